@@ -1,0 +1,55 @@
+#include "flowacct/ReportStreams.h"
+
+#include "platform/Console.h"
+#include "platform/Stop.h"
+
+namespace flowacct {
+
+ReportStreams::ReportStreams(std::unique_ptr<platform::OutputFile> rpt) : inMemory_(false) {
+    files_[2] = std::move(rpt);
+}
+
+ReportStreams::ReportStreams() : inMemory_(true) {}
+
+std::string ReportStreams::fileName(int stream) {
+    if (stream == 2) return "FLOWAC.RPT";
+    std::string n = std::to_string(stream);
+    if (n.size() < 2) n = "0" + n;
+    return "FLOWAC.R" + n;
+}
+
+void ReportStreams::write(int stream, std::string_view text) {
+    if (inMemory_) {
+        memory_[stream].append(text);
+        return;
+    }
+    auto it = files_.find(stream);
+    if (it == files_.end()) it = files_.emplace(stream, platform::OutputFile::create(fileName(stream))).first;
+    it->second->write(text);
+}
+
+void ReportStreams::flushAll() {
+    for (auto& [n, f] : files_) f->flush();
+}
+
+std::string ReportStreams::text(int stream) const {
+    auto it = memory_.find(stream);
+    return it == memory_.end() ? std::string() : it->second;
+}
+
+void reportMessage(ReportStreams& streams, const network::State& state, std::string_view text) {
+    std::string t(text);
+    if (t.empty() || t.back() != '\n') t.push_back('\n');
+    streams.write(state.reportStream, t);
+}
+
+void stopRun(ReportStreams& streams, const network::State& state, std::string_view message, bool pause) {
+    if (!message.empty()) {
+        reportMessage(streams, state, message);
+        platform::toStandardError(message);
+    }
+    streams.flushAll();
+    throw platform::Stop{1, pause};
+}
+
+}  // namespace flowacct

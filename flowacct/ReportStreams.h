@@ -1,0 +1,51 @@
+// The report streams of the flow-accounting program: stream 2 is FLOWAC.RPT, created at
+// start-up; any other stream n is FLOWAC.R0n / FLOWAC.Rnn, created when its first line is
+// written. Every listing, message and stop message goes to the current stream.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "network/State.h"
+#include "platform/Files.h"
+#include "records/Write.h"
+
+namespace flowacct {
+
+class ReportStreams {
+public:
+    // Writing to files: FLOWAC.RPT already created by the driver.
+    explicit ReportStreams(std::unique_ptr<platform::OutputFile> rpt);
+    // Collecting each stream's text in memory (tests).
+    ReportStreams();
+
+    // Appends text (whole lines, each ending in '\n') to stream n.
+    void write(int stream, std::string_view text);
+    // A record laid out by `layout`, to stream n.
+    template <class... A>
+    void line(int stream, const records::Layout& layout, const A&... args) {
+        write(stream, records::format(layout, args...));
+    }
+    void flushAll();
+    // What stream n received (in memory mode; in file mode, empty).
+    std::string text(int stream) const;
+
+    static std::string fileName(int stream);  // FLOWAC.RPT, FLOWAC.R03, FLOWAC.R120
+
+private:
+    bool inMemory_;
+    std::map<int, std::unique_ptr<platform::OutputFile>> files_;
+    std::map<int, std::string> memory_;
+};
+
+// A message to the current report stream (state.reportStream), e.g. a repair of a daily value.
+void reportMessage(ReportStreams& streams, const network::State& state, std::string_view text);
+
+// An orderly stop for bad input: the message (if any) to the current report stream and to
+// standard error, then platform::Stop{1, pause}. Pausing is further subject to the profile.
+[[noreturn]] void stopRun(ReportStreams& streams, const network::State& state, std::string_view message,
+                          bool pause);
+
+}  // namespace flowacct

@@ -1,0 +1,84 @@
+// Files of a working directory: inputs that must exist, outputs that must not, and the results
+// file that is written, ended at its position, rewound and read back.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/Layout.h"
+#include "records/Read.h"
+
+namespace platform {
+
+// A file that is missing (input) or already exists (output), or cannot be used.
+class FileError : public std::runtime_error {
+public:
+    enum class Kind { Missing, Exists, Other };
+    FileError(Kind kind, std::string file, std::string what);
+    Kind kind() const { return kind_; }
+    const std::string& file() const { return file_; }
+
+private:
+    Kind kind_;
+    std::string file_;
+};
+
+// An existing text file, read line by line. The whole file is read when it is opened.
+class InputFile {
+public:
+    // Opens an existing file; a missing one is FileError(Missing) naming it.
+    static InputFile open(const std::string& name);
+    // An input made from text (tests, fuzzing).
+    static InputFile fromText(std::string name, std::string text);
+
+    // The next line without its line end (LF or CR LF); false at the end of the file.
+    bool next(std::string_view& line);
+    // Reads the lines of one record of `layout` into `record`; false when the file ends before
+    // its first line (lines missing after the first read as blank). An unreadable field throws
+    // records::ReadError naming this file and the line.
+    bool read(const records::Layout& layout, records::Record& record);
+    bool atEnd() const { return pos_ >= text_.size(); }
+    int lineNo() const { return line_; }  // number of the last line returned (1-based)
+    const std::string& name() const { return name_; }
+
+private:
+    InputFile(std::string name, std::string text) : name_(std::move(name)), text_(std::move(text)) {}
+    std::string name_;
+    std::string text_;
+    std::size_t pos_ = 0;
+    int line_ = 0;
+};
+
+// A new output file, created exclusively (an existing file is never opened for writing).
+// Appends are buffered; flush() writes them out, and so does the destructor.
+class OutputFile {
+public:
+    // Creates `name`; FileError(Exists) naming it when it is there already (left untouched).
+    static std::unique_ptr<OutputFile> create(const std::string& name);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    void write(std::string_view text) {
+        buffer_.append(text);
+        if (buffer_.size() >= 1 << 16) flush();
+    }
+    void flush();
+    // Ends the file at the current position and reads it back from the start.
+    std::string readBack();
+    const std::string& name() const { return name_; }
+
+private:
+    OutputFile(std::string name, int fd) : name_(std::move(name)), fd_(fd) {}
+    std::string name_;
+    int fd_;
+    std::string buffer_;
+};
+
+bool fileExists(const std::string& name);
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#include "platform/RunDate.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace platform {
+
+Date runDate() {
+    std::time_t t = std::time(nullptr);
+    bool utc = false;
+    if (const char* e = std::getenv("SOURCE_DATE_EPOCH")) {
+        long long v = 0;
+        const char* end = e + std::strlen(e);
+        auto r = std::from_chars(e, end, v);
+        if (r.ec == std::errc() && r.ptr == end && end != e) {
+            t = static_cast<std::time_t>(v);
+            utc = true;
+        }
+    }
+    std::tm tm{};
+    if (utc)
+        gmtime_r(&t, &tm);
+    else
+        localtime_r(&t, &tm);
+    return Date{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+}
+
+}  // namespace platform

@@ -1,0 +1,13 @@
+// The run date of the report headings: today's local date, or the UTC date of the whole number
+// of seconds in SOURCE_DATE_EPOCH (for reproducible reports).
+#pragma once
+
+namespace platform {
+
+struct Date {
+    int year, month, day;
+};
+
+Date runDate();
+
+}  // namespace platform

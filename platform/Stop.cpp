@@ -1,0 +1,25 @@
+#include "platform/Stop.h"
+
+#include <exception>
+#include <string>
+
+namespace platform {
+
+int runProgram(Console& console, bool pauses, const std::function<void()>& body) {
+    int status = 0;
+    bool pause = false;
+    try {
+        body();
+    } catch (const Stop& s) {
+        status = s.status;
+        pause = s.pause && pauses;
+    } catch (const std::exception& e) {  // a fault of the program itself, not of the input
+        toStandardError(std::string("internal error: ") + e.what());
+        status = 2;
+    }
+    if (pause) console.pause();
+    console.flush();
+    return status;
+}
+
+}  // namespace platform

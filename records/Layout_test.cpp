@@ -1,0 +1,82 @@
+// Layouts written in the notation of the text: parsing, output and input of whole records.
+#include <gtest/gtest.h>
+
+#include "records/Layout.h"
+#include "records/Read.h"
+#include "records/Write.h"
+
+using records::Layout;
+using records::Record;
+using records::format;
+
+TEST(Layout, ReadsTheNotationAndCountsItsFields) {
+    constexpr Layout row{"2X, I2, 2X, 6A4, 1X, A1, 1X, A3, I3, 9F9.0, I11"};
+    static_assert(row.fieldCount() == 1 + 6 + 1 + 1 + 1 + 9 + 1);
+    constexpr Layout grouped{"I8, 3(F10.1, 2X), 'END'/ 16I5 $"};
+    static_assert(grouped.fieldCount() == 1 + 3 + 16);
+    static_assert(grouped.lineCount() == 2);
+    static_assert(grouped.noAdvance());
+    EXPECT_THROW(Layout("I5,,F7.0"), std::invalid_argument);
+    EXPECT_THROW(Layout("F7"), std::invalid_argument);
+    EXPECT_THROW(Layout("3(I5"), std::invalid_argument);
+}
+
+TEST(Write, ReportRowReadsLikeItsLayout) {
+    constexpr Layout reachRow{"2X, I2, 2X, 6A4, 1X, A1, 1X, A3, I3, 9F9.0, I11"};
+    float flows[9] = {114.f, 115.f, 14.f, 0.f, 101.f, 0.f, 100.f, 0.f, 114.4f};
+    std::string line = format(reachRow, 1, "REACH 1 ABOVE GAUGE", " ", "JUN", 3, flows, 19100704);
+    EXPECT_EQ(line,
+              "   1  REACH 1 ABOVE GAUGE        JUN  3     114.     115.      14.       0.     101.       0.     100.       0.     114.   19100704\n");
+}
+
+TEST(Write, FieldRulesOfTheText) {
+    struct Case {
+        const char* layout;
+        double value;
+        const char* out;
+    } cases[] = {
+        {"F9.0", 1234.4, "    1234.\n"},   {"F9.0", -0.3, "      -0.\n"}, {"F3.1", -0.5, "-.5\n"},
+        {"F4.1", -0.5, "-0.5\n"},          {"F5.1", 2.25, "  2.2\n"},    {"F5.1", 2.35, "  2.4\n"},
+        {"F4.0", 0.5, "  0.\n"},           {"F4.0", 1.5, "  2.\n"},      {"F3.1", 123.0, "***\n"},
+        {"F6.2", -0.0, " -0.00\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(format(Layout(c.layout), c.value), c.out) << c.layout << " " << c.value;
+    EXPECT_EQ(format(Layout("I3"), 1234), "***\n");
+    EXPECT_EQ(format(Layout("A3"), "AB"), " AB\n");
+    EXPECT_EQ(format(Layout("A3"), "ABCD"), "ABC\n");
+    EXPECT_EQ(format(Layout("'X=',I3,' Y=',I3"), 5), "X=  5 Y=\n");
+    EXPECT_EQ(format(Layout("3I2"), std::vector<int>{1, 2, 3, 4}), " 1 2 3\n 4\n");
+    EXPECT_EQ(format(Layout("'PROMPT: '$")), "PROMPT: ");
+}
+
+TEST(Read, FieldsOfALine) {
+    constexpr Layout flow{"I8,A1,I4,I3,9F7.0"};
+    Record r = Record::read(flow, "13185000 2011154  114.5\r");
+    EXPECT_EQ(r.i(0), 13185000);
+    EXPECT_EQ(r.a(1), " ");
+    EXPECT_EQ(r.i(2), 2011);
+    EXPECT_EQ(r.i(3), 154);
+    EXPECT_EQ(r.f(4), 114.5f);
+    EXPECT_EQ(r.f(5), 0.f);  // short record padded with blanks
+    constexpr Layout amount{"F10.3"};
+    EXPECT_EQ(Record::read(amount, "      3700").d(0), 3.7);
+    EXPECT_EQ(Record::read(amount, "     3.700").d(0), 3.7);
+    EXPECT_EQ(Record::read(Layout("F10.1"), "     15E2").f(0), 150.f);
+    EXPECT_EQ(Record::read(Layout("F10.1"), " 1 2 3").f(0), 12.3f);
+    EXPECT_EQ(Record::read(Layout("F10.1"), "  -1.5D3").f(0), -1500.f);
+}
+
+TEST(Read, UnreadableFieldNamesFileLineColumnsAndText) {
+    constexpr Layout right{"I6,I2,I2,5X,F10.3,I10,2I5,F6.0,2I5"};
+    try {
+        Record::read(right, "  1910 7 4          1O0.0  13190100", {"FLOWAC.RTS", 4});
+        FAIL() << "no error";
+    } catch (const records::ReadError& e) {
+        EXPECT_STREQ(e.what(), "FLOWAC.RTS:4: columns 16-25: \"     1O0.0\" is not a number (field F10.3)");
+        EXPECT_EQ(e.firstColumn(), 16);
+        EXPECT_EQ(e.lastColumn(), 25);
+    }
+    for (const char* bad : {"+", ".", "1.5+3", "1Q3", "INF", "NAN", "1E"})
+        EXPECT_THROW(Record::read(Layout("F7.0"), bad), records::ReadError) << bad;
+    EXPECT_THROW(Record::read(Layout("I5"), "  1.0"), records::ReadError);
+}

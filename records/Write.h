@@ -1,0 +1,81 @@
+// Writing a record: the values of a list laid out by a Layout, as the fixed-column files and
+// reports hold them (right-justified numbers rounded to their decimals, asterisks when a value
+// does not fit, text fields as they stand).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "records/Layout.h"
+
+namespace records {
+
+// One value of an output list.
+struct Value {
+    enum class Kind : std::uint8_t { Int, Float, Double, Text };
+    Kind kind;
+    std::int64_t i = 0;
+    float f = 0;
+    double d = 0;
+    std::string_view s{};
+
+    constexpr Value(int v) : kind(Kind::Int), i(v) {}
+    constexpr Value(long v) : kind(Kind::Int), i(v) {}
+    constexpr Value(long long v) : kind(Kind::Int), i(v) {}
+    constexpr Value(float v) : kind(Kind::Float), f(v) {}
+    constexpr Value(double v) : kind(Kind::Double), d(v) {}
+    constexpr Value(std::string_view v) : kind(Kind::Text), s(v) {}
+    constexpr Value(const char* v) : kind(Kind::Text), s(v) {}
+    Value(const std::string& v) : kind(Kind::Text), s(v) {}
+};
+
+// Single fields, written into exactly w characters at dst (no terminator).
+void writeF(char* dst, int w, int d, double value);
+void writeF(char* dst, int w, int d, float value);
+void writeI(char* dst, int w, std::int64_t value);
+// Aw: a shorter value is right-justified (blanks before it), a longer one gives its first w.
+void writeA(char* dst, int w, std::string_view value);
+
+// Appends the record of `values` laid out by `layout` to `out`. Each line ends in '\n', the
+// last one only when the layout has no trailing $. Output stops at the first field for which
+// no value is left (literal text before it is still written); values that outlast the layout
+// start a new line at the layout's last top-level group. A text value given to a repeated
+// text field (6A4) fills the whole run of fields (24 columns), as a name held in 4-character
+// words would. A value of the wrong kind for its field is a programming error (logic_error).
+void write(std::string& out, const Layout& layout, std::span<const Value> values);
+
+namespace detail {
+template <class T>
+concept Range = requires(const T& t) {
+    std::begin(t);
+    std::end(t);
+} && !std::is_convertible_v<const T&, std::string_view>;
+
+template <class T>
+void collect(std::vector<Value>& v, const T& a) {
+    if constexpr (Range<T>) {
+        for (const auto& x : a) collect(v, x);
+    } else {
+        v.emplace_back(a);
+    }
+}
+}  // namespace detail
+
+// The record as a string: format(layout, a, b, c...). Arguments are numbers, text, or ranges
+// of them (a span or array of nine flows for 9F9.0).
+template <class... A>
+std::string format(const Layout& layout, const A&... args) {
+    std::vector<Value> values;
+    values.reserve(sizeof...(A) + 8);
+    (detail::collect(values, args), ...);
+    std::string out;
+    write(out, layout, values);
+    return out;
+}
+
+}  // namespace records
