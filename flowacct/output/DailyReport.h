@@ -1,0 +1,21 @@
+// The daily pages of the accounting report: the heading, the reach-flow table with its totals
+// line, the storage-section gate and, on the days it is due, the storage section; and the note
+// of the end-of-day storage rule.
+#pragma once
+
+#include "flowacct/ReportStreams.h"
+#include "network/State.h"
+#include "platform/RunDate.h"
+
+namespace flowacct::output {
+
+// The pages of day s.day on the current stream s.reportStream: heading (version, date, run
+// date), the projected heading on projected days, the reach-flow table and its totals line,
+// the storage-section gate (storageReportCounter) and, when due, the storage section.
+void writeDayPages(network::State& s, ReportStreams& streams, const platform::Date& runDate);
+
+// The note of the end-of-day storage rule, to each entry of s.reportStreams in order up to
+// the first entry of 0 or less.
+void writeStorageNote(network::State& s, ReportStreams& streams);
+
+}  // namespace flowacct::output
