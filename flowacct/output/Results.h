@@ -1,0 +1,38 @@
+// The daily results file FLOWAC.NAL: the records D, R, F and M of every measured accounted day,
+// and the end-of-run listing of its first records into the report.
+#pragma once
+
+#include <string>
+
+#include "flowacct/ReportStreams.h"
+#include "network/State.h"
+#include "platform/Files.h"
+
+namespace flowacct::output {
+
+class ResultsFile {
+public:
+    // Wraps FLOWAC.NAL, created by the driver at start-up.
+    explicit ResultsFile(platform::OutputFile& nal);
+
+    // Appends the records of day s.day: D per diversion, R per reservoir, F per reach, then the
+    // three M records. The day's records are built whole and written in one piece.
+    void appendDay(const network::State& s);
+
+    // The end-of-run listing on the current stream s.reportStream: a "1" line, then the file
+    // ended at its position, rewound and read from the start, its first
+    // resultsListingLimit + 1 records listed.
+    void writeListing(network::State& s, ReportStreams& streams);
+
+private:
+    platform::OutputFile& nal_;
+};
+
+// The records of day s.day as the results file holds them (what appendDay writes).
+std::string dayRecords(const network::State& s);
+
+// The listing lines of a results file's text: at most limit + 1 records, each line ending in '\n'
+// (without the leading "1" line). An unreadable field lists as 0.
+std::string listingLines(const std::string& fileName, const std::string& text, int limit);
+
+}  // namespace flowacct::output
