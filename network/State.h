@@ -153,9 +153,15 @@ struct State {
 
     // ---- Working values of the engine kept between steps or days ----
     // (each step adds here what the text keeps across steps; name it as the text does)
+    int halvernSteps = 1;  // decree steps of the day (1..3), shown by the storage section
+    int daskeSteps = 1;    // (1..4)
 
     // ---- Report state ----
     int storageReportCounter = 0;
+    // The compact diversion list of the storage section; entries beyond the day's count keep
+    // what an earlier day put there.
+    Table<Name16, cap::diversions> shortListName;
+    Table2<int, cap::diversions, 4> shortListValue;
 };
 
 // Non-leap day of year of a day of the period (the day of year less one in a leap year after
