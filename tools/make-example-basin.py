@@ -1,0 +1,432 @@
+#!/usr/bin/env python3
+"""Writes the example basin: one invented irrigation year of the ULMAR RIVER (WATER DISTRICT 17).
+
+    make-example-basin.py [--seed N] [--year Y] [--out DIR]
+
+The example is made of
+  DIR/basin/         the files every flow-accounting run shares: the diversion list FLOWAC.DPL,
+                     the rights FLOWAC.RTS and the season files FLOSYS.IND and FLOCAN.IND;
+  DIR/run1/, run2/   the control file FLOWAC.IND and the daily files FLOWAC.HSF, FLOWAC.HSD and
+                     FLOWAC.HSR of the two runs of the season (run 2 starts four days before the
+                     last day of run 1, so its day 4 is a day of run 1's results file);
+  DIR/storal/        the year-end files STORAL.IND, STORAL.SPA, STORAL.CRY, STORAL.UNC and the
+                     answers of the Storal run (its STORAL.USE is made from run 2's results).
+
+Nothing here is a real record: the hydrology is drawn from a seeded random generator around a
+spring runoff peak, so a new seed gives another plausible year.
+"""
+import argparse
+import math
+import os
+import random
+
+# Gauge numbers of reaches 1 to 26, reservoir gauges, and the key diversions, as the programs
+# hold them.
+FLOW_STATION = [13185000, 13186000, 13190500, 13194100, 13200000, 13202000, 13203600, 13205500,
+                13206000, 13210050, 13211000, 13212500, 13213000, 13210810, 13210824, 13210831,
+                13210835, 13210849, 13210980, 13210986, 13210988, 13211445, 13212550, 13212890,
+                13205617, 13209450]
+RES_STATION = [13190000, 13194000, 13201500, 13203550]
+KEY_DIVERSION = [13205640, 13205641, 13206090, 13206092, 13209480, 13209482, 13210984, 13210989,
+                 13202995, 13203000, 13201990, 13201991, 13210049, 13206205, 13206220, 13206260,
+                 13206270, 13206290, 13206292, 13206295, 13208450, 13208740, 13210005, 13205643,
+                 13199924, 13203760, 13204005, 13203000, 13204060, 13204020, 13205622, 13206220,
+                 13199801]
+CREDIT_RIGHTS = [(3.7, 13203760), (2.25, 13204005), (7.65, 13203000), (1.5, 13204060),
+                 (0.3, 13204020), (11.42, 13205622), (1.03, 13203760), (2.55, 13206220)]
+MONTHS = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31]
+
+REACH_NAMES = [
+    "HEADWATERS AT PINE FORK", "BELOW NORTH LAKE", "NORTH FORK AT ALDERMAN", "FORKS TO CARVER BRIDGE",
+    "CARVER BRIDGE TO DELL", "BELOW SOUTH LAKE", "DELL TO ESTON", "BELOW MILLPOND",
+    "ESTON TO FERNCROFT", "FERNCROFT GAUGE", "LOWER VALLEY AT GLENN", "LOWER VALLEY AT HARLOW",
+    "LOWER VALLEY AT IVES", "WILLOW CREEK", "SAND HOLLOW DRAIN", "BIRCH CREEK",
+    "MASON DRAIN", "COTTON SLOUGH", "LONE TREE DRAIN", "DIXIE DRAIN",
+    "EAGLE CREEK", "HARLOW DRAIN", "IVES WASTEWAY", "OXBOW SLOUGH",
+    "RETURN FLOW AT KELLER", "RETURN FLOW AT LANDON"]
+RES_NAMES = ["NORTH LAKE", "CASCADE LAKE", "SOUTH LAKE", "MILLPOND"]
+CANAL_WORDS = ["ACME", "BANNER", "CEDAR", "DRY CREEK", "ELM", "FARMERS", "GRANGE", "HIGHLINE",
+               "INDIAN", "JUNIPER", "KNOLL", "LAKESHORE", "MESA", "NEW YORK", "OWYHEE", "PIONEER",
+               "QUAIL", "RIVERSIDE", "SETTLERS", "TITAN", "UNION", "VALLEY", "WESTSIDE", "YOUNG",
+               "ZENITH", "ASPEN", "BOULDER", "CANYON", "DEER FLAT", "EMMETT", "FALLS", "GOLDEN"]
+
+# Reach network: 1 -> 2 -> 4, 3 -> 4, then 4 .. 13 down the main stem; 14 to 26 are gauged
+# tributaries, drains and return-flow gauges, left out of the allocation network (kind 2).
+REACH_DOWN = [2, 4, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 0] + [0] * 13
+REACH_ORDER = [1, 3, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13] + list(range(14, 27))
+REACH_RES = [0, 1, 2, 0, 0, 3, 0, 4] + [0] * 18
+REACH_KIND = [0] * 13 + [2] * 13
+AVG_DAYS = [5, 5, 5, 4, 4, 5, 3, 3, 4, 3, 4, 4, 4] + [3] * 13
+FLOW_LAG = [0] * 26
+DIV_LAG = [0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1] + [0] * 13
+RES_LAG = [0, 0, 0, 0]
+MAIN_STEM = list(range(1, 14))
+
+
+def is_leap(year):
+    return year % 4 == 0
+
+
+def ints16(values):
+    """A group of integers, 16 to a line (16I5); an empty group is one empty line."""
+    if not values:
+        return "\n"
+    out = []
+    for i in range(0, len(values), 16):
+        out.append("".join(f"{v:5d}" for v in values[i:i + 16]) + "\n")
+    return "".join(out)
+
+
+def reals8(values):
+    """A group of F10.1 values, eight to a line."""
+    out = []
+    for i in range(0, len(values), 8):
+        out.append("".join(f"{v:10.1f}" for v in values[i:i + 8]) + "\n")
+    return "".join(out) or "\n"
+
+
+class Basin:
+    def __init__(self, seed, year):
+        self.rng = random.Random(seed)
+        self.year = year
+        self.make_diversions()
+        self.make_rights()
+
+    # ---- diversion list ----
+    def make_diversions(self):
+        rng = self.rng
+        divs = {}  # number -> [reach, type, name]
+        key_reach = {}
+        # Key diversions sit in the lower valley and the middle river.
+        for n, num in enumerate(KEY_DIVERSION, start=1):
+            if num in divs:
+                continue
+            reach = [9, 9, 9, 9, 10, 10, 12, 12, 7, 7, 6, 6, 6, 10, 10, 10, 10, 10, 10, 10, 10, 10,
+                     10, 9, 5, 7, 7, 7, 7, 7, 9, 10, 5][n - 1]
+            key_reach[num] = reach
+            divs[num] = [reach, 0, f"KEY CANAL {n:02d}"]
+        names = {13205640: "BOISE VALLEY MAIN", 13205641: "BOISE VALLEY LAT", 13206090: "RIDENBAUGH",
+                 13206092: "RIDENBAUGH LAT", 13209480: "PHYLLIS CANAL", 13209482: "PHYLLIS LATERAL",
+                 13210984: "SEBREE CANAL", 13210989: "SEBREE SPLIT", 13202995: "NAMPA UPPER",
+                 13203000: "NAMPA MERIDIAN", 13201990: "FISH AND GAME", 13201991: "FEDERAL POOL",
+                 13210049: "FERNCROFT EXCHANGE", 13210005: "PHYLLIS UPPER", 13205643: "BOISE LOWER LAT",
+                 13199924: "AGENCY RELEASE", 13203760: "MERIDIAN CREDIT", 13204005: "FIVE MILE",
+                 13204060: "TEN MILE", 13204020: "EIGHT MILE", 13205622: "MASON CREEK",
+                 13206220: "THURMAN MILL", 13199801: "NEW UNION"}
+        for num, nm in names.items():
+            divs[num][2] = nm
+        # Reservoir storage accounts: one diversion per storage right, in its reservoir's reach.
+        sr_res = [2, 2, 1, 3, 1, 3, 1]
+        res_reach = {1: 2, 2: 3, 3: 6, 4: 8}
+        self.storage_div = {}
+        for k in range(1, 8):
+            res = sr_res[k - 1]
+            num = {1: 13187000, 2: 13191000, 3: 13201600}[res] + k * 11
+            divs[num] = [res_reach[res], k, f"STOR RIGHT {k} {RES_NAMES[res - 1][:4]}"[:16]]
+            self.storage_div[k] = num
+        # Ordinary canals spread over the main stem, numbers between the gauges of their reach.
+        used = set(divs)
+        words = CANAL_WORDS[:]
+        rng.shuffle(words)
+        extra = 0
+        for reach in MAIN_STEM:
+            for _ in range(rng.randint(3, 5)):
+                while True:
+                    num = 13185000 + reach * 1700 + rng.randint(10, 1600)
+                    if num not in used and num <= 13212999:
+                        break
+                used.add(num)
+                word = words[extra % len(words)]
+                kind = ["CANAL", "DITCH", "CO", "IRR DIST"][extra % 4]
+                divs[num] = [reach, 0, f"{word} {kind}"[:16]]
+                extra += 1
+        # Types from the rights (set below) start from the list's own codes.
+        divs[13210049][1] = -1  # the Ferncroft exchange is operational and not measured
+        divs[13199924][1] = -2
+        self.divs = dict(sorted(divs.items()))
+        self.div_numbers = list(self.divs)
+        assert len(self.div_numbers) <= 100, len(self.div_numbers)
+
+    # ---- rights in priority order ----
+    def make_rights(self):
+        rng = self.rng
+        rights = []  # (yyyymmdd, amount, divno, type, volume, start, end)
+        for amount, num in CREDIT_RIGHTS:
+            rights.append((18000102, amount, num, 0, 0, 0, 0))
+        canals = [n for n, (r, t, nm) in self.divs.items() if t == 0]
+        # Main list: dates from 1865 to 1975; several rights may share a date (priority groups).
+        date = (1865, 3, 1)
+        volume_rights = 0
+        main = []
+        count = 520
+        while len(main) < count:
+            y, m, d = date
+            share = rng.random() < 0.18
+            group = rng.randint(2, 5) if share else 1
+            for _ in range(group):
+                num = rng.choice(canals)
+                amount = round(rng.uniform(0.8, 45.0) if rng.random() < 0.85 else rng.uniform(50, 260), 2)
+                vol = 0
+                start = end = 0
+                if volume_rights < 28 and rng.random() < 0.06:
+                    vol = round(rng.uniform(150, 2500))
+                    volume_rights += 1
+                r = rng.random()
+                if r < 0.06:
+                    start, end = 91, 288
+                elif r < 0.08:
+                    start, end = 300, 60
+                elif r < 0.10:
+                    start, end = 121, 243
+                main.append((y * 10000 + m * 100 + d, amount, num, 0, vol, start, end))
+            # next date
+            step = rng.randint(20, 120)
+            y, m, d = date
+            doy = sum(MONTHS[:m - 1]) + d + step
+            while doy > 365:
+                doy -= 365
+                y += 1
+            m = 1
+            while doy > MONTHS[m - 1]:
+                doy -= MONTHS[m - 1]
+                m += 1
+            date = (y, m, doy)
+        rights += main
+        # Storage rights of the reservoirs, by priority among the 1900s rights.
+        stor = []
+        for k, (y, m, d) in enumerate([(1909, 3, 4), (1911, 5, 1), (1913, 2, 1), (1921, 8, 30),
+                                       (1935, 4, 1), (1940, 12, 1), (1965, 1, 1)], start=1):
+            stor.append((y * 10000 + m * 100 + d, 4000.0 if k != 5 else 50.0, self.storage_div[k], k, 0, 0, 0))
+        # Operational rights: the Ferncroft exchange (k13) and the agency release.
+        oper = [(19050601, 150.0, 13210049, -1, 0, 0, 0), (19050601, 60.0, 13199924, -2, 0, 0, 0)]
+        rights = rights[:8] + sorted(rights[8:] + stor + oper, key=lambda x: x[0])
+        # Decree blocks: two Halvern blocks and one Daske block, each restarting the dates.
+        for block_start, n in ((18640601, 18), (18640601, 14), (18940702, 16)):
+            y0 = block_start // 10000
+            dates = sorted({block_start} | {dt for dt in ((y0 + rng.randint(0, 40)) * 10000 + rng.randint(1, 12) * 100 + rng.randint(1, 28) for _ in range(n)) if dt > block_start})
+            for dt in dates:
+                rights.append((dt, round(rng.uniform(1.0, 30.0), 2), rng.choice(canals), 0, 0, 0, 0))
+        # One right on a diversion that is not in the list (listed as undefined, takes no water).
+        rights.append((19900101, 2.0, 13199000, 0, 0, 0, 0))
+        self.rights = rights
+        # The type of a diversion is that of its last right in the file.
+        for (dt, amt, num, typ, vol, s, e) in rights:
+            if num in self.divs:
+                self.divs[num][1] = typ
+
+    # ---- files shared by the runs ----
+    def write_lists(self, folder):
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "FLOWAC.DPL"), "w") as f:
+            for num, (reach, typ, name) in self.divs.items():
+                f.write(f"{num:10d}{reach:10d}{typ:3d}  {name:<16s}\n")
+        with open(os.path.join(folder, "FLOWAC.RTS"), "w") as f:
+            for (dt, amt, num, typ, vol, s, e) in self.rights:
+                y, m, d = dt // 10000, dt // 100 % 100, dt % 100
+                f.write(f"{y:6d}{m:2d}{d:2d}     {amt:10.3f}{num:10d}{0:5d}{typ:5d}{vol:6.0f}{s:5d}{e:5d}\n")
+        rng = self.rng
+        with open(os.path.join(folder, "FLOSYS.IND"), "w") as f:
+            f.write(reals8([0.0, 0.0, 0.0, 0.0]))          # evaporation to date
+            f.write(reals8([0.0, 0.0, 0.0, 0.0, 0.0]))     # year-to-date totals
+            f.write(reals8([62000.0, 3100.0, 98500.0, 41000.0, 120.0, 9800.0, 0.0]))  # stored to date
+        with open(os.path.join(folder, "FLOCAN.IND"), "w") as f:
+            values = []
+            for num, (reach, typ, name) in self.divs.items():
+                values.append(round(rng.uniform(800, 30000), 1) if typ == 0 else 0.0)
+            f.write(reals8(values))
+
+    # ---- hydrology of the whole season ----
+    def hydrology(self, first_doy, last_doy):
+        rng = self.rng
+        days = list(range(first_doy, last_doy + 1))
+        peak = 150 + rng.randint(-8, 8)
+        gains = {}
+        for r in range(1, 27):
+            base = [60, 25, 40, 15, 12, 20, 10, 10, 14, 10, 30, 20, 15][r - 1] if r <= 13 else rng.uniform(8, 60)
+            snow = [900, 80, 420, 60, 50, 120, 30, 30, 40, 20, 0, 0, 0][r - 1] if r <= 13 else rng.uniform(0, 40)
+            series = []
+            for doy in days:
+                melt = snow * math.exp(-((doy - peak) / 22.0) ** 2)
+                late = 1.0 if doy < 200 else max(0.55, 1.0 - (doy - 200) / 180.0)
+                series.append(max(0.0, (base * late + melt) * rng.uniform(0.93, 1.07)))
+            gains[r] = series
+        # Canal demand: a season curve, larger in July and August.
+        demand = {}
+        for num, (reach, typ, name) in self.divs.items():
+            if typ > 0 or typ == -1:
+                continue
+            size = rng.uniform(5, 60) if reach < 11 else rng.uniform(3, 25)
+            series = []
+            for doy in days:
+                if doy < 100 or doy > 288:
+                    series.append(0.0)
+                    continue
+                shape = 0.35 + 0.65 * math.sin(math.pi * (doy - 100) / 190.0)
+                series.append(round(size * shape * rng.uniform(0.9, 1.1), 1))
+            demand[num] = series
+        # Reservoirs: fill in spring from the reach gain, release from July on.
+        content = {1: 380000.0, 2: 150000.0, 3: 160000.0, 4: 700.0}
+        capacity = {1: 500000.0, 2: 290000.0, 3: 295000.0, 4: 1000.0}
+        res_series = {k: [] for k in range(1, 5)}
+        change_cfs = {k: [] for k in range(1, 5)}
+        for i, doy in enumerate(days):
+            for k in range(1, 5):
+                reach = {1: 2, 2: 3, 3: 6, 4: 8}[k]
+                if doy < 185:
+                    store = 0.55 * gains[reach][i] if k != 4 else 0.5
+                    if content[k] + store * 1.9835 > capacity[k]:
+                        store = max(0.0, (capacity[k] - content[k]) / 1.9835)
+                else:
+                    store = -{1: 900.0, 2: 650.0, 3: 700.0, 4: 0.8}[k] * rng.uniform(0.85, 1.15)
+                    if content[k] + store * 1.9835 < capacity[k] * 0.12:
+                        store = 0.0
+                content[k] += store * 1.9835
+                change_cfs[k].append(store)
+                res_series[k].append(round(content[k]))
+        # Actual flows by water balance down the network.
+        flows = {r: [0.0] * len(days) for r in range(1, 27)}
+        reach_div = {r: [0.0] * len(days) for r in range(1, 27)}
+        for num, series in demand.items():
+            reach = self.divs[num][0]
+            for i, v in enumerate(series):
+                reach_div[reach][i] += v
+        for i in range(len(days)):
+            inflow = {r: 0.0 for r in range(1, 27)}
+            for r in REACH_ORDER:
+                chg = 0.0
+                if REACH_RES[r - 1]:
+                    chg = change_cfs[REACH_RES[r - 1]][i]
+                q = inflow[r] + gains[r][i] - reach_div[r][i] - chg
+                if r in (10,):
+                    q = max(q, 25.0 + rng.uniform(0, 5))
+                q = max(q, 1.0 + rng.uniform(0, 2))
+                flows[r][i] = round(q, 1)
+                if REACH_DOWN[r - 1]:
+                    inflow[REACH_DOWN[r - 1]] += q
+        return days, flows, demand, res_series
+
+    def write_run(self, folder, days_range, hydro, projected, streams, short_days, listing):
+        days, flows, demand, res_series = hydro
+        os.makedirs(folder, exist_ok=True)
+        first, last = days_range
+        idx = [days.index(d) for d in range(first, last + 1)]
+        n_div = len(self.divs)
+        # Control file.
+        control = [n_div, 26, len(self.rights), 13, 3, 0, 4, 0, 0, 7, 7, 0, 1, 33, 26, 0]
+        with open(os.path.join(folder, "FLOWAC.IND"), "w") as f:
+            f.write(ints16(control))
+            f.write(ints16([listing, projected, short_days]))
+            f.write(ints16(streams))
+            f.write(ints16(REACH_DOWN))
+            f.write(ints16(REACH_ORDER))
+            f.write(ints16(REACH_RES))
+            f.write(ints16(AVG_DAYS))
+            f.write(ints16(REACH_KIND))
+            gauged = sorted(range(1, 27), key=lambda r: FLOW_STATION[r - 1])
+            f.write(ints16(gauged))
+            f.write(ints16(FLOW_LAG))
+            f.write(ints16(DIV_LAG))
+            f.write(ints16(RES_LAG))
+            for i in range(0, 26, 3):
+                f.write("".join(f"{n:<24s}" for n in REACH_NAMES[i:i + 3]) + "\n")
+            f.write("".join(f"{n:<16s}" for n in RES_NAMES) + "\n")
+        y = self.year
+        rng = random.Random(first * 7 + last)
+        # Gauge flows, ascending gauge number within a day; a few records are missing or out of
+        # range so that the readers' repairs show in the report.
+        order = sorted(range(1, 27), key=lambda r: FLOW_STATION[r - 1])
+        missing = {(first + 20, 5), (first + 41, 16)}
+        reach10_missing = {first + 33}
+        too_big = {(first + 27, 3)}
+        with open(os.path.join(folder, "FLOWAC.HSF"), "w") as f:
+            for i, doy in zip(idx, range(first, last + 1)):
+                for r in order:
+                    if (doy, r) in missing or (r == 10 and doy in reach10_missing):
+                        continue
+                    q = flows[r][i]
+                    if (doy, r) in too_big:
+                        q = 9999999.0
+                    f.write(f"{FLOW_STATION[r - 1]:8d}A{y:4d}{doy:3d}{q:7.1f}\n")
+        with open(os.path.join(folder, "FLOWAC.HSD"), "w") as f:
+            measured = [n for n, (reach, typ, name) in self.divs.items() if n in demand]
+            skip_key8 = KEY_DIVERSION[7]
+            drop = (first + 30, measured[len(measured) // 2])
+            for i, doy in zip(idx, range(first, last + 1)):
+                for num in measured:
+                    if num == skip_key8 or (doy, num) == drop:
+                        continue
+                    f.write(f"{num:8d}A{y * 1000 + doy:7d}{demand[num][i]:7.1f}\n")
+        with open(os.path.join(folder, "FLOWAC.HSR"), "w") as f:
+            for i, doy in zip(idx, range(first, last + 1)):
+                for k in range(1, 5):
+                    evap = -round(rng.uniform(0.12, 0.32), 2) if 91 <= doy <= 304 else 0.0
+                    precip = round(rng.choice([0, 0, 0, 0, 0.05, 0.12, 0.3]), 2)
+                    f.write(f"{RES_STATION[k - 1]:8d}A{y * 1000 + doy:7d}{res_series[k][i]:7d}{evap:7.2f}{precip:7.2f}\n")
+        for name in ("FLOWAC.ALD", "FLOWAC.ALR", "FLOWAC.ALM"):
+            open(os.path.join(folder, name), "w").close()
+
+    # ---- year-end storage allocation ----
+    def write_storal(self, folder):
+        rng = self.rng
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "STORAL.IND"), "w") as f:
+            accounts = [("QUARRYGAP", 293000.0, 293000.0, 8200.0),
+                        ("MERRIVAL RANCH", 422700.0, 401300.0, 11900.0),
+                        ("STONY GATE", 307000.0, 296400.0, 9400.0),
+                        ("MERRIVAL LAST FIL", 41100.0, 41100.0, 1100.0),
+                        ("STONY GATE LST FIL", 20000.0, 12500.0, 600.0)]
+            for name, space, fill, evap in accounts:
+                f.write(f"{'':9s}{name:<18s}{space:10.1f}{fill:10.1f}{evap:10.1f}\n")
+        users = []
+        canals = [(n, nm) for n, (r, t, nm) in self.divs.items() if t == 0][:24]
+        for n, nm in canals:
+            users.append((n, " ", nm))
+        fixed = [(13201990, " ", "FISH AND GAME"), (13201991, " ", "FEDERAL POOL"),
+                 (13202995, " ", "NAMPA UPPER"), (13203000, " ", "NAMPA MERIDIAN"),
+                 (13209480, " ", "PHYLLIS CANAL"), (13210005, " ", "PHYLLIS UPPER"),
+                 (99999050, "S", "CITY OF ESTON"), (99999100, " ", "AGENCY SUM"),
+                 (99999200, "E", "TRIBAL ACCOUNT"), (99999300, "E", "POWER ACCOUNT")]
+        have = {u[0] for u in users}
+        users += [u for u in fixed if u[0] not in have]
+        users.sort()
+        self.storal_users = users
+        with open(os.path.join(folder, "STORAL.SPA"), "w") as f:
+            for num, cls, name in users:
+                space = [round(rng.uniform(0, 9000), 0) for _ in range(5)]
+                if num == 13201991:
+                    space[2] = 90000.0
+                f.write(f"{num:8d}{cls}{name:<18s}" + "".join(f"{v:9.0f}" for v in space) + "\n")
+            f.write(f"{0:8d}\n")
+        with open(os.path.join(folder, "STORAL.CRY"), "w") as f:
+            for num, cls, name in users:
+                c = [rng.uniform(0, 400), rng.uniform(0, 3000), rng.uniform(0, 3000), 0.0, 0.0]
+                tr = rng.choice([0.0, 0.0, 150.0, -100.0])
+                pool = rng.choice([0.0, 0.0, 0.0, 500.0])
+                f.write(f"{num:8d} {name:<18s}{c[0]:5.1f}{c[1]:8.1f}{c[2]:8.1f}{0:3d}{0:3d}{tr:10.1f}{pool:10.1f}\n")
+        with open(os.path.join(folder, "STORAL.UNC"), "w") as f:
+            f.write(f"{'':21s}{12345.6:9.1f}\n")
+        # Year, no flood-control operation at either reservoir, late-season fill for STONY GATE,
+        # the carryover file.
+        with open(os.path.join(folder, "answers"), "w") as f:
+            f.write(f"{self.year}\nN\nN\nY\nN\nN\nY\n   2500.0\nN\nN\nN\nY\n\n")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--seed", type=int, default=17)
+    ap.add_argument("--year", type=int, default=2025)
+    ap.add_argument("--out", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples"))
+    args = ap.parse_args()
+    basin = Basin(args.seed, args.year)
+    out = os.path.abspath(args.out)
+    basin.write_lists(os.path.join(out, "basin"))
+    hydro = basin.hydrology(87, 304)
+    # Run 1: four lead-in days before 1 April, to 19 July; run 2 from 16 July (its day 4 is 19
+    # July) to the end of October, with three projected days and the last week on stream 3.
+    basin.write_run(os.path.join(out, "run1"), (87, 200), hydro, 0, [2, 0, 0], 0, 0)
+    basin.write_run(os.path.join(out, "run2"), (197, 301), hydro, 3, [2, 3, 0], 7, 0)
+    basin.write_storal(os.path.join(out, "storal"))
+
+
+if __name__ == "__main__":
+    main()
