@@ -1,0 +1,156 @@
+// The daily results file FLOWAC.NAL and its end-of-run listing. Every record carries the same
+// frame: identifier (I8), type letter, date key (I7), values of ten columns from column 17.
+#include "flowacct/output/Results.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "records/Layout.h"
+#include "records/Read.h"
+#include "records/Write.h"
+
+namespace flowacct::output {
+
+namespace {
+
+using records::Layout;
+
+// The records of a day.
+constexpr Layout diversionRecord{"I8, 'D', I7, 5F10.1"};
+constexpr Layout reservoirRecord{"I8, 'R', I7, 5F10.1"};
+constexpr Layout reachRecord{"I8, 'F', I7, 4F10.1, I10"};
+constexpr Layout storageRecord1{"'99999901M', I7, 5F10.1"};
+constexpr Layout storageRecord2{"'99999902M', I7, 2F10.1"};
+constexpr Layout storageRecord2Legacy{"'99999902M', I7, F10.1"};  // six storage rights: one value
+constexpr Layout yearRecord{"'99999903M', I7, 5F10.1"};
+
+// The listing: every record read with ten decimal fields and written back shifted right.
+constexpr Layout listingRead{"I8, A1, I7, 10F10.1"};
+constexpr Layout listingLine{"6X, I8, A1, I7, 10F10.1"};
+constexpr Layout pageBreak{"'1'"};
+
+constexpr int listedValues = 10;
+
+// One listed record: identifier, type letter, date key and ten values.
+struct Listed {
+    int id = 0;
+    std::string type = " ";
+    int date = 0;
+    float value[listedValues] = {};
+};
+
+// A record that the listing layout cannot read (a field of asterisks): each field on its own,
+// an unreadable one as 0, so that the listing goes on.
+Listed readFieldByField(std::string_view line) {
+    Listed l;
+    int column = 0;  // 0-based start of the next field
+    int k = 0;       // field number
+    auto text = [&](int w) {
+        std::string t(line.size() > static_cast<std::size_t>(column)
+                          ? line.substr(static_cast<std::size_t>(column), static_cast<std::size_t>(w))
+                          : std::string_view{});
+        t.resize(static_cast<std::size_t>(w), ' ');
+        return t;
+    };
+    for (const records::Item& it : listingRead) {
+        for (int rep = 0; rep < it.repeat; ++rep) {
+            if (it.edit == records::Edit::X) {
+                column += it.w;
+                continue;
+            }
+            if (!Layout::isField(it.edit)) continue;
+            std::string t = text(it.w);
+            const char* why = nullptr;
+            if (it.edit == records::Edit::A) {
+                l.type = t;
+            } else if (it.edit == records::Edit::I) {
+                std::int32_t v = 0;
+                if (records::parseI(t, v, why)) (k == 0 ? l.id : l.date) = v;
+            } else {
+                std::string normalized;
+                if (records::parseF(t, it.d, normalized, why))
+                    l.value[k - 3] = records::toFloat(normalized);
+            }
+            column += it.w;
+            ++k;
+        }
+    }
+    return l;
+}
+
+Listed readListed(std::string_view line, const std::string& fileName, int lineNo) {
+    try {
+        records::Record r = records::Record::read(listingRead, line, {fileName, lineNo});
+        Listed l;
+        l.id = r.i(0);
+        l.type = std::string(r.a(1));
+        l.date = r.i(2);
+        for (int v = 0; v < listedValues; ++v) l.value[v] = r.f(3 + v);
+        return l;
+    } catch (const records::ReadError&) {
+        return readFieldByField(line);
+    }
+}
+
+}  // namespace
+
+ResultsFile::ResultsFile(platform::OutputFile& nal) : nal_(nal) {}
+
+std::string dayRecords(const network::State& s) {
+    const int key = s.dateKey(s.day);
+    std::string out;
+    for (int i = 1; i <= s.control.diversionCount; ++i)
+        out += records::format(diversionRecord, s.divNumber(i), key, s.divCfs(i), s.divStorageCfs(i),
+                               s.divStorageUsedToDate(i), s.divStorageRemaining(i), s.divDivertedToDate(i));
+    for (int v = 1; v <= s.control.reservoirCount; ++v)
+        out += records::format(reservoirRecord, s.resStationNo(v), key, s.reservoirEvapToDate(v),
+                               s.reservoirEvapCfs(v), s.reservoirAccrualCfs(v), s.reservoirStoredTotal(v),
+                               s.reservoirContentPair(v, 2));
+    for (int r = 1; r <= s.control.reachCount; ++r) {
+        // A reach without a gauge number in this build, or without a last right, shows 0 (the
+        // driver refuses such a network before the day loop; this keeps the tables in bounds).
+        const int gauge = r <= s.profile->gaugeNumbers ? s.flowStationNo(r) : 0;
+        const int last = s.reachLastRight(r);
+        const int lastDate = last >= 1 && last <= network::cap::rights ? s.rightDate(last) : 0;
+        out += records::format(reachRecord, gauge, key, s.reachNaturalFlow(r), s.reachActualFlow(r),
+                               s.reachStoredFlow(r), s.reachGain(r), lastDate);
+    }
+    out += records::format(storageRecord1, key, s.storageRightStored(1), s.storageRightStored(2),
+                           s.storageRightStored(3), s.storageRightStored(4), s.storageRightStored(5));
+    if (s.profile->storageRights >= 7)
+        out += records::format(storageRecord2, key, s.storageRightStored(6), s.storageRightStored(7));
+    else
+        out += records::format(storageRecord2Legacy, key, s.storageRightStored(6));
+    out += records::format(yearRecord, key, s.yearToDate(1), s.yearToDate(2), s.yearToDate(3),
+                           s.yearToDate(4), s.yearToDate(5));
+    return out;
+}
+
+void ResultsFile::appendDay(const network::State& s) {
+    // The whole day in one write, flushed at once: the file never ends inside a day's records.
+    nal_.write(dayRecords(s));
+    nal_.flush();
+}
+
+std::string listingLines(const std::string& fileName, const std::string& text, int limit) {
+    platform::InputFile in = platform::InputFile::fromText(fileName, text);
+    std::string out;
+    std::string_view line;
+    int count = 0;
+    while (in.next(line)) {
+        Listed l = readListed(line, fileName, in.lineNo());
+        out += records::format(listingLine, l.id, l.type, l.date, l.value);
+        ++count;
+        if (count > limit) break;
+    }
+    return out;
+}
+
+void ResultsFile::writeListing(network::State& s, ReportStreams& streams) {
+    const int limit = s.control.resultsListingLimit;
+    if (limit < 1) return;  // no listing: no page break, the file is left as written
+    streams.line(s.reportStream, pageBreak);
+    streams.write(s.reportStream, listingLines(nal_.name(), nal_.readBack(), limit));
+}
+
+}  // namespace flowacct::output
