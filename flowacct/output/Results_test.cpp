@@ -1,0 +1,167 @@
+// The results file: a day's records in both builds, and the end-of-run listing.
+#include "flowacct/output/Results.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace flowacct::output {
+namespace {
+
+// A small accounted day: 2 diversions, 1 reservoir, `reaches` reaches, day 5 = 2012075.
+network::State smallDay(const network::Profile& p, int reaches) {
+    network::State s(p);
+    s.control.diversionCount = 2;
+    s.control.reservoirCount = 1;
+    s.control.reachCount = reaches;
+    s.control.storageRightCount = 3;  // the M records carry every storage right anyway
+    s.day = 5;
+    s.dateKey(5) = 2012075;
+    s.divNumber(1) = 13190100;
+    s.divNumber(2) = 13195000;
+    s.divCfs(1) = 12.34f;
+    s.divStorageCfs(1) = 1234.56f;
+    s.divStorageUsedToDate(1) = 0.05f;
+    s.divStorageRemaining(1) = -125.0f;
+    s.divDivertedToDate(1) = 123456789.0f;  // does not fit ten columns
+    s.reservoirEvapToDate(1) = 26.44f;
+    s.reservoirEvapCfs(1) = 9.5f;
+    s.reservoirAccrualCfs(1) = 0.0f;
+    s.reservoirStoredTotal(1) = 9.0;
+    s.reservoirContentPair(1, 2) = 50500.0;
+    s.rightDate(7) = 18650315;
+    for (int r = 1; r <= reaches; ++r) {
+        s.reachNaturalFlow(r) = 114.0f;
+        s.reachActualFlow(r) = 115.0f;
+        s.reachStoredFlow(r) = 101.0f;
+        s.reachGain(r) = -0.5f;
+        s.reachLastRight(r) = 7;
+    }
+    for (int a = 1; a <= p.storageRights; ++a) s.storageRightStored(a) = 100.0 * a + 0.25;
+    for (int y = 1; y <= 5; ++y) s.yearToDate(y) = 10.0 * y;
+    return s;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        out.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
+TEST(ResultsFile, RecordsOfADayInTheirOrderCurrentBuild) {
+    network::State s = smallDay(network::currentProfile, 2);
+    std::vector<std::string> l = lines(dayRecords(s));
+    std::vector<std::string> want = {
+        "13190100D2012075      12.3    1234.6       0.1    -125.0**********",
+        "13195000D2012075       0.0       0.0       0.0       0.0       0.0",
+        "13190000R2012075      26.4       9.5       0.0       9.0   50500.0",
+        "13185000F2012075     114.0     115.0     101.0      -0.5  18650315",
+        "13186000F2012075     114.0     115.0     101.0      -0.5  18650315",
+        "99999901M2012075     100.2     200.2     300.2     400.2     500.2",
+        "99999902M2012075     600.2     700.2",
+        "99999903M2012075      10.0      20.0      30.0      40.0      50.0",
+    };
+    EXPECT_EQ(l, want);
+}
+
+// The F record of the last reach takes its gauge number from the build's table; the legacy
+// build's second system record ends at column 26.
+TEST(ResultsFile, BuildsDifferInGaugeTableAndSecondSystemRecord) {
+    struct Case {
+        const network::Profile* profile;
+        int reaches;
+        std::string lastReach, secondSystem;
+    };
+    const Case cases[] = {
+        {&network::currentProfile, 26, "13209450F2012075", "99999902M2012075     600.2     700.2"},
+        {&network::legacyProfile, 24, "13212890F2012075", "99999902M2012075     600.2"},
+    };
+    for (const Case& c : cases) {
+        network::State s = smallDay(*c.profile, c.reaches);
+        std::vector<std::string> l = lines(dayRecords(s));
+        ASSERT_EQ(l.size(), 2u + 1u + c.reaches + 3u);
+        EXPECT_EQ(l[2 + 1 + c.reaches - 1].substr(0, 16), c.lastReach);
+        EXPECT_EQ(l[l.size() - 2], c.secondSystem);
+    }
+}
+
+// Reading quirks: one implied decimal on whole-number fields read as single precision, missing
+// fields 0.0, an unreadable field 0.0 with the listing going on.
+TEST(ResultsFile, ListingReadsEveryRecordWithTenDecimalFields) {
+    const std::string nal =
+        "13185000F2012075     114.0     115.0     101.0      -0.5  19110113\n"
+        "99999902M2012075       6.5\n"
+        "13190100D2012075      12.3**********       0.1    -125.0       0.0\n";
+    std::vector<std::string> l = lines(listingLines("FLOWAC.NAL", nal, 99));
+    std::vector<std::string> want = {
+        "      13185000F2012075     114.0     115.0     101.0      -0.5 1911011.2       0.0       0.0       0.0       0.0       0.0",
+        "      99999902M2012075       6.5       0.0       0.0       0.0       0.0       0.0       0.0       0.0       0.0       0.0",
+        "      13190100D2012075      12.3       0.0       0.1    -125.0       0.0       0.0       0.0       0.0       0.0       0.0",
+    };
+    EXPECT_EQ(l, want);
+    EXPECT_EQ(lines(listingLines("FLOWAC.NAL", "********M2012075  18650315\n", 5))[0],
+              "             0M2012075 1865031.5       0.0       0.0       0.0       0.0       0.0       0.0       0.0       0.0       0.0");
+}
+
+// A results file written day by day, then listed with limits 0, 1 and more than the file holds.
+class ResultsListing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("results-test-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::filesystem::path dir;
+};
+
+TEST_F(ResultsListing, ListsLimitPlusOneRecordsFromTheStart) {
+    struct Case {
+        int limit;
+        std::size_t listed;  // lines after the "1" line; 0 = no listing at all
+    };
+    const Case cases[] = {{0, 0}, {1, 2}, {1000, 16}};
+    for (const Case& c : cases) {
+        const std::string name = (dir / ("FLOWAC.NAL." + std::to_string(c.limit))).string();
+        auto nal = platform::OutputFile::create(name);
+        ResultsFile results(*nal);
+        network::State s = smallDay(network::currentProfile, 2);
+        results.appendDay(s);
+        s.day = 6;
+        s.dateKey(6) = 2012076;
+        results.appendDay(s);
+        s.control.resultsListingLimit = c.limit;
+        s.reportStream = 2;
+        ReportStreams streams;
+        results.writeListing(s, streams);
+        std::vector<std::string> l = lines(streams.text(2));
+        if (c.listed == 0) {
+            EXPECT_TRUE(l.empty());
+        } else {
+            ASSERT_EQ(l.size(), 1 + c.listed);
+            EXPECT_EQ(l[0], "1");
+            EXPECT_EQ(l[1].substr(0, 22), "      13190100D2012075");
+            EXPECT_EQ(l.back().substr(0, 22), c.listed == 16 ? "      99999903M2012076"
+                                                             : "      13195000D2012075");
+        }
+        // The file keeps both days, whole.
+        nal.reset();
+        platform::InputFile back = platform::InputFile::open(name);
+        std::string_view line;
+        int n = 0;
+        while (back.next(line)) ++n;
+        EXPECT_EQ(n, 16);
+    }
+}
+
+}  // namespace
+}  // namespace flowacct::output
