@@ -1,9 +1,121 @@
+// The day's pages of the accounting report: heading, reach-flow table, totals line and the gate
+// that decides on which days the storage section follows.
 #include "flowacct/output/DailyReport.h"
+
+#include <cstdio>
+
+#include "flowacct/output/StorageSection.h"
+#include "records/Layout.h"
 
 namespace flowacct::output {
 
-void writeDayPages(network::State&, ReportStreams&, const platform::Date&) {}
+using records::Layout;
 
-void writeStorageNote(network::State&, ReportStreams&) {}
+namespace {
+
+constexpr std::string_view monthNames[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                             "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+// The heading: a line holding only the new-page character, then the title, date and run date.
+constexpr Layout headingMeasured{
+    "'1', /, 27X, 'WATER DISTRICT 17 - ULMAR RIVER FLOW ACCOUNTING (VER ', A5, ')  - ', A3, I3, ',', I5, 16X, A9"};
+constexpr Layout headingProjected{
+    "'1', /, 27X, 'WATER DISTRICT 17 - ULMAR RIVER FLOW ACCOUNTING (VER ', A5, ')  - ', A3, I3, ',', I5, '   (PROJECTED)', 6X, A9"};
+// The legacy build: a four-character version and ")  -  ", the date in the same columns.
+constexpr Layout legacyHeadingMeasured{
+    "'1', /, 27X, 'WATER DISTRICT 17 - ULMAR RIVER FLOW ACCOUNTING (VER ', A4, ')  -  ', A3, I3, ',', I5, 16X, A9"};
+constexpr Layout legacyHeadingProjected{
+    "'1', /, 27X, 'WATER DISTRICT 17 - ULMAR RIVER FLOW ACCOUNTING (VER ', A4, ')  -  ', A3, I3, ',', I5, '   (PROJECTED)', 6X, A9"};
+
+// The reach-flow table: an empty line and two header lines, one row per reported reach.
+constexpr Layout reachHeader{
+    "/, 6X, 'REACH FLOWS IN CFS', 8X, ' ACTUAL  NATURAL   ACTUAL RMAINING  OPERATN   STORED RESRVOIR  NATURAL   TOTAL     REACH', /, 34X, ' DATE     FLOW     FLOW NAT FLOW     FLOW     FLOW     EVAP FLOW DIV  RCH DIV     GAIN LAST RIGHT'"};
+constexpr Layout reachRow{"2X, I2, 2X, 6A4, 1X, A1, 1X, A3, I3, 9F9.0, I11"};
+constexpr Layout totalsLine{"26X, '* - INDICATES FLOW ESTIMATED, NOT MEASURED', 16X, 'TOTALS   ', 3F9.0"};
+constexpr Layout emptyLine{"/"};
+
+constexpr Layout storageNote{
+    "/, 2X, 'FISH & GAME AND USBR STORAGE HAS BEEN SET TO ZERO AT THE END OF THIS DAY.  THIS USE WILL NO LONGER BE SUBTRACTED FROM RESERVOIRS.'"};
+
+void writeHeading(const network::State& s, ReportStreams& streams, const platform::Date& runDate) {
+    const bool legacy = s.profile->isLegacy();
+    const bool projected = s.day > s.measuredDays;
+    const CalendarDate date = calendarDate(s.dayOfYear(s.day), s.yearOf(s.day));
+    const Layout& layout = legacy ? (projected ? legacyHeadingProjected : legacyHeadingMeasured)
+                                  : (projected ? headingProjected : headingMeasured);
+    streams.line(s.reportStream, layout, s.profile->version, date.month, date.dayOfMonth, s.yearOf(s.day),
+                 runDateText(runDate));
+}
+
+// The flow date of a reach: the date of period day `day + reachFlowLag(r)`; a day outside the
+// period tables is day 0 of year 0.
+CalendarDate flowDate(const network::State& s, int r) {
+    const int p = s.day + s.reachFlowLag(r);
+    if (p < 1 || p > network::cap::days) return calendarDate(0, 0);
+    return calendarDate(s.dayOfYear(p), s.yearOf(p));
+}
+
+void writeReachTable(const network::State& s, ReportStreams& streams) {
+    const bool legacy = s.profile->isLegacy();
+    const int out = s.reportStream;
+    streams.line(out, reachHeader);
+    if (legacy) streams.line(out, emptyLine);
+    for (int k = 1; k <= s.control.reachCount; ++k) {
+        const int r = s.reachOrder(k);
+        if (r <= 0 || s.reachKind(r) == 2) continue;
+        const CalendarDate date = flowDate(s, r);
+        const float evap = s.reachRes(r) >= 1 ? s.reservoirEvapCfs(s.reachRes(r)) : 0.0f;
+        // The last right's priority date; a reach with no right in priority shows 0.
+        const int last = s.reachLastRight(r);
+        const int lastDate = last >= 1 && last <= network::cap::rights ? s.rightDate(last) : 0;
+        streams.line(out, reachRow, r, s.reachName(r), s.reachKind(r) == 1 ? "*" : " ", date.month,
+                     date.dayOfMonth, s.reachNaturalFlow(r), s.reachActualFlow(r), s.reachRemainingNaturalFlow(r),
+                     s.reachOperationalFlow(r), s.reachStoredFlow(r), evap, s.reachNaturalFlowDiverted(r),
+                     s.reachTotalDiversion(r), s.reachGain(r), lastDate);
+    }
+    if (legacy) streams.line(out, emptyLine);
+    streams.line(out, totalsLine, s.dayTotal(1), s.dayTotal(2), s.dayTotal(3));
+}
+
+}  // namespace
+
+CalendarDate calendarDate(int dayOfYear, int year) {
+    static constexpr int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int rest = dayOfYear;
+    int m = 0;
+    for (;;) {
+        const int length = (m == 1 && network::isLeapYear(year)) ? 29 : lengths[m];
+        rest -= length;
+        if (rest <= 0 || m == 11) return {monthNames[m], rest + length};
+        ++m;
+    }
+}
+
+std::string runDateText(const platform::Date& d) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02d%02d ", d.year, d.month, d.day);
+    return text;
+}
+
+void writeDayPages(network::State& s, ReportStreams& streams, const platform::Date& runDate) {
+    writeHeading(s, streams, runDate);
+    writeReachTable(s, streams);
+
+    // The gate: counts reach tables written (two streams advance it by two a day).
+    ++s.storageReportCounter;
+    const bool due = s.day == s.measuredDays || s.day == 5 || s.storageReportCounter == s.control.storageTableInterval;
+    if (!due) return;
+    s.storageReportCounter = 0;
+    if (s.dayTotal(5) > 0.1f) writeStorageSection(s, streams);
+}
+
+void writeStorageNote(network::State& s, ReportStreams& streams) {
+    for (int n = 1; n <= network::cap::reportStreams; ++n) {
+        const int stream = s.reportStreams(n);
+        if (stream <= 0) break;
+        streams.line(stream, storageNote);
+    }
+    s.reportStream = s.reportStreams(1);
+}
 
 }  // namespace flowacct::output

@@ -3,6 +3,9 @@
 // of the end-of-day storage rule.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "flowacct/ReportStreams.h"
 #include "network/State.h"
 #include "platform/RunDate.h"
@@ -17,5 +20,17 @@ void writeDayPages(network::State& s, ReportStreams& streams, const platform::Da
 // The note of the end-of-day storage rule, to each entry of s.reportStreams in order up to
 // the first entry of 0 or less.
 void writeStorageNote(network::State& s, ReportStreams& streams);
+
+// Month abbreviation and day of the month of a day of year: month lengths are taken off until
+// the remainder is no longer positive (February has 29 days when the year is divisible by 4).
+// Day of year 0 gives JAN 0.
+struct CalendarDate {
+    std::string_view month;
+    int dayOfMonth;
+};
+CalendarDate calendarDate(int dayOfYear, int year);
+
+// The run date as the heading shows it: CCYYMMDD and one blank.
+std::string runDateText(const platform::Date& d);
 
 }  // namespace flowacct::output
