@@ -86,9 +86,16 @@ def reals8(values):
 
 
 class Basin:
-    def __init__(self, seed, year):
+    """An invented basin. `size` scales it: canals per reach, rights, volume-limited rights, the
+    share of rights in priority groups and their size, reaches and storage rights in use."""
+
+    EXAMPLE = dict(canals=(3, 5), rights=520, volume_rights=28, group_share=0.18, group_size=(2, 5),
+                   reaches=26, storage_rights=7, keys=33, diversions=100)
+
+    def __init__(self, seed, year, **size):
         self.rng = random.Random(seed)
         self.year = year
+        self.size = dict(Basin.EXAMPLE, **size)
         self.make_diversions()
         self.make_rights()
 
@@ -129,8 +136,12 @@ class Basin:
         words = CANAL_WORDS[:]
         rng.shuffle(words)
         extra = 0
+        room = self.size["diversions"] - len(divs)
         for reach in MAIN_STEM:
-            for _ in range(rng.randint(3, 5)):
+            for _ in range(rng.randint(*self.size["canals"])):
+                if room <= 0:
+                    break
+                room -= 1
                 while True:
                     num = 13185000 + reach * 1700 + rng.randint(10, 1600)
                     if num not in used and num <= 13212999:
@@ -145,7 +156,7 @@ class Basin:
         divs[13199924][1] = -2
         self.divs = dict(sorted(divs.items()))
         self.div_numbers = list(self.divs)
-        assert len(self.div_numbers) <= 100, len(self.div_numbers)
+        assert len(self.div_numbers) <= self.size["diversions"], len(self.div_numbers)
 
     # ---- rights in priority order ----
     def make_rights(self):
@@ -158,17 +169,17 @@ class Basin:
         date = (1865, 3, 1)
         volume_rights = 0
         main = []
-        count = 520
+        count = self.size["rights"]
         while len(main) < count:
             y, m, d = date
-            share = rng.random() < 0.18
-            group = rng.randint(2, 5) if share else 1
+            share = rng.random() < self.size["group_share"]
+            group = rng.randint(*self.size["group_size"]) if share else 1
             for _ in range(group):
                 num = rng.choice(canals)
                 amount = round(rng.uniform(0.8, 45.0) if rng.random() < 0.85 else rng.uniform(50, 260), 2)
                 vol = 0
                 start = end = 0
-                if volume_rights < 28 and rng.random() < 0.06:
+                if volume_rights < self.size["volume_rights"] and rng.random() < 0.08:
                     vol = round(rng.uniform(150, 2500))
                     volume_rights += 1
                 r = rng.random()
@@ -208,6 +219,13 @@ class Basin:
                 rights.append((dt, round(rng.uniform(1.0, 30.0), 2), rng.choice(canals), 0, 0, 0, 0))
         # One right on a diversion that is not in the list (listed as undefined, takes no water).
         rights.append((19900101, 2.0, 13199000, 0, 0, 0, 0))
+        # Keep within the build's capacity: drop ordinary rights from the middle of the list.
+        cap = self.size.get("max_rights", 1000)
+        while len(rights) > cap:
+            mid = 8 + len(main) // 2
+            while rights[mid][3] != 0 or rights[mid][4] > 0:
+                mid += 1
+            del rights[mid]
         self.rights = rights
         # The type of a diversion is that of its last right in the file.
         for (dt, amt, num, typ, vol, s, e) in rights:
@@ -305,36 +323,39 @@ class Basin:
                     inflow[REACH_DOWN[r - 1]] += q
         return days, flows, demand, res_series
 
-    def write_run(self, folder, days_range, hydro, projected, streams, short_days, listing):
+    def write_run(self, folder, days_range, hydro, projected, streams, short_days, listing,
+                  interval=7, full_table=1):
         days, flows, demand, res_series = hydro
         os.makedirs(folder, exist_ok=True)
         first, last = days_range
         idx = [days.index(d) for d in range(first, last + 1)]
         n_div = len(self.divs)
+        nr = self.size["reaches"]
         # Control file.
-        control = [n_div, 26, len(self.rights), 13, 3, 0, 4, 0, 0, 7, 7, 0, 1, 33, 26, 0]
+        control = [n_div, nr, len(self.rights), 13, 3, 0, 4, 0, 0, interval, self.size["storage_rights"],
+                   0, full_table, self.size["keys"], nr, 0]
         with open(os.path.join(folder, "FLOWAC.IND"), "w") as f:
             f.write(ints16(control))
             f.write(ints16([listing, projected, short_days]))
             f.write(ints16(streams))
-            f.write(ints16(REACH_DOWN))
-            f.write(ints16(REACH_ORDER))
-            f.write(ints16(REACH_RES))
-            f.write(ints16(AVG_DAYS))
-            f.write(ints16(REACH_KIND))
-            gauged = sorted(range(1, 27), key=lambda r: FLOW_STATION[r - 1])
+            f.write(ints16(REACH_DOWN[:nr]))
+            f.write(ints16(REACH_ORDER[:nr]))
+            f.write(ints16(REACH_RES[:nr]))
+            f.write(ints16(AVG_DAYS[:nr]))
+            f.write(ints16(REACH_KIND[:nr]))
+            gauged = sorted(range(1, nr + 1), key=lambda r: FLOW_STATION[r - 1])
             f.write(ints16(gauged))
-            f.write(ints16(FLOW_LAG))
-            f.write(ints16(DIV_LAG))
+            f.write(ints16(FLOW_LAG[:nr]))
+            f.write(ints16(DIV_LAG[:nr]))
             f.write(ints16(RES_LAG))
-            for i in range(0, 26, 3):
-                f.write("".join(f"{n:<24s}" for n in REACH_NAMES[i:i + 3]) + "\n")
+            for i in range(0, nr, 3):
+                f.write("".join(f"{n:<24s}" for n in REACH_NAMES[i:min(i + 3, nr)]) + "\n")
             f.write("".join(f"{n:<16s}" for n in RES_NAMES) + "\n")
         y = self.year
         rng = random.Random(first * 7 + last)
         # Gauge flows, ascending gauge number within a day; a few records are missing or out of
         # range so that the readers' repairs show in the report.
-        order = sorted(range(1, 27), key=lambda r: FLOW_STATION[r - 1])
+        order = sorted(range(1, nr + 1), key=lambda r: FLOW_STATION[r - 1])
         missing = {(first + 20, 5), (first + 41, 16)}
         reach10_missing = {first + 33}
         too_big = {(first + 27, 3)}
@@ -366,7 +387,7 @@ class Basin:
             open(os.path.join(folder, name), "w").close()
 
     # ---- year-end storage allocation ----
-    def write_storal(self, folder):
+    def write_storal(self, folder, count=None):
         rng = self.rng
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, "STORAL.IND"), "w") as f:
@@ -388,6 +409,10 @@ class Basin:
                  (99999200, "E", "TRIBAL ACCOUNT"), (99999300, "E", "POWER ACCOUNT")]
         have = {u[0] for u in users}
         users += [u for u in fixed if u[0] not in have]
+        n = 13300000
+        while count is not None and len(users) < count:  # space holders that are not canals
+            n += 137
+            users.append((n, " ", f"SPACE HOLDER {len(users):02d}"))
         users.sort()
         self.storal_users = users
         with open(os.path.join(folder, "STORAL.SPA"), "w") as f:
@@ -411,12 +436,38 @@ class Basin:
             f.write(f"{self.year}\nN\nN\nY\nN\nN\nY\n   2500.0\nN\nN\nN\nY\n\n")
 
 
+def capacity_case(seed, out, legacy):
+    """A run at the build's capacities: 366 measured days, every table full, three report
+    streams with the storage section and the full diversion table every day, and the results
+    file listed whole at the end; and a Storal case of 80 users."""
+    if legacy:
+        size = dict(canals=(4, 5), rights=850 - 66, volume_rights=40, group_share=0.35,
+                    group_size=(3, 9), reaches=24, storage_rights=6, keys=24, diversions=75,
+                    max_rights=850)
+    else:
+        size = dict(canals=(6, 7), rights=1000 - 66, volume_rights=40, group_share=0.35,
+                    group_size=(3, 9), reaches=26, storage_rights=7, keys=33, diversions=100)
+    basin = Basin(seed, 2024, **size)
+    run = os.path.join(out, "run")
+    basin.write_lists(run)
+    hydro = basin.hydrology(1, 366)
+    basin.write_run(run, (1, 366), hydro, 0, [2, 9, 3], 366, 99999, interval=1, full_table=1)
+    with open(os.path.join(run, "answers"), "w") as f:
+        f.write("Y\nY\nY\n\n")
+    basin.write_storal(os.path.join(out, "storal"), count=80)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--seed", type=int, default=17)
     ap.add_argument("--year", type=int, default=2025)
     ap.add_argument("--out", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples"))
+    ap.add_argument("--capacity", choices=["current", "legacy"],
+                    help="write a capacity case (for the benchmarks) instead of the example")
     args = ap.parse_args()
+    if args.capacity:
+        capacity_case(args.seed, os.path.abspath(args.out), args.capacity == "legacy")
+        return
     basin = Basin(args.seed, args.year)
     out = os.path.abspath(args.out)
     basin.write_lists(os.path.join(out, "basin"))
