@@ -1,0 +1,67 @@
+// Fields per second of the record writer (F10.1, F9.0, I8) and reader (F7.0).
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "records/Layout.h"
+#include "records/Read.h"
+#include "records/Write.h"
+
+namespace {
+
+std::vector<float> flows(std::size_t n) {
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> u(-500.f, 90000.f);
+    std::vector<float> v(n);
+    for (auto& x : v) x = u(rng);
+    return v;
+}
+
+template <class T>
+void writeFields(benchmark::State& state, const records::Layout& layout, const std::vector<T>& values) {
+    std::string out;
+    std::vector<records::Value> list(values.begin(), values.end());
+    for (auto _ : state) {
+        out.clear();
+        records::write(out, layout, list);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(values.size()));
+}
+
+void F10_1(benchmark::State& state) {
+    static constexpr records::Layout row{"10F10.1"};
+    writeFields(state, row, flows(10));
+}
+void F9_0(benchmark::State& state) {
+    static constexpr records::Layout row{"9F9.0"};
+    writeFields(state, row, flows(9));
+}
+void I8(benchmark::State& state) {
+    static constexpr records::Layout row{"10I8"};
+    std::vector<int> v;
+    for (int i = 0; i < 10; ++i) v.push_back(13185000 + i * 1237);
+    writeFields(state, row, v);
+}
+
+void readF7_0(benchmark::State& state) {
+    static constexpr records::Layout row{"I8,A1,I7,9F7.0"};
+    const std::string line = "13206090A2011154  114.5   23.4  1203.  -12.5   0.00     1.   44.4 9000.0   12.3";
+    double sum = 0;
+    for (auto _ : state) {
+        records::Record r = records::Record::read(row, line);
+        for (int k = 3; k < 12; ++k) sum += r.f(k);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 9);
+}
+
+}  // namespace
+
+BENCHMARK(F10_1);
+BENCHMARK(F9_0);
+BENCHMARK(I8);
+BENCHMARK(readF7_0);
+BENCHMARK_MAIN();
