@@ -32,8 +32,9 @@ void canalsMeasuredTogether(network::State& s);
 void reservoirDayValues(network::State& s);
 // reachInflow, reachTotalDiversion (type-0 diversions) and reachNaturalFlow reset, then summed.
 void reachSums(network::State& s);
-// Surface area (thousands of acres) of reservoir k at a content in AF, from the area table.
-float surfaceArea(int k, double content);
+// Surface area (thousands of acres) of reservoir k at a content in AF, interpolated in the
+// area table (above the table, on its last interval with the fraction of the content).
+float reservoirArea(int k, double content);
 // reservoirEvapCfs of every reservoir from its earlier content and the day's depths.
 void reservoirEvaporation(network::State& s);
 // gainHistory moved one day older (at least five days are kept).
