@@ -32,7 +32,7 @@ constexpr Layout reachHeader{
     "/, 6X, 'REACH FLOWS IN CFS', 8X, ' ACTUAL  NATURAL   ACTUAL RMAINING  OPERATN   STORED RESRVOIR  NATURAL   TOTAL     REACH', /, 34X, ' DATE     FLOW     FLOW NAT FLOW     FLOW     FLOW     EVAP FLOW DIV  RCH DIV     GAIN LAST RIGHT'"};
 constexpr Layout reachRow{"2X, I2, 2X, 6A4, 1X, A1, 1X, A3, I3, 9F9.0, I11"};
 constexpr Layout totalsLine{"26X, '* - INDICATES FLOW ESTIMATED, NOT MEASURED', 16X, 'TOTALS   ', 3F9.0"};
-constexpr Layout emptyLine{"/"};
+constexpr Layout emptyLine{""};  // an empty line
 
 constexpr Layout storageNote{
     "/, 2X, 'FISH & GAME AND USBR STORAGE HAS BEEN SET TO ZERO AT THE END OF THIS DAY.  THIS USE WILL NO LONGER BE SUBTRACTED FROM RESERVOIRS.'"};

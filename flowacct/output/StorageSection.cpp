@@ -28,7 +28,7 @@ int percentOf(const int* table, int size, int steps) {
     return table[steps - 1];
 }
 
-constexpr Layout emptyLine{"/"};
+constexpr Layout emptyLine{""};  // an empty line
 
 // Reservoir and storage-right table.
 constexpr Layout reservoirHeader{

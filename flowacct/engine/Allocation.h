@@ -1,0 +1,60 @@
+// The priority allocation of the day's natural flow: the rights, in file order, take natural
+// flow group by group of equal priority date, each right limited by its reach and (for canal
+// and storage rights) every reach below it; equal-date rights share a shortage in proportion to
+// their demands. Afterwards the last right in priority is carried upstream and the decree
+// blocks in priority on reach 2 are counted.
+#pragma once
+
+#include "flowacct/ReportStreams.h"
+#include "network/State.h"
+
+namespace flowacct::engine {
+
+// Start of the day's allocation: divStorageCfs from divCfs (with key diversion 33's flow moved
+// to 26 where the build has it), and every reach's remaining natural flow, operational flow,
+// natural flow diverted and last right reset.
+void startAllocation(network::State& s);
+
+// availableCfs of every right with a diversion: its amount in season, 0 out of season
+// (season window on the non-leap day of year of the day lagged by its reach's diversion lag).
+void seasonWindows(network::State& s);
+
+// True when a season window start..end (days of year, both below 1 = all year) holds the
+// non-leap day of year doy; a window with start > end runs across the new year.
+bool inSeason(int start, int end, int doy);
+
+// The whole priority allocation of the day: group by group until all rights are done or the
+// convergence reach is exhausted. Writes the trace and iteration messages; an out-of-order
+// priority date ends the run.
+void allocateRights(network::State& s, ReportStreams& streams);
+
+// Last right of the priority group that starts at right g (equal dates; one of the three decree
+// dates may restart lower and ends the group). Any other lower date ends the run.
+int priorityGroupEnd(network::State& s, ReportStreams& streams, int g);
+
+// One sharing pass's proration factors for the group g..h: the rights' demands per reach,
+// accumulated downstream with and without the reach limits, then the factors carried upstream.
+void prorationFactors(network::State& s, int g, int h);
+
+// The passes of a group of several rights g..h sharing a shortage (at most 26 passes; the
+// trace switch after 20, the iteration message after 25). True when the convergence reach ran
+// out and the day's allocation ends.
+bool shareGroupShortage(network::State& s, ReportStreams& streams, int g, int h);
+
+// The take of right ir at factor prorationFactor(r) (1 for a group of one), limited by its type
+// (canal, operational with the key-diversion-13 rule, storage accrual), booked on its reach
+// and, except for operational rights, every reach below; the trace line when switched on.
+void allocateRight(network::State& s, ReportStreams& streams, int ir, bool groupOfOne);
+
+// The remaining natural flow of the convergence reach is 0.1 cfs or less.
+bool convergenceReachExhausted(const network::State& s);
+
+// reachLastRight carried upstream routingPasses times: a reach never shows a later last right
+// than the reach below it.
+void propagateLastRight(network::State& s);
+
+// halvernSteps and daskeSteps: decree blocks restarting at 18640601 / 18940702 that stand
+// before reach 2's last right. Any other lower date ends the run with the pause.
+void decreeSteps(network::State& s, ReportStreams& streams);
+
+}  // namespace flowacct::engine
