@@ -1,0 +1,276 @@
+// Reading a results file with the layouts it was written with, and writing it out as CSV.
+#include "Season.h"
+
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "network/State.h"
+#include "platform/Files.h"
+#include "records/Layout.h"
+#include "records/Read.h"
+
+namespace view {
+
+namespace {
+
+// The records of the results file.
+constexpr records::Layout frame{"I8, A1, I7"};
+constexpr records::Layout fiveValues{"I8, A1, I7, 5F10.1"};     // D, R, 99999901M, 99999903M
+constexpr records::Layout reachRecord{"I8, A1, I7, 4F10.1, I10"};  // F
+constexpr records::Layout twoValues{"I8, A1, I7, 2F10.1"};      // 99999902M (one value in the legacy build)
+
+// The control file's integer groups and its name groups.
+constexpr records::Layout controlLine{"16I5"};
+constexpr records::Layout reachNames{"3A24"};
+constexpr records::Layout reservoirNames{"5A16"};
+// The diversion list.
+constexpr records::Layout diversionRecord{"2I10, I3, 2X, 4A4"};
+
+std::string trim(std::string_view s) {
+    std::size_t a = s.find_first_not_of(' ');
+    if (a == std::string_view::npos) return "";
+    std::size_t b = s.find_last_not_of(' ');
+    return std::string(s.substr(a, b - a + 1));
+}
+
+[[noreturn]] void fail(const std::string& file, int line, const std::string& what) {
+    throw ViewError(file + ":" + std::to_string(line) + ": " + what);
+}
+
+platform::InputFile openInput(const std::string& path) {
+    try {
+        return platform::InputFile::open(path);
+    } catch (const platform::FileError& e) {
+        throw ViewError(e.what());
+    }
+}
+
+const std::vector<int> emptyLine;
+
+}  // namespace
+
+std::string isoDate(int dateKey) {
+    int year = dateKey / 1000, doy = dateKey % 1000;
+    static const int length[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int month = 0;
+    while (month < 12) {
+        int n = length[month] + (month == 1 && year % 4 == 0 ? 1 : 0);
+        if (doy <= n) break;
+        doy -= n;
+        ++month;
+    }
+    if (month == 12 || doy < 1) return std::to_string(dateKey);  // not a day of that year
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month + 1, doy);
+    return buf;
+}
+
+Season readResults(const std::string& path) {
+    Season season;
+    platform::InputFile in = openInput(path);
+    std::string_view line;
+    std::set<int> seen;
+    while (in.next(line)) {
+        int n = in.lineNo();
+        if (line.empty()) fail(path, n, "an empty line is not a record of a results file");
+        try {
+            records::Record head = records::Record::read(frame, line, {path, n});
+            ResultRecord rec;
+            rec.id = head.i(0);
+            rec.type = head.a(1)[0];
+            rec.dateKey = head.i(2);
+            const records::Layout* layout = nullptr;
+            std::size_t width = 66;
+            switch (rec.type) {
+                case 'D':
+                case 'R':
+                    layout = &fiveValues;
+                    break;
+                case 'F':
+                    layout = &reachRecord;
+                    break;
+                case 'M':
+                    if (rec.id == 99999902) {
+                        layout = &twoValues;
+                        width = line.size() <= 26 ? 26 : 36;  // the legacy build writes one value
+                    } else {
+                        layout = &fiveValues;
+                    }
+                    break;
+                default:
+                    fail(path, n, std::string("record type \"") + rec.type + "\" is not D, R, F or M");
+            }
+            if (line.size() < width)
+                fail(path, n, "the record is cut short: " + std::to_string(line.size()) + " columns of " +
+                                  std::to_string(width));
+            records::Record r = records::Record::read(*layout, line, {path, n});
+            int values = static_cast<int>((width - 16) / 10);
+            for (int k = 0; k < values; ++k) {
+                std::string_view t = line.substr(16 + 10 * static_cast<std::size_t>(k), 10);
+                rec.text.push_back(trim(t));
+                bool whole = rec.type == 'F' && k == 4;
+                rec.value.push_back(whole ? r.i(3 + k) : r.d(3 + k));
+            }
+            if (seen.insert(rec.dateKey).second) season.days.push_back(rec.dateKey);
+            season.records.push_back(std::move(rec));
+        } catch (const records::ReadError& e) {
+            throw ViewError(e.what());
+        }
+    }
+    if (season.records.empty()) throw ViewError(path + ": holds no records");
+    auto state = std::make_unique<network::State>();
+    for (int r = 1; r <= network::cap::gaugeNumbers; ++r) season.reachOfGauge[state->flowStationNo(r)] = r;
+    return season;
+}
+
+void readControl(Season& season, const std::string& path) {
+    platform::InputFile in = openInput(path);
+    std::string_view line;
+    auto ints = [&](int count) {
+        std::vector<int> v;
+        int lines = count <= 0 ? 1 : (count + 15) / 16;
+        for (int l = 0; l < lines; ++l) {
+            if (!in.next(line)) fail(path, in.lineNo() + 1, "the control file ends early");
+            records::Record r = records::Record::read(controlLine, line, {path, in.lineNo()});
+            for (int k = 0; k < 16 && static_cast<int>(v.size()) < count; ++k) v.push_back(r.i(k));
+        }
+        return v;
+    };
+    try {
+        std::vector<int> group1 = ints(16);
+        ints(3);  // values 17 to 19
+        int reachCount = group1[1], reservoirCount = group1[6], stations = group1[14];
+        if (reachCount < 0 || reachCount > network::cap::reaches || reservoirCount < 0 ||
+            reservoirCount > network::cap::reservoirs || stations < 0 || stations > network::cap::flowStations)
+            fail(path, 1, "counts outside the tables of the program");
+        ints(3);
+        std::vector<int> down = ints(reachCount), order = ints(reachCount);
+        ints(reachCount);  // reservoirs
+        ints(reachCount);  // averaging days
+        std::vector<int> kind = ints(reachCount);
+        ints(stations);
+        ints(reachCount);
+        ints(reachCount);
+        ints(reservoirCount);
+        for (int r = 1; r <= reachCount; r += 3) {
+            if (!in.next(line)) fail(path, in.lineNo() + 1, "the control file ends before the reach names");
+            records::Record names = records::Record::read(reachNames, line, {path, in.lineNo()});
+            for (int k = 0; k < 3 && r + k <= reachCount; ++k) season.reachName[r + k] = trim(names.a(k));
+        }
+        auto state = std::make_unique<network::State>();
+        for (int v = 1; v <= reservoirCount; v += 5) {
+            if (!in.next(line)) fail(path, in.lineNo() + 1, "the control file ends before the reservoir names");
+            records::Record names = records::Record::read(reservoirNames, line, {path, in.lineNo()});
+            for (int k = 0; k < 5 && v + k <= reservoirCount; ++k)
+                season.reservoirName[state->resStationNo(v + k)] = trim(names.a(k));
+        }
+        // The lowest reach: the last reach in processing order that the accounting uses and
+        // that passes its flow to no other reach.
+        for (int r : order)
+            if (r >= 1 && r <= reachCount && kind[static_cast<std::size_t>(r - 1)] != 2 &&
+                down[static_cast<std::size_t>(r - 1)] == 0)
+                season.lowestReach = r;
+    } catch (const records::ReadError& e) {
+        throw ViewError(e.what());
+    }
+}
+
+void readDiversionList(Season& season, const std::string& path) {
+    platform::InputFile in = openInput(path);
+    std::string_view line;
+    try {
+        while (in.next(line)) {
+            if (trim(line).empty()) continue;
+            records::Record r = records::Record::read(diversionRecord, line, {path, in.lineNo()});
+            std::string name;
+            for (int k = 3; k < 7; ++k) name += r.a(k);
+            season.divName[r.i(0)] = trim(name);
+        }
+    } catch (const records::ReadError& e) {
+        throw ViewError(e.what());
+    }
+}
+
+namespace {
+
+std::string csvText(const std::string& s) {
+    if (s.find_first_of(",\"\n") == std::string::npos) return s;
+    std::string q = "\"";
+    for (char c : s) {
+        if (c == '"') q += '"';
+        q += c;
+    }
+    return q + "\"";
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::unique_ptr<platform::OutputFile> f;
+    try {
+        f = platform::OutputFile::create(path);
+    } catch (const platform::FileError& e) {
+        throw ViewError(e.what());
+    }
+    f->write(text);
+    f->flush();
+}
+
+std::string lookup(const std::map<int, std::string>& names, int key) {
+    auto it = names.find(key);
+    return it == names.end() ? std::string() : it->second;
+}
+
+}  // namespace
+
+void writeCsv(const Season& season, const std::string& folder) {
+    std::string div = "date,diversion,name,diverted_cfs,storage_cfs,storage_used_to_date_af,"
+                      "storage_remaining_af,diverted_to_date_af\n";
+    std::string res = "date,gauge,reservoir,evaporation_to_date_af,evaporation_cfs,accrual_cfs,"
+                      "stored_total_af,content_af\n";
+    std::string reach = "date,gauge,reach,name,natural_flow_cfs,actual_flow_cfs,stored_flow_cfs,"
+                        "reach_gain_cfs,last_right_priority\n";
+    std::string sys = "date,storage_right_1_af,storage_right_2_af,storage_right_3_af,storage_right_4_af,"
+                      "storage_right_5_af,storage_right_6_af,storage_right_7_af,ytd_content_change_af,"
+                      "ytd_ferncroft_stored_af,ytd_total_stored_af,ytd_unaccounted_stored_af,"
+                      "early_season_fill_af\n";
+    std::map<int, std::vector<std::string>> system;  // date key -> 12 values
+    for (const ResultRecord& r : season.records) {
+        std::string line = isoDate(r.dateKey) + "," + std::to_string(r.id) + ",";
+        switch (r.type) {
+            case 'D':
+                line += csvText(lookup(season.divName, r.id));
+                break;
+            case 'R':
+                line += csvText(lookup(season.reservoirName, r.id));
+                break;
+            case 'F': {
+                auto it = season.reachOfGauge.find(r.id);
+                int n = it == season.reachOfGauge.end() ? 0 : it->second;
+                line += (n ? std::to_string(n) : std::string()) + "," + csvText(lookup(season.reachName, n));
+                break;
+            }
+            case 'M': {
+                auto& v = system[r.dateKey];
+                v.resize(12);
+                std::size_t at = r.id == 99999901 ? 0 : r.id == 99999902 ? 5 : 7;
+                for (std::size_t k = 0; k < r.text.size() && at + k < 12; ++k) v[at + k] = r.text[k];
+                continue;
+            }
+        }
+        for (const std::string& t : r.text) line += "," + t;
+        line += "\n";
+        (r.type == 'D' ? div : r.type == 'R' ? res : reach) += line;
+    }
+    for (const auto& [key, v] : system) {
+        sys += isoDate(key);
+        for (const std::string& t : v) sys += "," + t;
+        sys += "\n";
+    }
+    writeFile(folder + "/diversions.csv", div);
+    writeFile(folder + "/reservoirs.csv", res);
+    writeFile(folder + "/reaches.csv", reach);
+    writeFile(folder + "/system.csv", sys);
+}
+
+}  // namespace view
