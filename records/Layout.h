@@ -104,7 +104,9 @@ private:
             p.skipBlanks();
             if (p.pos >= p.s.size() || p.s[p.pos] == '$') {
                 if (inGroup) fail("unclosed group in layout");
-                if (expectItem && !afterSlash && count_ > 0) fail("layout ends with a comma");
+                // "..., 'Y/N ',$": a comma may stand before the trailing $
+                bool dollar = p.pos < p.s.size();
+                if (expectItem && !afterSlash && count_ > 0 && !dollar) fail("layout ends with a comma");
                 return;
             }
             char c = p.s[p.pos];

@@ -24,9 +24,10 @@ struct Value {
     double d = 0;
     std::string_view s{};
 
-    constexpr Value(int v) : kind(Kind::Int), i(v) {}
-    constexpr Value(long v) : kind(Kind::Int), i(v) {}
-    constexpr Value(long long v) : kind(Kind::Int), i(v) {}
+    // Any whole number (a char or bool is no number here: it does not compile).
+    template <class T>
+        requires(std::is_integral_v<T> && !std::is_same_v<T, char> && !std::is_same_v<T, bool>)
+    constexpr Value(T v) : kind(Kind::Int), i(static_cast<std::int64_t>(v)) {}
     constexpr Value(float v) : kind(Kind::Float), f(v) {}
     constexpr Value(double v) : kind(Kind::Double), d(v) {}
     constexpr Value(std::string_view v) : kind(Kind::Text), s(v) {}
@@ -57,24 +58,39 @@ concept Range = requires(const T& t) {
 } && !std::is_convertible_v<const T&, std::string_view>;
 
 template <class T>
+Value one(const T& a) {
+    if constexpr (std::is_same_v<T, char>)
+        return Value(std::string_view(&a, 1));  // a one-character text (an A1 mark)
+    else
+        return Value(a);
+}
+
+template <class T>
 void collect(std::vector<Value>& v, const T& a) {
     if constexpr (Range<T>) {
         for (const auto& x : a) collect(v, x);
     } else {
-        v.emplace_back(a);
+        v.push_back(one(a));
     }
 }
 }  // namespace detail
 
-// The record as a string: format(layout, a, b, c...). Arguments are numbers, text, or ranges
-// of them (a span or array of nine flows for 9F9.0).
+// The record as a string: format(layout, a, b, c...). Arguments are numbers, text (a char is
+// a text of one character), or ranges of them (a span or array of nine flows for 9F9.0).
 template <class... A>
 std::string format(const Layout& layout, const A&... args) {
-    std::vector<Value> values;
-    values.reserve(sizeof...(A) + 8);
-    (detail::collect(values, args), ...);
     std::string out;
-    write(out, layout, values);
+    if constexpr ((detail::Range<A> || ...)) {
+        std::vector<Value> values;
+        values.reserve(sizeof...(A) + 16);
+        (detail::collect(values, args), ...);
+        write(out, layout, values);
+    } else if constexpr (sizeof...(A) == 0) {
+        write(out, layout, {});
+    } else {  // a list of single values: no allocation but the record's text
+        const Value values[] = {detail::one(args)...};
+        write(out, layout, values);
+    }
     return out;
 }
 
