@@ -64,7 +64,8 @@ void writeReachTable(const network::State& s, ReportStreams& streams) {
         const int r = s.reachOrder(k);
         if (r <= 0 || s.reachKind(r) == 2) continue;
         const CalendarDate date = flowDate(s, r);
-        const float evap = s.reachRes(r) >= 1 ? s.reservoirEvapCfs(s.reachRes(r)) : 0.0f;
+        const int v = s.reachRes(r);
+        const float evap = v >= 1 && v <= network::cap::reservoirs ? s.reservoirEvapCfs(v) : 0.0f;
         // The last right's priority date; a reach with no right in priority shows 0.
         const int last = s.reachLastRight(r);
         const int lastDate = last >= 1 && last <= network::cap::rights ? s.rightDate(last) : 0;
