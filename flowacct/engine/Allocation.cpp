@@ -1,0 +1,285 @@
+// The priority allocation of the day's natural flow, the last-right propagation and the decree
+// steps. Values keep the types of the tables; a take is a single-precision flow throughout.
+#include "flowacct/engine/Allocation.h"
+
+#include <algorithm>
+
+#include "flowacct/engine/StorageRights.h"
+#include "records/Layout.h"
+
+namespace flowacct::engine {
+
+namespace {
+
+using network::State;
+
+// The three priority dates that may restart lower in the rights list (decree blocks).
+constexpr int halvernDate = 18640601;
+constexpr int daskeDate = 18940702;
+constexpr int decree1911Date = 19110113;
+
+constexpr records::Layout outOfOrderLine{"'1', '   RIGHT', I10, ' FOLLOWING', I10, ' IS OUT OF ORDER'"};
+constexpr records::Layout iterationLine{
+    "' NUMBER OF ITERATIONS TO SATISFY', I10, ' RIGHTS HAS EXCEEDED 25', ' - RIGHT NUMBER', I6"};
+constexpr records::Layout traceLine{"' ', I5, 2F10.3, F10.7"};
+
+bool isDecreeDate(int date) { return date == halvernDate || date == daskeDate || date == decree1911Date; }
+
+// Right i+1 stands below right i in date: the run ends with the message (later right first).
+[[noreturn]] void outOfOrder(State& s, ReportStreams& streams, int i, bool pause) {
+    const std::string message = records::format(outOfOrderLine, s.rightDate(i + 1), s.rightDate(i));
+    stopRun(streams, s, message, pause);
+}
+
+// The diversion of right i when it takes part in the allocation (in the list, with a reach),
+// else 0.
+int allocatedDiversion(const State& s, int i) {
+    const int dv = s.rightDiv(i);
+    if (dv < 1 || s.divReach(dv) < 1) return 0;
+    return dv;
+}
+
+// Books a take on reach rr; the reach records ir as its last right when its remaining natural
+// flow is now 0.1 cfs or less for the first time today.
+void bookOnReach(State& s, int rr, int ir, float take) {
+    s.reachRemainingNaturalFlow(rr) -= take;
+    if (s.reachRemainingNaturalFlow(rr) <= 0.1f && s.reachLastRight(rr) == s.control.rightCount)
+        s.reachLastRight(rr) = ir;
+}
+
+}  // namespace
+
+void startAllocation(State& s) {
+    for (int i = 1; i <= s.control.diversionCount; ++i) s.divStorageCfs(i) = s.divCfs(i);
+    if (s.profile->keyTransfer33to26) {
+        // key diversion 33's flow is supplied through the rights of key diversion 26
+        s.divStorageCfs(s.k(26)) += s.divCfs(s.k(33));
+        s.divStorageCfs(s.k(33)) = 0;
+    }
+    for (int r = 1; r <= s.control.reachCount; ++r) {
+        s.reachNaturalFlowDiverted(r) = 0;
+        s.reachOperationalFlow(r) = 0;
+        s.reachLastRight(r) = s.control.rightCount;
+        s.reachRemainingNaturalFlow(r) = s.reachNaturalFlow(r);
+    }
+}
+
+int seasonalDayOfYear(const State& s, int d) {
+    int doy = (d >= 1 && d <= network::cap::days) ? s.dayOfYear(d) : 0;
+    if (network::isLeapYear(s.yearOf(s.day)) && doy > 59) --doy;
+    return doy;
+}
+
+bool inSeason(int start, int end, int doy) {
+    if (start <= 0 && end <= 0) return true;
+    if (start <= end) return !(doy < start || doy > end);
+    return !(end < doy && doy < start);
+}
+
+void seasonWindows(State& s) {
+    for (int i = 1; i <= s.control.rightCount; ++i) {
+        const int dv = s.rightDiv(i);
+        if (dv < 1) continue;
+        const int reach = s.divReach(dv);
+        const int d = s.day + (reach >= 1 ? s.reachDivLag(reach) : 0);
+        const int doy = seasonalDayOfYear(s, d);
+        s.availableCfs(i) = s.rightAmount(i);
+        if (!inSeason(s.rightSeasonStart(i), s.rightSeasonEnd(i), doy)) s.availableCfs(i) = 0;
+    }
+}
+
+bool convergenceReachExhausted(const State& s) {
+    return s.reachRemainingNaturalFlow(s.control.convergenceReach) <= 0.1f;
+}
+
+int priorityGroupEnd(State& s, ReportStreams& streams, int g) {
+    for (int i = g;; ++i) {
+        if (i >= s.control.rightCount) return i;
+        const int next = s.rightDate(i + 1);
+        if (next > s.rightDate(i)) return i;
+        if (next < s.rightDate(i)) {
+            if (isDecreeDate(next)) return i;
+            outOfOrder(s, streams, i, false);
+        }
+    }
+}
+
+void prorationFactors(State& s, int g, int h) {
+    const int reaches = s.control.reachCount;
+    for (int r = 1; r <= reaches; ++r) {
+        s.groupDemand(r) = 0;
+        s.cumulativeDemand(r) = 0;
+        s.limitedDemand(r) = 0;
+    }
+    // the group's demand per reach; a right that cannot take any more asks for nothing
+    for (int i = g; i <= h; ++i) {
+        const int dv = allocatedDiversion(s, i);
+        if (dv == 0) continue;
+        const int r = s.divReach(dv);
+        if ((s.rightType(i) == 0 && s.divStorageCfs(dv) <= 0) || s.prorationFactor(r) <= 0)
+            s.availableCfs(i) = 0;
+        const int slot = s.rightVolumeSlot(i);
+        if (slot >= 1 && s.rightVolumeLimit(i) <= s.volumeUsed(slot)) s.availableCfs(i) = 0;
+        s.groupDemand(r) += s.availableCfs(i);
+    }
+    // downstream accumulation: the share each reach can meet of all the demand above it
+    for (int k = 1; k <= reaches; ++k) {
+        const int r = s.reachOrder(k);
+        if (r <= 0 || s.reachKind(r) == 2) continue;
+        s.cumulativeDemand(r) += s.groupDemand(r);
+        s.limitedDemand(r) += s.groupDemand(r);
+        const float excess = static_cast<float>(s.reachRemainingNaturalFlow(r) - s.limitedDemand(r));
+        if (excess < 0 && s.cumulativeDemand(r) > 0) {
+            if (s.reachRemainingNaturalFlow(r) <= 0.1f)
+                s.prorationFactor(r) = 0;
+            else
+                s.prorationFactor(r) = static_cast<float>(s.reachRemainingNaturalFlow(r) / s.cumulativeDemand(r));
+            s.limitedDemand(r) += excess;
+        } else {
+            s.prorationFactor(r) = 1;
+        }
+        const int down = s.reachDown(r);
+        if (down != 0) {
+            s.cumulativeDemand(down) += s.cumulativeDemand(r);
+            s.limitedDemand(down) += s.limitedDemand(r);
+        }
+    }
+    // a reach never serves a larger share than any reach below it
+    for (int pass = 1; pass <= s.control.routingPasses; ++pass) {
+        for (int k = 1; k <= reaches; ++k) {
+            const int r = s.reachOrder(k);
+            if (r <= 0 || s.reachKind(r) == 2) continue;
+            const int down = s.reachDown(r);
+            if (down != 0 && s.prorationFactor(down) < s.prorationFactor(r))
+                s.prorationFactor(r) = s.prorationFactor(down);
+        }
+    }
+}
+
+bool shareGroupShortage(State& s, ReportStreams& streams, int g, int h) {
+    for (int r = 1; r <= s.control.reachCount; ++r) s.prorationFactor(r) = 1;
+    int passes = 0;
+    for (;;) {
+        prorationFactors(s, g, h);
+        for (int ir = g; ir <= h; ++ir) allocateRight(s, streams, ir, false);
+        if (convergenceReachExhausted(s)) return true;
+        ++passes;
+        if (passes > 20) s.control.iterationTrace = 1;
+        if (passes > 25) {
+            streams.line(s.reportStream, iterationLine, s.rightDate(h), h);
+            s.control.iterationTrace = 0;
+            return false;
+        }
+        bool unsettled = false;
+        for (int r = 1; r <= s.control.reachCount; ++r)
+            if (s.prorationFactor(r) > 0.00001f && s.prorationFactor(r) < 0.999f) unsettled = true;
+        if (!unsettled) return false;
+    }
+}
+
+void allocateRight(State& s, ReportStreams& streams, int ir, bool groupOfOne) {
+    const int dv = allocatedDiversion(s, ir);
+    if (dv == 0) return;
+    const int r = s.divReach(dv);
+    const int type = s.rightType(ir);
+    if (groupOfOne) s.prorationFactor(r) = 1;
+    float take = static_cast<float>(s.prorationFactor(r) * s.availableCfs(ir));
+
+    // The limits of the right's type; false when it takes nothing (straight to the trace).
+    auto limitTake = [&]() -> bool {
+        if (take == 0) return false;
+        if (type == 0) take = std::min(take, s.divStorageCfs(dv));
+        if (type < 0) {
+            // operational: its own reach only, and what the reach carries for it
+            take = std::min(take, s.reachRemainingNaturalFlow(r));
+            if (take <= 0) return false;
+            float avail = s.reachActualFlow(r) + s.divStorageCfs(dv);
+            if (dv == s.k(13)) {
+                if (s.yearOf(s.day) == 1999) {
+                    const int d = s.day + s.reachDivLag(r);
+                    const int t = (d >= 1 && d <= network::cap::days) ? s.dayOfYear(d) : 0;
+                    if (t >= 171 && t <= 244) take = std::max(s.reachActualFlow(r) - 275, 0.0f);
+                    else if (t == 170) take = std::max(s.reachActualFlow(r) - 200, 0.0f);
+                }
+                avail -= s.divCfs(s.k(11)) + s.divCfs(s.k(12));
+            }
+            if (avail < 0) avail = 0;
+            take = std::min(take, avail);
+            s.reachOperationalFlow(r) += take;
+            return true;
+        }
+        // canal and storage rights: the smallest remaining flow from the reach down
+        for (int rr = r; rr != 0; rr = s.reachDown(rr)) {
+            take = std::min(take, s.reachRemainingNaturalFlow(rr));
+            if (take <= 0) return false;
+        }
+        if (type == 0) {
+            const int slot = s.rightVolumeSlot(ir);
+            if (slot >= 1) {
+                take = std::min(take, (s.rightVolumeLimit(ir) - s.volumeUsed(slot)) / 1.9835f);
+                if (take <= 0) return false;
+                s.volumeUsed(slot) += take * 1.9835f;
+            }
+        } else {
+            take = accrueStorage(s, ir, take);
+            if (take <= 0) return false;
+        }
+        return true;
+    };
+
+    if (limitTake()) {
+        if (type < 0) {
+            bookOnReach(s, r, ir, take);
+        } else {
+            for (int rr = r; rr != 0; rr = s.reachDown(rr)) bookOnReach(s, rr, ir, take);
+        }
+        s.availableCfs(ir) -= take;
+        s.divStorageCfs(dv) -= take;
+        if (type >= 0) s.reachNaturalFlowDiverted(r) += take;
+    }
+    if (s.control.iterationTrace > 0)
+        streams.line(s.reportStream, traceLine, ir, s.reachRemainingNaturalFlow(r), s.divStorageCfs(dv),
+                     s.prorationFactor(r));
+}
+
+void allocateRights(State& s, ReportStreams& streams) {
+    int g = 1;
+    while (g <= s.control.rightCount) {
+        const int h = priorityGroupEnd(s, streams, g);
+        if (h == g) {
+            allocateRight(s, streams, g, true);
+            if (convergenceReachExhausted(s)) return;
+        } else if (shareGroupShortage(s, streams, g, h)) {
+            return;
+        }
+        g = h + 1;
+    }
+}
+
+void propagateLastRight(State& s) {
+    for (int pass = 1; pass <= s.control.routingPasses; ++pass) {
+        for (int k = 1; k <= s.control.reachCount; ++k) {
+            const int r = s.reachOrder(k);
+            if (r <= 0 || s.reachKind(r) == 2) continue;
+            const int down = s.reachDown(r);
+            if (down != 0 && s.reachLastRight(down) < s.reachLastRight(r)) s.reachLastRight(r) = s.reachLastRight(down);
+        }
+    }
+}
+
+void decreeSteps(State& s, ReportStreams& streams) {
+    const int l = s.reachLastRight(2);
+    s.halvernSteps = 1;
+    s.daskeSteps = 1;
+    for (int i = 1; i <= l - 1; ++i) {
+        if (s.rightDate(i + 1) >= s.rightDate(i)) continue;
+        switch (s.rightDate(i + 1)) {
+            case halvernDate: ++s.halvernSteps; break;
+            case daskeDate: ++s.daskeSteps; break;
+            case decree1911Date: break;
+            default: outOfOrder(s, streams, i, true);
+        }
+    }
+}
+
+}  // namespace flowacct::engine
