@@ -62,7 +62,7 @@ void writeReachTable(const network::State& s, ReportStreams& streams) {
     if (legacy) streams.line(out, emptyLine);
     for (int k = 1; k <= s.control.reachCount; ++k) {
         const int r = s.reachOrder(k);
-        if (r <= 0 || s.reachKind(r) == 2) continue;
+        if (r <= 0 || r > network::cap::reaches || s.reachKind(r) == 2) continue;
         const CalendarDate date = flowDate(s, r);
         const int v = s.reachRes(r);
         const float evap = v >= 1 && v <= network::cap::reservoirs ? s.reservoirEvapCfs(v) : 0.0f;
