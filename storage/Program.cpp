@@ -1,0 +1,129 @@
+// The storage-allocation run, step by step: open the files, read the users and their carryover,
+// the year and the accounts, then allocate, charge and print the tables as their values become
+// final, ask for the late-season fill and the carryover file, and pause.
+#include "storage/Program.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "platform/Files.h"
+#include "platform/RunDate.h"
+#include "platform/Stop.h"
+#include "records/Read.h"
+#include "storage/Allocation.h"
+#include "storage/Dialogue.h"
+#include "storage/Inputs.h"
+#include "storage/Tables.h"
+
+namespace storage {
+
+namespace {
+
+// Writes the message of a stop to the console and standard error, then ends the run.
+[[noreturn]] void stopRun(platform::Console& console, const std::string& message, bool pause) {
+    console.line(message);
+    console.flush();
+    platform::toStandardError(message);
+    throw platform::Stop{1, pause};
+}
+
+platform::InputFile openInput(const std::string& name) {
+    try {
+        return platform::InputFile::open(name);
+    } catch (const platform::FileError&) {  // missing, or not a readable file
+        throw Refusal{" FILE " + name + " NOT FOUND", false};
+    }
+}
+
+std::unique_ptr<platform::OutputFile> createOutput(const std::string& name) {
+    try {
+        return platform::OutputFile::create(name);
+    } catch (const platform::FileError& e) {
+        if (e.kind() == platform::FileError::Kind::Exists) throw Refusal{" FILE " + name + " ALREADY EXISTS", false};
+        throw Refusal{" FILE " + name + " CANNOT BE CREATED", false};
+    }
+}
+
+std::string runDateText() {
+    platform::Date d = platform::runDate();
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", d.year % 10000, d.month, d.day);
+    return buf;
+}
+
+void run(platform::Console& console) {
+    Storal s;
+    s.runDate = runDateText();
+
+    platform::InputFile ind = openInput("STORAL.IND");
+    platform::InputFile cry = openInput("STORAL.CRY");
+    platform::InputFile spa = openInput("STORAL.SPA");
+    platform::InputFile use = openInput("STORAL.USE");
+    platform::InputFile unc = openInput("STORAL.UNC");
+    if (platform::fileExists("CARRYOUT")) throw Refusal{" FILE CARRYOUT ALREADY EXISTS", false};
+    std::unique_ptr<platform::OutputFile> rpt = createOutput("STORAL.RPT");
+
+    readUsers(spa, s);
+    if (readCarryover(cry, s)) readUnc(unc);  // a short STORAL.CRY leaves STORAL.UNC unread
+    s.year = askYear(console);
+    readAccounts(ind, s);
+    for (int r = 1; r <= merrivalLastFill; ++r) console.line(echoValue(s.accounts[r].accountSpace));
+
+    computeYields(s);
+    rpt->write(table1(s));
+    sumSpace(s);
+    rpt->write(table2(s));
+    rpt->flush();
+
+    if (hasNotFilled(s, merrivalRanch) && askFloodControl(console, merrivalRanch)) merrivalFloodControl(s);
+    if (hasNotFilled(s, stonyGate) && askFloodControl(console, stonyGate)) stonyGateFloodControl(s);
+
+    std::string trace;
+    allocateFill(s, trace);
+    console.write(trace);
+    sumTable3(s);
+    rpt->write(table3(s));
+    rpt->write(table3Continued(s));
+
+    chargeEvaporation(s);
+    netStorageAndLoss(s);
+    rpt->write(table4(s));
+    rpt->flush();
+
+    readStorageUsed(use, s);
+    chargeUse(s);
+    rpt->write(table5(s));
+    rpt->write(table6Page(s));
+    rpt->flush();
+    askLateFill(console, s);
+    rpt->write(table6Rest(s));
+    rpt->flush();
+
+    if (askCarryout(console)) {
+        std::unique_ptr<platform::OutputFile> out = createOutput("CARRYOUT");
+        out->write(carryout(s));
+        out->flush();
+    }
+    console.pause();
+}
+
+}  // namespace
+
+int runStoral(platform::Console& console) {
+    return platform::runProgram(console, true, [&] {
+        try {
+            run(console);
+        } catch (const Refusal& r) {
+            stopRun(console, r.message, r.pause);
+        } catch (const records::ReadError& e) {
+            stopRun(console,
+                    " ERROR READING " + e.file() + " LINE " + std::to_string(e.line()) + " COLUMNS " +
+                        std::to_string(e.firstColumn()) + "-" + std::to_string(e.lastColumn()) + ": \"" + e.text() +
+                        "\"",
+                    false);
+        }
+    });
+}
+
+}  // namespace storage

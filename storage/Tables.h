@@ -1,0 +1,21 @@
+// The six tables of STORAL.RPT and the lines of CARRYOUT. Each function returns the text of
+// its lines (every line ending in '\n'), from the values of the state.
+#pragma once
+
+#include <string>
+
+#include "storage/Storal.h"
+
+namespace storage {
+
+std::string table1(const Storal& s);  // stored water by reservoir
+std::string table2(const Storal& s);  // reservoir space by user
+std::string table3(const Storal& s);  // reservoir storage accounts
+std::string table3Continued(const Storal& s);  // last-fill accounts and user totals
+std::string table4(const Storal& s);  // net storage by user
+std::string table5(const Storal& s);  // storage accounts on October 31
+std::string table6Page(const Storal& s);  // the Table 6 page up to its run date
+std::string table6Rest(const Storal& s);  // the rest of Table 6, after the late-season fill
+std::string carryout(const Storal& s);  // one CarryoutRecord per user
+
+}  // namespace storage
