@@ -90,17 +90,24 @@ std::unique_ptr<OutputFile> OutputFile::create(const std::string& name) {
 }
 
 OutputFile::~OutputFile() {
-    flush();
+    try {
+        flush();
+    } catch (const FileError& e) {  // a destructor cannot throw: say what was lost
+        std::string m = std::string(e.what()) + "\n";
+        if (::write(2, m.data(), m.size()) < 0) { /* nowhere left to tell */ }
+    }
     if (fd_ >= 0) ::close(fd_);
 }
 
 void OutputFile::flush() {
     std::size_t done = 0;
-    while (done < buffer_.size() && fd_ >= 0) {
+    while (done < buffer_.size()) {
         ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            break;  // nothing better to do at this point; the data is lost, not the file
+            int e = errno;
+            buffer_.clear();
+            throw FileError(FileError::Kind::Other, name_, name_ + ": cannot be written: " + std::strerror(e));
         }
         done += static_cast<std::size_t>(n);
     }
@@ -111,16 +118,19 @@ std::string OutputFile::readBack() {
     flush();
     std::string text;
     off_t end = ::lseek(fd_, 0, SEEK_CUR);
-    if (end > 0 && ::ftruncate(fd_, end) != 0) { /* the file is already that long */ }
-    if (::lseek(fd_, 0, SEEK_SET) < 0) return text;
+    auto fail = [&] {
+        throw FileError(FileError::Kind::Other, name_, name_ + ": cannot be read back: " + std::strerror(errno));
+    };
+    if (end < 0 || ::ftruncate(fd_, end) != 0 || ::lseek(fd_, 0, SEEK_SET) < 0) fail();
     char buf[1 << 16];
     for (;;) {
         ssize_t n = ::read(fd_, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0) fail();
+        if (n == 0) break;
         text.append(buf, static_cast<std::size_t>(n));
     }
-    ::lseek(fd_, 0, SEEK_END);
+    if (::lseek(fd_, 0, SEEK_END) < 0) fail();
     return text;
 }
 

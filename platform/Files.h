@@ -67,8 +67,10 @@ public:
         buffer_.append(text);
         if (buffer_.size() >= 1 << 16) flush();
     }
+    // Writes the buffer out; a failed write is FileError(Other) naming the file.
     void flush();
-    // Ends the file at the current position and reads it back from the start.
+    // Ends the file at the current position and reads it back from the start; later writes
+    // continue at its end.
     std::string readBack();
     const std::string& name() const { return name_; }
 

@@ -3,6 +3,9 @@
 #include <exception>
 #include <string>
 
+#include "platform/Files.h"
+#include "records/Read.h"
+
 namespace platform {
 
 int runProgram(Console& console, bool pauses, const std::function<void()>& body) {
@@ -13,6 +16,12 @@ int runProgram(Console& console, bool pauses, const std::function<void()>& body)
     } catch (const Stop& s) {
         status = s.status;
         pause = s.pause && pauses;
+    } catch (const FileError& e) {  // a file the run cannot use: an input problem, named
+        toStandardError(e.what());
+        status = 1;
+    } catch (const records::ReadError& e) {  // an unreadable field no reader turned into a stop
+        toStandardError(e.what());
+        status = 1;
     } catch (const std::exception& e) {  // a fault of the program itself, not of the input
         toStandardError(std::string("internal error: ") + e.what());
         status = 2;

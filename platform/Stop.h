@@ -15,7 +15,9 @@ struct Stop {
 
 // Runs `body` and ends through its Stop: pauses when the stop asks for it and `pauses` allows
 // it (the legacy build never pauses), flushes the console and returns the exit status. A body
-// that returns normally ends with status 0 and no pause.
+// that returns normally ends with status 0 and no pause. A FileError or records::ReadError that
+// no one turned into a stop ends with status 1 and its message on standard error; any other
+// exception is a fault of the program (status 2).
 int runProgram(Console& console, bool pauses, const std::function<void()>& body);
 
 }  // namespace platform

@@ -1,0 +1,118 @@
+// The operator's console: prompts that leave the line open, typed lines, end of input that
+// never hangs or loops, the pause, and how a run ends through runProgram.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "platform/Console.h"
+#include "platform/Files.h"
+#include "platform/Stop.h"
+#include "records/Read.h"
+
+using platform::Console;
+
+namespace {
+
+// A console over a typed input and a captured output.
+struct Terminal {
+    std::FILE* in;
+    std::FILE* out = std::tmpfile();
+    Console console;
+    explicit Terminal(const std::string& typed) : in(std::tmpfile()), console(in, out) {
+        std::fputs(typed.c_str(), in);
+        std::rewind(in);
+    }
+    // An input whose writer has gone: end of input at the first read.
+    explicit Terminal(std::FILE* closedInput) : in(closedInput), console(in, out) {}
+    ~Terminal() {
+        std::fclose(in);
+        std::fclose(out);
+    }
+    std::string shown() {
+        console.flush();
+        std::string s;
+        std::rewind(out);
+        for (int c; (c = std::fgetc(out)) != EOF;) s.push_back(static_cast<char>(c));
+        return s;
+    }
+};
+
+std::FILE* closedPipe() {
+    int fds[2];
+    if (::pipe(fds) != 0) return nullptr;
+    ::close(fds[1]);
+    return ::fdopen(fds[0], "r");
+}
+
+}  // namespace
+
+TEST(Console, APromptLeavesTheLineOpenAndAnswersAreNotEchoed) {
+    Terminal t("Y\n");
+    t.console.prompt("  DO YOU WISH TO ENTER LATE SEASON RESERVOIR FILL? Y/N ");
+    EXPECT_EQ(t.console.answerChar(), 'Y');
+    t.console.line("");
+    t.console.line(" NEXT");
+    EXPECT_EQ(t.shown(), "  DO YOU WISH TO ENTER LATE SEASON RESERVOIR FILL? Y/N \n NEXT\n");
+}
+
+TEST(Console, TypedLinesThenNothingForEver) {
+    Terminal t("y\r\n\n  1200.5\nlast without end");
+    EXPECT_EQ(t.console.answerChar(), 'y');  // only the upper-case letter counts; the caller decides
+    EXPECT_EQ(t.console.readLine(), std::optional<std::string>(""));
+    EXPECT_EQ(t.console.readLine(), std::optional<std::string>("  1200.5"));
+    EXPECT_EQ(t.console.readLine(), std::optional<std::string>("last without end"));
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(t.console.readLine(), std::nullopt);
+        EXPECT_EQ(t.console.answerChar(), '\0');
+    }
+}
+
+TEST(Console, EmptyInputGivesNothing) {
+    Terminal t("");
+    EXPECT_EQ(t.console.readLine(), std::nullopt);
+    EXPECT_EQ(t.console.readLine(), std::nullopt);
+}
+
+TEST(Console, PauseWithClosedInputReturns) {
+    std::FILE* in = closedPipe();
+    ASSERT_NE(in, nullptr);
+    Terminal t(in);
+    t.console.prompt(" Y/N ");
+    t.console.pause();
+    t.console.pause();
+    EXPECT_EQ(t.shown(), " Y/N  PRESS ENTER TO CONTINUE\n PRESS ENTER TO CONTINUE\n");
+    EXPECT_EQ(t.console.readLine(), std::nullopt);
+}
+
+TEST(Console, PauseWaitsForOneLine) {
+    Terminal t("\nNEXT ANSWER\n");
+    t.console.pause();
+    EXPECT_EQ(t.console.readLine(), std::optional<std::string>("NEXT ANSWER"));
+}
+
+TEST(RunProgram, EndsThroughItsStop) {
+    struct Case {
+        const char* name;
+        bool pauses;
+        std::function<void()> body;
+        int status;
+        const char* shown;
+    } cases[] = {
+        {"normal end", true, [] {}, 0, ""},
+        {"stop with pause", true, [] { throw platform::Stop{1, true}; }, 1, " PRESS ENTER TO CONTINUE\n"},
+        {"legacy build never pauses", false, [] { throw platform::Stop{0, true}; }, 0, ""},
+        {"stop without pause", true, [] { throw platform::Stop{1, false}; }, 1, ""},
+        {"file not turned into a stop", true,
+         [] { throw platform::FileError(platform::FileError::Kind::Missing, "FLOWAC.IND", "FLOWAC.IND: not found"); }, 1, ""},
+        {"field not turned into a stop", true,
+         [] { throw records::ReadError("FLOWAC.RTS", 4, 16, 25, "1O0.0", "F10.3", "is not a number"); }, 1, ""},
+        {"fault of the program", true, [] { throw std::logic_error("no such field"); }, 2, ""},
+    };
+    for (const Case& c : cases) {
+        Terminal t("");
+        EXPECT_EQ(platform::runProgram(t.console, c.pauses, c.body), c.status) << c.name;
+        EXPECT_EQ(t.shown(), c.shown) << c.name;
+    }
+}

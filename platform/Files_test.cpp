@@ -1,0 +1,137 @@
+// Files of the working directory: inputs that must exist, outputs that must not, buffered
+// writes, the results file read back, and the message of an unreadable field.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Files.h"
+#include "records/Layout.h"
+#include "records/Read.h"
+
+namespace fs = std::filesystem;
+using platform::FileError;
+using platform::InputFile;
+using platform::OutputFile;
+
+namespace {
+
+// A fresh folder for one test, removed afterwards.
+struct Folder {
+    fs::path path;
+    Folder() {
+        std::string t = (fs::temp_directory_path() / "files-test-XXXXXX").string();
+        path = ::mkdtemp(t.data());
+    }
+    ~Folder() { fs::remove_all(path); }
+    std::string operator/(const char* name) const { return (path / name).string(); }
+};
+
+std::string contents(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+TEST(InputFile, MissingFileIsNamed) {
+    Folder dir;
+    const std::string name = dir / "FLOWAC.HSF";
+    try {
+        InputFile::open(name);
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.kind(), FileError::Kind::Missing);
+        EXPECT_EQ(e.file(), name);
+        EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+    }
+}
+
+TEST(InputFile, UnreadableFieldNamesFileLineColumnsAndText) {
+    constexpr records::Layout flowRecord{"I8,A1,I4,I3,9F7.0"};
+    InputFile in = InputFile::fromText("FLOWAC.HSD", "13185000 2011154  114.5\r\n\r\n13206090 2011154  12X.5\r\n");
+    records::Record r;
+    ASSERT_TRUE(in.read(flowRecord, r));
+    EXPECT_EQ(r.f(4), 114.5f);
+    ASSERT_TRUE(in.read(flowRecord, r));  // an empty line reads as blanks
+    EXPECT_EQ(r.i(0), 0);
+    try {
+        in.read(flowRecord, r);
+        FAIL() << "no error";
+    } catch (const records::ReadError& e) {
+        EXPECT_STREQ(e.what(), "FLOWAC.HSD:3: columns 17-23: \"  12X.5\" is not a number (field F7.0)");
+        EXPECT_EQ(e.file(), "FLOWAC.HSD");
+        EXPECT_EQ(e.line(), 3);
+        EXPECT_EQ(e.text(), "  12X.5");
+    }
+    EXPECT_FALSE(in.read(flowRecord, r));
+}
+
+TEST(InputFile, LinesOfARecordAndTheLastLineWithoutItsEnd) {
+    constexpr records::Layout twoLines{"I5/F7.1"};
+    InputFile in = InputFile::fromText("FLOWAC.IND", "   12\n   155\n    7");
+    records::Record r;
+    ASSERT_TRUE(in.read(twoLines, r));
+    EXPECT_EQ(r.i(0), 12);
+    EXPECT_EQ(r.f(1), 15.5f);
+    ASSERT_TRUE(in.read(twoLines, r));  // the second line is missing: read as blanks
+    EXPECT_EQ(r.i(0), 7);
+    EXPECT_EQ(r.f(1), 0.f);
+    EXPECT_EQ(in.lineNo(), 3);
+    EXPECT_TRUE(in.atEnd());
+}
+
+TEST(OutputFile, AnExistingFileIsRefusedAndLeftUntouched) {
+    Folder dir;
+    const std::string name = dir / "FLOWAC.RPT";
+    const std::string before("old report\r\n\0binary\xff tail", 24);
+    std::ofstream(name, std::ios::binary) << before;
+    try {
+        OutputFile::create(name);
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.kind(), FileError::Kind::Exists);
+        EXPECT_EQ(e.file(), name);
+        EXPECT_EQ(std::string(e.what()), name + ": exists already; it was left untouched (move it away to run again)");
+    }
+    EXPECT_EQ(contents(name), before);
+}
+
+TEST(OutputFile, BufferedWritesReachTheFileAtTheEnd) {
+    Folder dir;
+    const std::string name = dir / "FLOWAC.R03";
+    std::string all;
+    {
+        auto out = OutputFile::create(name);
+        for (int k = 0; k < 20000; ++k) {  // more than one buffer full
+            std::string line = " LINE " + std::to_string(k) + "\n";
+            out->write(line);
+            all += line;
+        }
+        out->write("LAST LINE WITHOUT ITS END");
+        all += "LAST LINE WITHOUT ITS END";
+    }
+    EXPECT_EQ(contents(name), all);
+}
+
+TEST(OutputFile, ReadBackGivesEverythingWrittenAndWritingGoesOn) {
+    Folder dir;
+    const std::string name = dir / "FLOWAC.NAL";
+    auto out = OutputFile::create(name);
+    std::string all;
+    for (int k = 0; k < 5000; ++k) {
+        std::string line = "13185000D2012" + std::to_string(100 + k % 200) + "     114.4\n";
+        out->write(line);
+        all += line;
+    }
+    EXPECT_EQ(out->readBack(), all);
+    out->write("99999901M2012300\n");
+    all += "99999901M2012300\n";
+    EXPECT_EQ(out->readBack(), all);
+    out.reset();
+    EXPECT_EQ(contents(name), all);
+}
