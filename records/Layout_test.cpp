@@ -1,6 +1,9 @@
 // Layouts written in the notation of the text: parsing, output and input of whole records.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+
 #include "records/Layout.h"
 #include "records/Read.h"
 #include "records/Write.h"
@@ -16,6 +19,9 @@ TEST(Layout, ReadsTheNotationAndCountsItsFields) {
     static_assert(grouped.fieldCount() == 1 + 3 + 16);
     static_assert(grouped.lineCount() == 2);
     static_assert(grouped.noAdvance());
+    constexpr Layout fill{"1X,'ENTER LATE SEASON FILL FOR  ',A18,' = ',$"};  // a comma before the $
+    static_assert(fill.noAdvance() && fill.fieldCount() == 1);
+    EXPECT_THROW(Layout("I5,"), std::invalid_argument);
     EXPECT_THROW(Layout("I5,,F7.0"), std::invalid_argument);
     EXPECT_THROW(Layout("F7"), std::invalid_argument);
     EXPECT_THROW(Layout("3(I5"), std::invalid_argument);
@@ -47,6 +53,19 @@ TEST(Write, FieldRulesOfTheText) {
     EXPECT_EQ(format(Layout("'X=',I3,' Y=',I3"), 5), "X=  5 Y=\n");
     EXPECT_EQ(format(Layout("3I2"), std::vector<int>{1, 2, 3, 4}), " 1 2 3\n 4\n");
     EXPECT_EQ(format(Layout("'PROMPT: '$")), "PROMPT: ");
+}
+
+TEST(Write, ValuesOfEveryKindAnArgumentCanBe) {
+    constexpr Layout row{"I3, 1X, A1, I4, I3, 2F6.1, 1X, 2A3"};
+    const char mark = '*';
+    const std::size_t count = 12;
+    const unsigned short day = 5;
+    const std::string name = "ABCDE";  // one text fills the run of 2A3
+    EXPECT_EQ(format(row, count, mark, std::int64_t{2012}, day, std::array<float, 2>{1.25f, -0.05f}, name),
+              " 12 *2012  5   1.2  -0.1 ABCDE \n");
+    // a value of the wrong kind for its field is a fault of the caller
+    EXPECT_THROW(format(Layout("F6.1"), 3), std::logic_error);
+    EXPECT_THROW(format(Layout("I3"), 3.0f), std::logic_error);
 }
 
 TEST(Read, FieldsOfALine) {
