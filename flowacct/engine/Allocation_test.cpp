@@ -1,0 +1,295 @@
+// The priority allocation on small networks built here: sharing within a group, protection of
+// the reaches below, operational rights, season windows, volume limits, the convergence reach,
+// the pass limit, the last right and the decree steps, and the out-of-order stops.
+#include "flowacct/engine/Allocation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/Stop.h"
+
+namespace {
+
+using namespace flowacct::engine;
+using flowacct::ReportStreams;
+using network::State;
+
+constexpr int unusedSlot = 100;  // every key diversion points at an empty diversion slot
+
+// A chain of reaches 1 -> 2 -> ... -> n (processing order 1..n), the last the convergence
+// reach; day 5 of a run in 2013 from day of year 100.
+struct Net {
+    State s;
+    ReportStreams streams;
+
+    explicit Net(int reaches) {
+        s.control.reachCount = reaches;
+        s.control.convergenceReach = reaches;
+        s.control.routingPasses = reaches;
+        s.reportStreams(1) = 2;
+        s.reportStream = 2;
+        for (int r = 1; r <= reaches; ++r) {
+            s.reachOrder(r) = r;
+            s.reachDown(r) = r < reaches ? r + 1 : 0;
+        }
+        for (int n = 1; n <= 33; ++n) s.keyDiversion(n) = unusedSlot;
+        for (int d = 1; d <= 20; ++d) {
+            s.yearOf(d) = 2013;
+            s.dayOfYear(d) = 95 + d;
+        }
+        s.day = 5;
+    }
+    // Natural flow of each reach, upstream first.
+    void natural(std::initializer_list<float> flows) {
+        int r = 1;
+        for (float f : flows) s.reachNaturalFlow(r++) = f;
+    }
+    int diversion(int reach, float cfs) {
+        const int i = ++s.control.diversionCount;
+        s.divReach(i) = reach;
+        s.divCfs(i) = cfs;
+        return i;
+    }
+    int right(int date, double amount, int div, int type = 0) {
+        const int i = ++s.control.rightCount;
+        s.rightDate(i) = date;
+        s.rightAmount(i) = amount;
+        s.rightDiv(i) = div;
+        s.rightType(i) = type;
+        return i;
+    }
+    void allocate() {
+        startAllocation(s);
+        seasonWindows(s);
+        allocateRights(s, streams);
+    }
+    // Natural flow that diversion i got today.
+    float took(int i) const { return s.divCfs(i) - s.divStorageCfs(i); }
+    int lines() const {
+        const std::string t = streams.text(2);
+        return static_cast<int>(std::count(t.begin(), t.end(), '\n'));
+    }
+};
+
+TEST(PriorityAllocation, EqualDateRightsShareAShortage) {
+    // 6 and 4 cfs on reach 1 with 5 cfs of natural flow; reach 2 below has plenty.
+    Net n(2);
+    n.natural({5, 20});
+    n.s.control.iterationTrace = 1;
+    const int a = n.diversion(1, 6), b = n.diversion(1, 4);
+    n.right(19000101, 6, a);
+    n.right(19000101, 4, b);
+    n.right(19100101, 4, n.diversion(2, 0));  // a canal below that diverts nothing
+    n.allocate();
+    EXPECT_FLOAT_EQ(n.took(a), 3);
+    EXPECT_FLOAT_EQ(n.took(b), 2);
+    EXPECT_FLOAT_EQ(n.s.reachRemainingNaturalFlow(1), 0);
+    EXPECT_FLOAT_EQ(n.s.reachRemainingNaturalFlow(2), 15);
+    EXPECT_EQ(n.s.reachLastRight(1), 2);
+    EXPECT_EQ(n.s.reachLastRight(2), 3);  // rightCount: never ran out
+    EXPECT_FLOAT_EQ(n.s.reachNaturalFlowDiverted(1), 5);
+    // pass 1 shares at 0.5, pass 2 finds the factor 0 and the group ends: two trace lines each,
+    // then one for the junior right
+    EXPECT_EQ(n.lines(), 5);
+    EXPECT_EQ(n.streams.text(2).substr(0, 37), "     1     2.000     3.000 0.5000000\n");
+    EXPECT_FLOAT_EQ(n.s.prorationFactor(1), 0);
+}
+
+TEST(PriorityAllocation, RightLimitedByTheShortestReachBelowIt) {
+    // reaches 1 -> 2 -> 3; reach 2 loses water, so only 4 cfs pass it
+    struct Case {
+        double senior;
+        float wantSenior, wantJunior;
+    };
+    const Case cases[] = {{8, 4, 0}, {3, 3, 1}};
+    for (const Case& c : cases) {
+        Net n(3);
+        n.natural({10, 4, 20});
+        const int up = n.diversion(1, 10), down = n.diversion(3, 10);
+        n.right(18800101, c.senior, up);
+        n.right(18900101, 5, up);
+        n.right(18950101, 5, down);
+        n.allocate();
+        EXPECT_FLOAT_EQ(n.took(up), c.wantSenior + c.wantJunior);
+        EXPECT_FLOAT_EQ(n.s.reachRemainingNaturalFlow(2), 0);
+        EXPECT_EQ(n.s.reachLastRight(2), c.senior > 4 ? 1 : 2);
+        EXPECT_FLOAT_EQ(n.took(down), 5);  // reach 3 still has flow for its own right
+        propagateLastRight(n.s);
+        EXPECT_EQ(n.s.reachLastRight(1), n.s.reachLastRight(2));
+        EXPECT_EQ(n.s.reachLastRight(3), 3);
+    }
+}
+
+TEST(PriorityAllocation, CanalThatDivertsNothingTakesNothing) {
+    Net n(1);
+    n.natural({50});
+    const int a = n.diversion(1, 0);
+    n.right(19000101, 10, a);
+    n.allocate();
+    EXPECT_FLOAT_EQ(n.s.reachRemainingNaturalFlow(1), 50);
+}
+
+TEST(PriorityAllocation, OperationalRightsTakeOnlyFromTheirOwnReach) {
+    struct Case {
+        const char* what;
+        int year, dayOfYear;
+        double amount;
+        float actual, div, k11k12;
+        bool k13;
+        float want;
+    };
+    const Case cases[] = {
+        {"limited by the decree", 2013, 150, 8, 50, 5, 0, false, 8},
+        {"limited by the remaining natural flow", 2013, 150, 40, 50, 5, 0, false, 10},
+        {"limited by actual flow plus canal", 2013, 150, 8, 1, 2, 0, false, 3},
+        {"another canal: k11 and k12 not subtracted", 2013, 150, 8, 4, 2, 3, false, 6},
+        {"key diversion 13: less k11 and k12", 2013, 150, 8, 4, 2, 3, true, 3},
+        {"1999, days 171 to 244: actual flow less 275", 1999, 200, 8, 280, 2, 0, true, 5},
+        {"1999, day 170: actual flow less 200", 1999, 170, 8, 203, 2, 0, true, 3},
+        {"1999, no water above 275", 1999, 244, 8, 270, 2, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Net n(2);
+        n.natural({10, 30});
+        n.s.reachActualFlow(1) = c.actual;
+        n.s.yearOf(5) = c.year;
+        n.s.dayOfYear(5) = c.dayOfYear;
+        const int a = n.diversion(1, c.div);
+        n.s.keyDiversion(11) = n.diversion(1, c.k11k12);
+        if (c.k13) n.s.keyDiversion(13) = a;
+        n.right(19000101, c.amount, a, -2);
+        n.allocate();
+        EXPECT_FLOAT_EQ(n.s.reachOperationalFlow(1), c.want);
+        EXPECT_FLOAT_EQ(n.s.reachRemainingNaturalFlow(1), 10 - c.want);
+        EXPECT_FLOAT_EQ(n.s.reachRemainingNaturalFlow(2), 30);  // never reduced below
+        EXPECT_FLOAT_EQ(n.s.reachNaturalFlowDiverted(1), 0);
+    }
+}
+
+TEST(SeasonWindows, AcrossTheNewYear) {
+    struct Case {
+        int start, end, doy;
+        bool in;
+    };
+    const Case cases[] = {{300, 60, 10, true},  {300, 60, 320, true}, {300, 60, 100, false},
+                          {300, 60, 60, true},  {300, 60, 61, false}, {100, 200, 99, false},
+                          {100, 200, 200, true}, {0, 0, 5, true},     {0, 200, 201, false}};
+    for (const Case& c : cases) EXPECT_EQ(inSeason(c.start, c.end, c.doy), c.in) << c.start << ".." << c.end << " " << c.doy;
+
+    // with the reach's diversion lag, on the non-leap day of year of the lagged day
+    Net n(1);
+    n.natural({50});
+    n.s.yearOf(5) = 2012;
+    n.s.dayOfYear(3) = 61;  // leap year: non-leap day 60, the season's last day
+    n.s.dayOfYear(4) = 62;
+    n.s.reachDivLag(1) = -2;
+    const int a = n.diversion(1, 10);
+    n.right(19000101, 7, a);
+    n.s.rightSeasonStart(1) = 300;
+    n.s.rightSeasonEnd(1) = 60;
+    seasonWindows(n.s);
+    EXPECT_EQ(n.s.availableCfs(1), 7);
+    n.s.reachDivLag(1) = -1;
+    seasonWindows(n.s);
+    EXPECT_EQ(n.s.availableCfs(1), 0);
+}
+
+TEST(PriorityAllocation, VolumeLimitedRightStopsAcrossDays) {
+    Net n(1);
+    n.natural({50});
+    const int a = n.diversion(1, 10);
+    n.right(19000101, 1, a);
+    n.s.rightVolumeLimit(1) = 3;
+    n.s.rightVolumeSlot(1) = 1;
+    const float want[] = {1, (3 - 1.9835f) / 1.9835f, 0};
+    for (float w : want) {
+        n.allocate();
+        EXPECT_NEAR(n.took(a), w, 1e-6);
+    }
+    EXPECT_NEAR(n.s.volumeUsed(1), 3, 1e-5);
+}
+
+TEST(PriorityAllocation, ExhaustedConvergenceReachEndsTheDay) {
+    // reach 1 -> reach 2; the convergence reach is reach 1
+    Net n(2);
+    n.natural({5, 40});
+    n.s.control.convergenceReach = 1;
+    const int a = n.diversion(1, 10), b = n.diversion(2, 10);
+    n.right(18800101, 10, a);
+    n.right(18900101, 10, b);
+    n.allocate();
+    EXPECT_FLOAT_EQ(n.took(a), 5);
+    EXPECT_FLOAT_EQ(n.took(b), 0);  // junior rights get nothing that day
+    EXPECT_FLOAT_EQ(n.s.reachRemainingNaturalFlow(2), 35);
+}
+
+TEST(PriorityAllocation, GroupGivesUpAfter26Passes) {
+    // an operational right with no water to take keeps its demand, so the canal right beside it
+    // gets a smaller share on every pass and the factors never settle
+    Net n(1);
+    n.natural({10});
+    const int op = n.diversion(1, 0), canal = n.diversion(1, 10);
+    n.right(19000101, 10, op, -1);
+    n.right(19000101, 10, canal);
+    n.allocate();
+    const std::string t = n.streams.text(2);
+    // passes 22 to 26 are traced (the switch goes on after pass 21), then the message
+    EXPECT_EQ(n.lines(), 11);
+    EXPECT_NE(t.find(" NUMBER OF ITERATIONS TO SATISFY  19000101 RIGHTS HAS EXCEEDED 25 - RIGHT NUMBER     2\n"),
+              std::string::npos);
+    EXPECT_EQ(n.s.control.iterationTrace, 0);
+    // each pass leaves 10 / (passes + 1) cfs
+    EXPECT_NEAR(n.s.reachRemainingNaturalFlow(1), 10.0f / 27, 1e-4);
+    EXPECT_FLOAT_EQ(n.took(canal), 10 - n.s.reachRemainingNaturalFlow(1));
+}
+
+TEST(DecreeSteps, BlocksInPriorityOnReach2) {
+    // dates after 1880, with 18640601 restarting twice and 18940702 once
+    const int dates[] = {18700101, 18800101, 18640601, 18900101, 18640601, 19000101, 18940702, 19050101};
+    struct Case {
+        int lastRight, halvern, daske;
+    };
+    const Case cases[] = {{8, 3, 2}, {7, 3, 2}, {6, 3, 1}, {5, 3, 1}, {4, 2, 1}, {2, 1, 1}, {1, 1, 1}};
+    for (const Case& c : cases) {
+        Net n(2);
+        for (int d : dates) n.right(d, 1, 0);
+        n.s.reachLastRight(2) = c.lastRight;
+        decreeSteps(n.s, n.streams);
+        EXPECT_EQ(n.s.halvernSteps, c.halvern) << c.lastRight;
+        EXPECT_EQ(n.s.daskeSteps, c.daske) << c.lastRight;
+    }
+}
+
+TEST(OutOfOrderRight, StopsTheRun) {
+    struct Case {
+        bool inDecreeSteps;
+        bool pause;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        Net n(2);
+        n.natural({100, 100});
+        const int a = n.diversion(1, 1);
+        n.right(19000101, 1, a);
+        n.right(18640601, 1, a);  // a decree date may restart lower
+        n.right(19100101, 1, a);
+        n.right(18990101, 1, a);
+        n.s.reachLastRight(2) = 4;
+        try {
+            if (c.inDecreeSteps)
+                decreeSteps(n.s, n.streams);
+            else
+                n.allocate();
+            ADD_FAILURE() << "no stop";
+        } catch (const platform::Stop& stop) {
+            EXPECT_EQ(stop.status, 1);
+            EXPECT_EQ(stop.pause, c.pause);
+        }
+        const std::string t = n.streams.text(2);
+        EXPECT_EQ(t.substr(t.size() - 56), "1   RIGHT  18990101 FOLLOWING  19100101 IS OUT OF ORDER\n");
+    }
+}
+
+}  // namespace
