@@ -162,6 +162,12 @@ public:
             double v = std::pow(10.0, e) - std::pow(10.0, -d - 1) * static_cast<double>(1 + below(9));
             outputF(w, d, sign[k % 2] * v, asFloat, "carries");
         }
+        // Too wide for the field, also only by the leading zero or the sign.
+        for (int k = 0; k < 8; ++k) {
+            double v = std::pow(10.0, w - d - 1 + static_cast<int>(below(3))) * (1.0 + static_cast<double>(below(9)));
+            outputF(w, d, sign[k % 2] * v, asFloat, "overflow");
+        }
+        for (double v : {0.5, 0.05, 5.0}) outputF(w, d, -v, asFloat, "overflow");
         // Extremes and random bit patterns (finite and not).
         if (asFloat) {
             for (float f : {std::numeric_limits<float>::max(), std::numeric_limits<float>::min(),
@@ -529,7 +535,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    int mismatches = 0;
+    int mismatches = 0, asterisks = 0;
     std::map<std::string, std::pair<int, int>> groups;  // cases, mismatches
     const std::vector<std::string> got = readLines((dir / "fields.txt").string());
     if (got.size() != cases.compared.size()) {
@@ -540,6 +546,8 @@ int main(int argc, char** argv) {
         const FieldCase& c = cases.compared[k];
         auto& g = groups[c.group];
         ++g.first;
+        const bool numberOut = c.table[0] == 'F' || c.table[0] == 'I';
+        if (numberOut && c.expected.find_first_not_of('*') == std::string::npos) ++asterisks;
         if (got[k] != c.expected) {
             ++g.second;
             if (++mismatches <= 40)
@@ -573,6 +581,7 @@ int main(int argc, char** argv) {
         std::cout << "  " << name << ": " << g.first << " cases, " << g.second << " mismatches\n";
     std::cout << "  whole records: " << records.size() << " records, " << (recordsAgree ? 0 : 1) << " mismatches\n";
     std::cout << "  refused on purpose: " << cases.refused.size() << " fields, " << refusedWrongly << " accepted\n";
+    std::cout << "  (" << asterisks << " numbers did not fit and were written as asterisks)\n";
     std::cout << cases.compared.size() + records.size() << " cases compared with gfortran, " << mismatches
               << " mismatches\n";
     return mismatches == 0 ? 0 : 1;
