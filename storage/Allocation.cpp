@@ -55,6 +55,7 @@ void merrivalFloodControl(Storal& s) {
 }
 
 void stonyGateFloodControl(Storal& s) {
+    if (s.roles.floodControlUser == 0) throw Refusal{" USER 13201991 IS NOT IN STORAL.SPA; IT MUST BE IN THE USER LIST", true};
     User& big = s.user(s.roles.floodControlUser);
     if (big.space[stonyGate] < stonyGateFloodCut) {
         char held[64];
@@ -73,7 +74,7 @@ void stonyGateFloodControl(Storal& s) {
         for (User& u : s.users) u.carryover[stonyGate] = 0;
 }
 
-bool allocateAccount(Storal& s, int r, std::string& console) {
+bool allocateAccount(Storal& s, int r, std::string& console, std::vector<float>* amounts) {
     const ReservoirAccount& a = s.accounts[r];
     const double spaceTotal = s.spaceTotal[r];
     if (a.accountFill > spaceTotal) console += records::format(hasFillLine, a.accountName, a.accountFill, spaceTotal);
@@ -93,6 +94,7 @@ bool allocateAccount(Storal& s, int r, std::string& console) {
             return false;
         }
         console += records::format(traceLine, pass, amountLeft);
+        if (amounts) amounts->push_back(amountLeft);
         for (User& u : s.users) {
             if (std::fabs(spaceTotal) > 0.001f) u.newFill[r] = u.newFill[r] + u.space[r] / spaceTotal * amountLeft;
             u.storage[r] = u.newFill[r] + u.carryover[r];
@@ -110,6 +112,7 @@ bool allocateAccount(Storal& s, int r, std::string& console) {
 void allocateFill(Storal& s, std::string& console) {
     for (int r = 1; r <= accountCount; ++r) allocateAccount(s, r, console);
     // The STONY GATE fill above the reduced space goes to 13201991 on top of its share.
+    if (s.roles.floodControlUser == 0) return;  // a list without it is refused when read
     User& big = s.user(s.roles.floodControlUser);
     big.newFill[stonyGate] = big.newFill[stonyGate] + s.setAside;
     big.storage[stonyGate] = big.storage[stonyGate] + s.setAside;
@@ -172,8 +175,8 @@ void chargeUse(Storal& s) {
         u.unusedBank = 0;
         u.excessUsed = 0;
         if (i == s.roles.classETotalUser) u.storageUsed = s.classEUse;
-        if (i == s.roles.mainCanal) u.storageUsed = u.storageUsed + s.user(s.roles.mainCanalPart).storageUsed;
-        if (i == s.roles.otherCanal) u.storageUsed = u.storageUsed + s.user(s.roles.otherCanalPart).storageUsed;
+        if (i == s.roles.mainCanal && s.roles.mainCanalPart != 0) u.storageUsed = u.storageUsed + s.user(s.roles.mainCanalPart).storageUsed;
+        if (i == s.roles.otherCanal && s.roles.otherCanalPart != 0) u.storageUsed = u.storageUsed + s.user(s.roles.otherCanalPart).storageUsed;
 
         u.balance = u.afterLoss - u.storageUsed;
         u.unusedTransfer = static_cast<float>(u.transfer);

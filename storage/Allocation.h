@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "storage/Storal.h"
 
@@ -29,8 +30,9 @@ void stonyGateFloodControl(Storal& s);
 // Allocates the fill of accounts 1 to 5 by space share, pass by pass; the HAS FILL warnings,
 // trace lines and RUNAWAY lines go to `console` (each line ending in '\n').
 void allocateFill(Storal& s, std::string& console);
-// The allocation of one account; false when it ended at the pass limit (RUNAWAY).
-bool allocateAccount(Storal& s, int r, std::string& console);
+// The allocation of one account; false when it ended at the pass limit (RUNAWAY). When
+// `amounts` is given, it receives the amount left at the start of every pass.
+bool allocateAccount(Storal& s, int r, std::string& console, std::vector<float>* amounts = nullptr);
 
 // userCarryover, userNewFill, userStorage and the Table 3 totals.
 void sumTable3(Storal& s);

@@ -1,0 +1,124 @@
+// The operator's answers: fixed columns, upper-case letters only, repeated questions, the
+// late-season entry and end of input.
+#include "storage/Dialogue.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace storage {
+namespace {
+
+// A console reading `answers` and collecting what it writes.
+struct Session {
+    explicit Session(const std::string& answers)
+        : input(answers),
+          in(input.empty() ? nullptr : fmemopen(input.data(), input.size(), "r")),
+          out(open_memstream(&buf, &len)) {}
+    ~Session() {
+        if (in) std::fclose(in);
+        std::fclose(out);
+        std::free(buf);
+    }
+    std::string written() {
+        std::fflush(out);
+        return std::string(buf, len);
+    }
+    std::string input;
+    char* buf = nullptr;
+    std::size_t len = 0;
+    std::FILE* in;  // no input at all when there are no answers
+    std::FILE* out;
+    platform::Console console{in, out};
+};
+
+std::string refusalOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Refusal& r) {
+        EXPECT_FALSE(r.pause);
+        return r.message;
+    }
+    return "(no refusal)";
+}
+
+TEST(Dialogue, TheYearIsReadFromTheFirstFourColumns) {
+    const struct {
+        const char* typed;
+        int year;
+    } cases[] = {{"2023\n", 2023}, {" 1998\n", 199}, {"1999 AND MORE\n", 1999}, {"\n", 0}};
+    for (const auto& c : cases) {
+        Session s(c.typed);
+        EXPECT_EQ(askYear(s.console), c.year) << c.typed;
+    }
+    Session s("");
+    EXPECT_EQ(refusalOf([&] { askYear(s.console); }), " END OF INPUT: NO YEAR WAS ENTERED");
+    EXPECT_EQ(s.written(),
+              "\n   ENTER FOUR DIGIT YEAR FOR WHICH YOU WANT  \n   TO COMPUTE STORAGE ALLOCATION AND USE.        \n"
+              "   FOR EXAMPLE: 1998                          \n\n");
+    Session bad("19X8\n");
+    EXPECT_EQ(refusalOf([&] { askYear(bad.console); }), " THE YEAR \"19X8\" IS NOT A NUMBER");
+}
+
+TEST(Dialogue, AFloodControlQuestionIsRepeatedUntilYOrN) {
+    Session s("y\n\nYES\n");
+    EXPECT_TRUE(askFloodControl(s.console, merrivalRanch));
+    const std::string q = "\n WAS THE FAILURE TO FILL AT MERRIVAL RANCH DUE TO\n A FLOOD CONTROL OPERATION? Y/N: ";
+    EXPECT_EQ(s.written(), q + q + q);
+    Session n("N\n");
+    EXPECT_FALSE(askFloodControl(n.console, stonyGate));
+    EXPECT_EQ(n.written(), "\n WAS THE FAILURE TO FILL AT STONY GATE DUE TO A\n FLOOD CONTROL OPERATION? Y/N: ");
+    Session end("X\n");
+    EXPECT_EQ(refusalOf([&] { askFloodControl(end.console, stonyGate); }),
+              " END OF INPUT AT THE FLOOD CONTROL QUESTION");
+}
+
+Storal fiveAccounts() {
+    Storal s;
+    const char* names[] = {"QUARRYGAP         ", "MERRIVAL RANCH    ", "STONY GATE        ", "MERRIVAL LAST FILL",
+                           "STONY GATE LAST FI"};
+    for (int r = 1; r <= accountCount; ++r) s.accounts[r].accountName = names[r - 1];
+    return s;
+}
+
+TEST(Dialogue, LateSeasonFillWithQuitAndReentry) {
+    // Y, a fill for QUARRYGAP, Q at MERRIVAL RANCH; reenter: N at QUARRYGAP, Y at MERRIVAL
+    // RANCH, Q; then no more
+    Session s("Y\nY\n5E2\nQ\nY\nN\nY\n12.5\nQ\nN\n");
+    Storal st = fiveAccounts();
+    askLateFill(s.console, st);
+    EXPECT_EQ(st.accounts[quarryGap].lateFill, 500);
+    EXPECT_EQ(st.accounts[merrivalRanch].lateFill, 12.5f);
+    EXPECT_EQ(st.accounts[stonyGate].lateFill, 0);
+    const std::string of = " LATE SEASON FILL FOR       ";
+    const std::string reenter = " DO YOU WISH TO REENTER LATE SEASON RESERVOIR FILL? Y/N ";
+    EXPECT_EQ(s.written(),
+              "  DO YOU WISH TO ENTER LATE SEASON RESERVOIR FILL? Y/N \n" + of +
+                  "QUARRYGAP          =        0.0 ENTER NEW FILL? Y/N/Q  ENTER LATE SEASON FILL FOR  QUARRYGAP   "
+                  "       = " +
+                  of + "MERRIVAL RANCH     =        0.0 ENTER NEW FILL? Y/N/Q " + reenter + of +
+                  "QUARRYGAP          =      500.0 ENTER NEW FILL? Y/N/Q " + of +
+                  "MERRIVAL RANCH     =        0.0 ENTER NEW FILL? Y/N/Q  ENTER LATE SEASON FILL FOR  MERRIVAL "
+                  "RANCH     = " +
+                  of + "STONY GATE         =        0.0 ENTER NEW FILL? Y/N/Q " + reenter);
+
+    Session no("y\n");
+    askLateFill(no.console, st);
+    EXPECT_EQ(no.written(), "  DO YOU WISH TO ENTER LATE SEASON RESERVOIR FILL? Y/N \n");
+
+    Session bad("Y\nY\n12,5\n");
+    EXPECT_EQ(refusalOf([&] { askLateFill(bad.console, st); }), " THE LATE SEASON FILL \"12,5      \" IS NOT A NUMBER");
+    Session end("Y\nY\n");
+    EXPECT_EQ(refusalOf([&] { askLateFill(end.console, st); }), " END OF INPUT: NO LATE SEASON FILL WAS ENTERED");
+}
+
+TEST(Dialogue, EchoedSpaceHasOneDecimalAndNoPadding) {
+    EXPECT_EQ(echoValue(400), " 400.0");
+    EXPECT_EQ(echoValue(-5), " -5.0");
+    EXPECT_EQ(echoValue(12345678), " 12345678.0");
+}
+
+}  // namespace
+}  // namespace storage
