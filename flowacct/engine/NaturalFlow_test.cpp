@@ -33,6 +33,27 @@ State keyedState() {
     return s;
 }
 
+TEST(LaggedDiversions, TheLagOfTheReachAndDaysOutsideThePeriod) {
+    struct Case {
+        int lag, day;
+        float want;
+    };
+    // the series holds 10 x the day number
+    const Case cases[] = {{0, 3, 30.0f}, {-1, 3, 20.0f}, {-1, 1, 0.0f}, {2, 365, 0.0f}, {1, 365, 3660.0f}};
+    for (const Case& c : cases) {
+        State s;
+        s.control.diversionCount = 2;
+        s.divReach(1) = 3;
+        s.divReach(2) = 0;  // no reach: keeps a zero day's diversion
+        s.reachDivLag(3) = c.lag;
+        for (int d = 1; d <= 366; ++d) s.divFlowDaily(1, d) = s.divFlowDaily(2, d) = 10.0f * d;
+        s.day = c.day;
+        flowacct::engine::laggedDiversions(s);
+        EXPECT_EQ(s.divCfs(1), c.want) << "lag " << c.lag << " day " << c.day;
+        EXPECT_EQ(s.divCfs(2), 0.0f);
+    }
+}
+
 TEST(CanalsMeasuredTogether, InnerCanalLimitedByOuterAndTakenOutOfIt) {
     struct Case {
         float k1, k2, k24, wantK1, wantK2, wantK24;
