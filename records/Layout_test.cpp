@@ -66,6 +66,9 @@ TEST(Write, ValuesOfEveryKindAnArgumentCanBe) {
     // a value of the wrong kind for its field is a fault of the caller
     EXPECT_THROW(format(Layout("F6.1"), 3), std::logic_error);
     EXPECT_THROW(format(Layout("I3"), 3.0f), std::logic_error);
+    // values beyond a layout whose repeated part holds no field
+    EXPECT_THROW(format(Layout("I2, 2('X')"), 1, 2), std::logic_error);
+    EXPECT_THROW(format(Layout("'TOTAL'"), 1), std::logic_error);
 }
 
 TEST(Read, FieldsOfALine) {

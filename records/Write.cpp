@@ -105,7 +105,13 @@ void write(std::string& out, const Layout& layout, std::span<const Value> values
     for (;;) {
         if (i == count) {
             if (next >= values.size()) break;
-            // Values outlast the layout: a new line from the last top-level group.
+            // Values outlast the layout: a new line from the last top-level group, which
+            // must hold a field (else the values could never be written).
+            bool field = false;
+            for (int k = layout.restart(); k < count && !field; ++k) field = Layout::isField(layout[k].edit);
+            if (!field)
+                throw std::logic_error(std::string("layout \"") + std::string(layout.source()) +
+                                       "\" has no field for the values left");
             out.push_back('\n');
             pendingBlanks = 0;
             i = layout.restart();
