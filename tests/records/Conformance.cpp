@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -353,9 +354,9 @@ public:
 
 // Whole records: a layout, its values here, and the same values as Fortran output items.
 struct RecordCase {
-    const char* layout;
+    std::string layout;
     std::vector<records::Value> values;
-    const char* fortranItems;
+    std::string fortranItems;
 };
 
 std::vector<RecordCase> recordCases() {
@@ -396,6 +397,82 @@ std::vector<RecordCase> recordCases() {
         {"F10.1", V{3.7}, "3.7d0"},
         {"21X,F9.1", V{-0.04f}, "-0.04"},
     };
+}
+
+// Random layouts of fields, skips, literal text, slashes and groups, with a random number of
+// values of the kinds their fields take (running out mid-layout or outlasting it). Texts are
+// kept in `texts`, which the values point into.
+std::vector<RecordCase> randomRecords(std::mt19937_64& rng, std::deque<std::string>& texts, int count) {
+    auto below = [&](int n) { return static_cast<int>(rng() % static_cast<std::uint64_t>(n)); };
+    auto item = [&](auto& self, bool top) -> std::string {
+        switch (below(top ? 8 : 7)) {
+            case 0:
+            case 1: return (below(3) == 0 ? std::to_string(1 + below(3)) : "") + "I" + std::to_string(1 + below(8));
+            case 2:
+            case 3: {
+                int w = 1 + below(10);
+                return (below(3) == 0 ? std::to_string(1 + below(3)) : "") + "F" + std::to_string(w) + "." +
+                       std::to_string(below(std::min(w, 5)));
+            }
+            case 4: return "A" + std::to_string(1 + below(6));
+            case 5: return std::to_string(1 + below(4)) + "X";
+            case 6: {
+                if (below(4) == 0) return "/";
+                std::string lit = "'";
+                for (int k = 0, n = 1 + below(4); k < n; ++k) lit.push_back("AB =-*."[below(7)]);
+                return lit + "'";
+            }
+            default: {
+                std::string g = std::to_string(1 + below(3)) + "(";
+                for (int k = 0, n = 1 + below(3); k < n; ++k) g += (k ? ", " : "") + self(self, false);
+                return g + ")";
+            }
+        }
+    };
+    std::vector<RecordCase> out;
+    while (static_cast<int>(out.size()) < count) {
+        RecordCase c;
+        for (int k = 0, n = 1 + below(6); k < n; ++k) c.layout += (k ? ", " : "") + item(item, true);
+        const records::Layout l(c.layout);
+        // The kinds of the fields in the order they take values, with one reversion or two.
+        std::vector<records::Edit> kinds;
+        bool restartHasField = false;
+        for (int i = 0; i < l.size(); ++i)
+            if (records::Layout::isField(l[i].edit)) {
+                kinds.insert(kinds.end(), static_cast<std::size_t>(l[i].repeat), l[i].edit);
+                if (i >= l.restart()) restartHasField = true;
+            }
+        if (restartHasField)
+            for (int pass = 0; pass < 2; ++pass)
+                for (int i = l.restart(); i < l.size(); ++i)
+                    if (records::Layout::isField(l[i].edit))
+                        kinds.insert(kinds.end(), static_cast<std::size_t>(l[i].repeat), l[i].edit);
+        const std::size_t n = kinds.empty() ? 0 : static_cast<std::size_t>(below(static_cast<int>(kinds.size()) + 1));
+        for (std::size_t k = 0; k < n; ++k) {
+            if (k) c.fortranItems += ", ";
+            if (kinds[k] == records::Edit::I) {
+                int v = below(200000) - 100000;
+                c.values.emplace_back(v);
+                c.fortranItems += std::to_string(v);
+            } else if (kinds[k] == records::Edit::F) {
+                const int range = below(2) ? 80000 : 800;
+                double v = static_cast<double>(below(2 * range + 1) - range) / 8.0;  // exact in binary and in 3 decimals
+                bool single = below(2) == 0;
+                if (single)
+                    c.values.emplace_back(static_cast<float>(v));
+                else
+                    c.values.emplace_back(v);
+                c.fortranItems += printf_("%.3f", v) + (single ? "" : "d0");
+            } else {
+                std::string& t = texts.emplace_back();
+                for (int j = 0, m = below(9); j < m; ++j) t.push_back("ABCXYZ 19"[below(9)]);
+                c.values.emplace_back(std::string_view(t));
+                c.fortranItems += "'" + t + "'";
+            }
+        }
+        out.push_back(std::move(c));
+    }
+    return out;
 }
 
 // Doubles the quotes of a text that goes into a Fortran character constant.
@@ -480,8 +557,8 @@ void writeProgram(const std::string& path, const std::vector<RecordCase>& record
   open(12, file='records.txt', status='replace', action='write')
 )";
     for (const RecordCase& c : records) {
-        std::string items = c.fortranItems;
-        statement(f, "  write(12, " + quoted(std::string("(") + c.layout + ")") + ")" + (items.empty() ? "" : " ") + items);
+        statement(f, "  write(12, " + quoted("(" + c.layout + ")") + ")" + (c.fortranItems.empty() ? "" : " ") +
+                         c.fortranItems);
     }
     f << "  close(12)\nend program conformance\n";
 }
@@ -521,7 +598,9 @@ int main(int argc, char** argv) {
     cases.fInput();
     cases.iInput();
     cases.refusedForms();
-    const std::vector<RecordCase> records = recordCases();
+    std::vector<RecordCase> records = recordCases();
+    std::deque<std::string> texts;
+    for (RecordCase& c : randomRecords(cases.rng, texts, 400)) records.push_back(std::move(c));
 
     {
         std::ofstream table(dir / "cases.txt");
