@@ -1,5 +1,5 @@
 // A fixed-column record layout, written in the notation of the files and reports it describes:
-// Iw, Fw.d, Aw, nX, 'text', /, repeat counts (kIw) and groups k(...), a trailing $.
+// Iw, Fw.d, Aw, nX, 'text' (or "text"), /, repeat counts (kIw) and groups k(...), a trailing $.
 // A layout is parsed once; as a constexpr variable it is parsed and checked by the compiler.
 #pragma once
 
@@ -198,13 +198,14 @@ private:
                 add(Item{Edit::A, repeat, w, 0, {}, false});
                 return;
             }
-            case '\'': {
+            case '\'':
+            case '"': {  // 'text' or "text": the other quote may stand inside
                 if (hasRepeat) fail("repeat count before literal text in layout");
                 std::size_t start = p.pos;
                 for (;;) {
                     if (p.pos >= p.s.size()) fail("unclosed literal text in layout");
-                    if (p.s[p.pos] == '\'') {
-                        if (p.pos + 1 < p.s.size() && p.s[p.pos + 1] == '\'')
+                    if (p.s[p.pos] == c) {
+                        if (p.pos + 1 < p.s.size() && p.s[p.pos + 1] == c)
                             fail("doubled quote in literal text is not supported");
                         break;
                     }

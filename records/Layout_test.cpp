@@ -53,6 +53,9 @@ TEST(Write, FieldRulesOfTheText) {
     EXPECT_EQ(format(Layout("'X=',I3,' Y=',I3"), 5), "X=  5 Y=\n");
     EXPECT_EQ(format(Layout("3I2"), std::vector<int>{1, 2, 3, 4}), " 1 2 3\n 4\n");
     EXPECT_EQ(format(Layout("'PROMPT: '$")), "PROMPT: ");
+    constexpr Layout wrongDate{R"("1 FLOW STATION NUMBER",I10,"WRONG DATE FOR DAY",I10)"};
+    EXPECT_EQ(format(wrongDate, 13185000, 2012075), "1 FLOW STATION NUMBER  13185000WRONG DATE FOR DAY   2012075\n");
+    EXPECT_EQ(format(Layout(R"("IT'S",1X,'"A"')")), "IT'S \"A\"\n");
 }
 
 TEST(Write, ValuesOfEveryKindAnArgumentCanBe) {
