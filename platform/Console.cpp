@@ -46,6 +46,7 @@ void Console::pause() {
 }
 
 void toStandardError(std::string_view text) {
+    std::fflush(stdout);  // what the console showed before comes first on a shared terminal
     std::fwrite(text.data(), 1, text.size(), stderr);
     if (text.empty() || text.back() != '\n') std::fputc('\n', stderr);
     std::fflush(stderr);
