@@ -55,7 +55,8 @@ void merrivalFloodControl(Storal& s) {
 }
 
 void stonyGateFloodControl(Storal& s) {
-    if (s.roles.floodControlUser == 0) throw Refusal{" USER 13201991 IS NOT IN STORAL.SPA; IT MUST BE IN THE USER LIST", true};
+    if (s.roles.floodControlUser == 0)
+        throw Refusal{" USER 13201991 IS NOT IN STORAL.SPA; IT MUST BE IN THE USER LIST", true};
     User& big = s.user(s.roles.floodControlUser);
     if (big.space[stonyGate] < stonyGateFloodCut) {
         char held[64];
@@ -175,8 +176,10 @@ void chargeUse(Storal& s) {
         u.unusedBank = 0;
         u.excessUsed = 0;
         if (i == s.roles.classETotalUser) u.storageUsed = s.classEUse;
-        if (i == s.roles.mainCanal && s.roles.mainCanalPart != 0) u.storageUsed = u.storageUsed + s.user(s.roles.mainCanalPart).storageUsed;
-        if (i == s.roles.otherCanal && s.roles.otherCanalPart != 0) u.storageUsed = u.storageUsed + s.user(s.roles.otherCanalPart).storageUsed;
+        if (i == s.roles.mainCanal && s.roles.mainCanalPart != 0)
+            u.storageUsed = u.storageUsed + s.user(s.roles.mainCanalPart).storageUsed;
+        if (i == s.roles.otherCanal && s.roles.otherCanalPart != 0)
+            u.storageUsed = u.storageUsed + s.user(s.roles.otherCanalPart).storageUsed;
 
         u.balance = u.afterLoss - u.storageUsed;
         u.unusedTransfer = static_cast<float>(u.transfer);
