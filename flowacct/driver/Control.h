@@ -1,0 +1,26 @@
+// The control file FLOWAC.IND: group 1 (the run control record) and groups 2 to 13 (report
+// streams, reach and reservoir tables, names), each value checked against the build's tables.
+#pragma once
+
+#include "flowacct/ReportStreams.h"
+#include "network/State.h"
+#include "platform/Console.h"
+#include "platform/Files.h"
+
+namespace flowacct {
+
+// Group 1: 19 values, 16 on the first line and 3 on the second. False when the file ends first.
+bool readRunControl(network::State& s, platform::InputFile& ind);
+
+// The counts of group 1 against the build's capacities (refused with a message).
+void checkRunControl(const network::State& s, ReportStreams& streams);
+
+// Groups 2 to 13, in order. After group 2 the stream numbers are checked (and the files of the
+// further streams must not exist yet) and reportStream becomes the first of them.
+void readControlGroups(network::State& s, platform::InputFile& ind, ReportStreams& streams,
+                       platform::Console& console);
+
+// The stream numbers the program holds its own files under (1, 5 to 8, 10 to 16).
+bool isFileStreamNumber(int n);
+
+}  // namespace flowacct

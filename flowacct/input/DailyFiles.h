@@ -1,0 +1,36 @@
+// The three daily files of the period: gauge flows FLOWAC.HSF, diversions FLOWAC.HSD and
+// reservoir data FLOWAC.HSR. Each is read once, with one pending record; missing and
+// out-of-range values are repaired with a message, the errors that cannot be repaired stop the
+// run. Then the projected days are filled from the last measured ones.
+#pragma once
+
+#include "flowacct/ReportStreams.h"
+#include "network/State.h"
+#include "platform/Files.h"
+
+namespace flowacct::input {
+
+// Year and day of year of the last record read from the flow file (0 when it is empty).
+struct FlowFileEnd {
+    int year = 0;
+    int dayOfYear = 0;
+};
+
+// Flows of every gauged reach; sets the dates of the measured days, reach10Missing and
+// measuredDays.
+FlowFileEnd readDailyFlows(network::State& s, platform::InputFile& hsf, ReportStreams& streams);
+
+// Diversions of every diversion; sets lastDiversionDay.
+void readDailyDiversions(network::State& s, platform::InputFile& hsd, ReportStreams& streams);
+
+// Contents, evaporation and precipitation of every reservoir.
+void readDailyReservoirs(network::State& s, platform::InputFile& hsr, ReportStreams& streams);
+
+// Reservoir data and (after lastDiversionDay) diversions of the projected days copied from the
+// last measured day.
+void fillProjectedDays(network::State& s);
+
+// Irrigation season: April 1 to October 15 (day of year 91-288, 92-289 in a leap year).
+bool inIrrigationSeason(int year, int dayOfYear);
+
+}  // namespace flowacct::input

@@ -1,0 +1,23 @@
+#include "flowacct/input/InputError.h"
+
+namespace flowacct::input {
+
+void refuse(ReportStreams& streams, const network::State& s, std::string_view file, std::string_view what) {
+    std::string m = " INPUT ERROR";
+    if (!file.empty()) m += " IN " + std::string(file);
+    m += ": ";
+    m += what;
+    stopRun(streams, s, m, false);
+}
+
+void refuseValue(ReportStreams& streams, const network::State& s, std::string_view file, std::string_view what,
+                 int value, std::string_view allowed) {
+    refuse(streams, s, file, std::string(what) + " IS " + std::to_string(value) + ", ALLOWED " + std::string(allowed));
+}
+
+std::string readErrorMessage(const records::ReadError& e) {
+    return " ERROR READING " + e.file() + " LINE " + std::to_string(e.line()) + " COLUMNS " +
+           std::to_string(e.firstColumn()) + "-" + std::to_string(e.lastColumn()) + ": \"" + e.text() + "\"";
+}
+
+}  // namespace flowacct::input

@@ -1,0 +1,26 @@
+// How the readers of the flow-accounting program end a run on input they cannot use: a refusal
+// names the file, the value and the limit; it goes to the current report stream and standard
+// error and ends the run without the pause (exit status 1).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "flowacct/ReportStreams.h"
+#include "network/State.h"
+#include "records/Read.h"
+
+namespace flowacct::input {
+
+// " INPUT ERROR IN <file>: <what>", then the stop.
+[[noreturn]] void refuse(ReportStreams& streams, const network::State& s, std::string_view file,
+                         std::string_view what);
+
+// The refusal of a value outside its range: "<what> IS <value>, ALLOWED <allowed>".
+[[noreturn]] void refuseValue(ReportStreams& streams, const network::State& s, std::string_view file,
+                              std::string_view what, int value, std::string_view allowed);
+
+// " ERROR READING <file> LINE <n> COLUMNS <a>-<b>: "<text>"": an unreadable field.
+std::string readErrorMessage(const records::ReadError& e);
+
+}  // namespace flowacct::input
