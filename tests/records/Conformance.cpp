@@ -4,8 +4,9 @@
 // negatives that round to zero, negative zero, overflow and non-finite values; Iw and Aw
 // output; Fw.d and Iw input with blanks, signs, implied decimals and exponents), writes a
 // Fortran program that lays out the same cases and a set of whole records (trailing nX, values
-// running out mid-layout, values outlasting the layout, prompts), compiles and runs it, and
-// compares its output with what records/ gives, byte for byte.
+// running out mid-layout, values outlasting the layout, prompts) and reads a set of whole
+// records (skipped columns holding junk, short lines, an unreadable field), compiles and runs
+// it, and compares its output with what records/ gives, byte for byte.
 //
 // The input forms that this system refuses on purpose although the Fortran runtime takes them
 // (a lone sign or point, an exponent without digits before it or without its letter, Q
@@ -477,6 +478,90 @@ std::vector<RecordCase> randomRecords(std::mt19937_64& rng, std::deque<std::stri
     return out;
 }
 
+// Whole records read: a layout of fields and skips, a line (skipped columns hold junk, the line
+// may end early or run on), the Fortran input items, and what records/ reads, one value a line.
+struct ReadCase {
+    std::string layout;
+    std::string line;
+    std::string fortranItems;
+    std::vector<std::string> fortranOut;  // output statements, one value each
+    std::vector<std::string> expected;    // "ERR" or the values
+};
+
+std::vector<ReadCase> randomReads(Cases& cases, int count) {
+    auto below = [&](int n) { return static_cast<int>(cases.below(static_cast<std::uint64_t>(n))); };
+    std::vector<ReadCase> out;
+    while (static_cast<int>(out.size()) < count) {
+        ReadCase c;
+        std::vector<std::size_t> cuts{0};  // columns where the line may end early
+        int ni = 0, nr = 0, nd = 0, na = 0;
+        std::vector<char> kinds;  // I, R (real), D (double), A
+        std::vector<int> widths;
+        for (int k = 0, n = 1 + below(6); k < n; ++k) {
+            if (k) c.layout += ", ";
+            const int choice = below(4);
+            if (choice == 3) {  // skipped columns: never converted, whatever they hold
+                int x = 1 + below(5);
+                c.layout += std::to_string(x) + "X";
+                for (int j = 0; j < x; ++j) c.line.push_back("Z#!*.-+ "[below(8)]);
+                cuts.push_back(c.line.size() - static_cast<std::size_t>(below(x + 1)));
+                continue;
+            }
+            const int repeat = choice == 2 ? 1 : 1 + below(3);
+            const int w = choice == 0 ? 1 + below(10) : choice == 1 ? 2 + below(11) : 1 + below(8);
+            const int d = choice == 1 ? below(std::min(w, 5)) : 0;
+            c.layout += (repeat > 1 ? std::to_string(repeat) : "") +
+                        (choice == 0 ? "I" + std::to_string(w) : choice == 1 ? layoutF(w, d) : "A" + std::to_string(w));
+            for (int r = 0; r < repeat; ++r) {
+                std::string text;
+                if (choice == 2) {
+                    for (int j = 0; j < w; ++j) text.push_back("ABC 12.-"[below(8)]);
+                } else if (below(40) == 0) {  // an unreadable field anywhere makes the record unreadable
+                    std::string bad = choice == 1 ? cases.badDecimalText() : "1X";
+                    text = static_cast<int>(bad.size()) <= w ? cases.place(bad, w) : std::string(static_cast<std::size_t>(w), '?');
+                } else if (below(10) > 0) {
+                    std::string body = choice == 1 ? cases.decimalText(w) : (below(3) ? "" : "-") + cases.digits(1 + below(std::min(w, 9)));
+                    if (static_cast<int>(body.size()) > w) body = cases.digits(w);
+                    text = cases.place(body, w);
+                } else {
+                    text = std::string(static_cast<std::size_t>(w), ' ');
+                }
+                if (!c.fortranItems.empty()) c.fortranItems += ", ";
+                const char kind = choice == 0 ? 'I' : choice == 2 ? 'A' : below(2) ? 'R' : 'D';
+                std::string target = kind == 'I'   ? "ivals(" + std::to_string(++ni) + ")"
+                                     : kind == 'R' ? "rvals(" + std::to_string(++nr) + ")"
+                                     : kind == 'D' ? "dvals(" + std::to_string(++nd) + ")"
+                                                   : "avals(" + std::to_string(++na) + ")";
+                c.fortranItems += target;
+                c.fortranOut.push_back(kind == 'I'   ? "write(14, '(I0)') " + target
+                                       : kind == 'R' ? "write(14, '(Z8.8)') transfer(" + target + ", b4)"
+                                       : kind == 'D' ? "write(14, '(Z16.16)') transfer(" + target + ", b8)"
+                                                     : "write(14, '(A)') " + target + "(1:" + std::to_string(w) + ")");
+                kinds.push_back(kind);
+                widths.push_back(w);
+                c.line += text;
+                cuts.push_back(c.line.size());
+            }
+        }
+        if (below(3) == 0) c.line.resize(cuts[static_cast<std::size_t>(below(static_cast<int>(cuts.size())))]);
+        else if (below(4) == 0) c.line += "JUNK 1.5 BEYOND";  // columns beyond the layout are not read
+        try {
+            const records::Record r = records::Record::read(records::Layout(c.layout), c.line);
+            for (std::size_t k = 0; k < kinds.size(); ++k) {
+                const int f = static_cast<int>(k);
+                c.expected.push_back(kinds[k] == 'I'   ? std::to_string(r.i(f))
+                                     : kinds[k] == 'R' ? printf_("%08" PRIX32, bitsOf(r.f(f)))
+                                     : kinds[k] == 'D' ? printf_("%016" PRIX64, bitsOf(r.d(f)))
+                                                       : std::string(r.a(f)));
+            }
+        } catch (const records::ReadError&) {
+            c.expected = {"ERR"};
+        }
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
 // Doubles the quotes of a text that goes into a Fortran character constant.
 std::string quoted(const std::string& s) {
     std::string out = "'";
@@ -498,7 +583,8 @@ void statement(std::ostream& out, const std::string& s) {
     }
 }
 
-void writeProgram(const std::string& path, const std::vector<RecordCase>& records) {
+void writeProgram(const std::string& path, const std::vector<RecordCase>& records,
+                  const std::vector<ReadCase>& reads) {
     std::ofstream f(path);
     f << R"(program conformance
   implicit none
@@ -509,6 +595,10 @@ void writeProgram(const std::string& path, const std::vector<RecordCase>& record
   integer(8) :: b8
   real :: r
   double precision :: x
+  integer :: ivals(40)
+  real :: rvals(40)
+  double precision :: dvals(40)
+  character(len=20) :: avals(40)
   open(10, file='cases.txt', status='old', action='read')
   open(11, file='fields.txt', status='replace', action='write')
   do
@@ -562,7 +652,17 @@ void writeProgram(const std::string& path, const std::vector<RecordCase>& record
         statement(f, "  write(12, " + quoted("(" + c.layout + ")") + ")" + (c.fortranItems.empty() ? "" : " ") +
                          c.fortranItems);
     }
-    f << "  close(12)\nend program conformance\n";
+    f << "  close(12)\n"
+         "  open(13, file='reads.txt', status='old', action='read')\n"
+         "  open(14, file='values.txt', status='replace', action='write')\n";
+    for (const ReadCase& c : reads) {
+        f << "  write(14, '(A)') '#'\n";
+        statement(f, "  read(13, " + quoted("(" + c.layout + ")") + ", iostat=ios) " + c.fortranItems);
+        f << "  if (ios /= 0) then\n    write(14, '(A)') 'ERR'\n  else\n";
+        for (const std::string& w : c.fortranOut) statement(f, "    " + w);
+        f << "  end if\n";
+    }
+    f << "  close(14)\nend program conformance\n";
 }
 
 std::vector<std::string> readLines(const std::string& path) {
@@ -608,11 +708,18 @@ int main(int argc, char** argv) {
         std::ofstream table(dir / "cases.txt");
         for (const FieldCase& c : cases.compared) table << c.table << '\n';
     }
-    writeProgram((dir / "conformance.f90").string(), records);
+    const std::vector<ReadCase> reads = randomReads(cases, 600);
+    {
+        std::ofstream lines(dir / "reads.txt");
+        for (const ReadCase& c : reads) lines << c.line << '\n';
+    }
+    writeProgram((dir / "conformance.f90").string(), records, reads);
     const std::string d = dir.string();
-    const std::string build = "cd '" + d + "' && gfortran -O0 -o conformance conformance.f90 && ./conformance";
+    const std::string build =
+        "cd '" + d + "' && gfortran -O0 -o conformance conformance.f90 >build.log 2>&1 && ./conformance >>build.log 2>&1";
     if (std::system(build.c_str()) != 0) {
-        std::cerr << "the Fortran program did not build or run (" << d << ")\n";
+        std::cerr << "the Fortran program did not build or run; see " << d << "/build.log:\n";
+        std::system(("head -c 3000 '" + d + "/build.log' >&2").c_str());
         return 1;
     }
 
@@ -647,6 +754,25 @@ int main(int argc, char** argv) {
         std::cout << "MISMATCH whole records:\n--- gfortran\n" << gotRecords << "--- records\n" << expectedRecords << "---\n";
     }
 
+    // Whole records read: the values of each case after its '#' line.
+    int readMismatches = 0;
+    {
+        const std::vector<std::string> values = readLines((dir / "values.txt").string());
+        std::size_t at = 0;
+        for (const ReadCase& c : reads) {
+            std::vector<std::string> gotValues;
+            if (at < values.size() && values[at] == "#") ++at;
+            while (at < values.size() && values[at] != "#") gotValues.push_back(values[at++]);
+            if (gotValues != c.expected && ++readMismatches <= 20) {
+                std::cout << "MISMATCH record read: layout \"" << c.layout << "\", line \"" << c.line << "\":";
+                for (const auto& v : gotValues) std::cout << " gfortran \"" << v << "\"";
+                for (const auto& v : c.expected) std::cout << " records \"" << v << "\"";
+                std::cout << "\n";
+            }
+        }
+    }
+    mismatches += readMismatches;
+
     int refusedWrongly = 0;
     for (const auto& [layout, text] : cases.refused) {
         try {
@@ -661,9 +787,10 @@ int main(int argc, char** argv) {
     for (const auto& [name, g] : groups)
         std::cout << "  " << name << ": " << g.first << " cases, " << g.second << " mismatches\n";
     std::cout << "  whole records: " << records.size() << " records, " << (recordsAgree ? 0 : 1) << " mismatches\n";
+    std::cout << "  whole records read: " << reads.size() << " records, " << readMismatches << " mismatches\n";
     std::cout << "  refused on purpose: " << cases.refused.size() << " fields, " << refusedWrongly << " accepted\n";
     std::cout << "  (" << asterisks << " numbers did not fit and were written as asterisks)\n";
-    std::cout << cases.compared.size() + records.size() << " cases compared with gfortran, " << mismatches
+    std::cout << cases.compared.size() + records.size() + reads.size() << " cases compared with gfortran, " << mismatches
               << " mismatches\n";
     return mismatches == 0 ? 0 : 1;
 }
