@@ -14,8 +14,4 @@ int run(const network::Profile& profile);
 // The same on a given console (tests).
 int run(const network::Profile& profile, platform::Console& console);
 
-// The dates of the projected days firstProjectedDay..lastDay, continuing from the year and day
-// of year of the last record of the flow file (the year's length taken once, from that year).
-void setProjectedDates(network::State& s, int lastYear, int lastDayOfYear);
-
 }  // namespace flowacct

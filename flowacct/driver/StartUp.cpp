@@ -1,0 +1,104 @@
+#include "flowacct/driver/StartUp.h"
+
+#include <string>
+
+#include "flowacct/driver/Control.h"
+#include "flowacct/driver/Dialogue.h"
+#include "flowacct/input/DailyFiles.h"
+#include "flowacct/input/InputError.h"
+#include "flowacct/input/Lists.h"
+#include "flowacct/input/StorageTotals.h"
+#include "platform/Stop.h"
+
+namespace flowacct {
+
+using network::State;
+
+// The limits that only matter when at least one day is accounted (day 5 or later).
+void checkAccountedRun(const State& s, ReportStreams& streams) {
+    const network::RunControl& c = s.control;
+    const char* ind = "FLOWAC.IND";
+    if (c.rightCount < 1)
+        input::refuseValue(streams, s, ind, "RIGHT COUNT (GROUP 1 VALUE 3)", c.rightCount,
+                           "1 TO " + std::to_string(s.profile->rights) + " WHEN DAYS ARE ACCOUNTED");
+    if (c.convergenceReach < 1 || c.convergenceReach > c.reachCount)
+        input::refuseValue(streams, s, ind, "CONVERGENCE REACH (GROUP 1 VALUE 4)", c.convergenceReach,
+                           "1 TO " + std::to_string(c.reachCount));
+    // The decree percentage tables hold two blocks from 1864-06-01 and three from 1894-07-02.
+    int halvern = 0, daske = 0;
+    for (int i = 2; i <= c.rightCount; ++i) {
+        if (s.rightDate(i) >= s.rightDate(i - 1)) continue;
+        if (s.rightDate(i) == 18640601) ++halvern;
+        if (s.rightDate(i) == 18940702) ++daske;
+    }
+    if (halvern > 2)
+        input::refuseValue(streams, s, "FLOWAC.RTS", "THE NUMBER OF BLOCKS RESTARTING AT 18640601", halvern,
+                           "AT MOST 2");
+    if (daske > 3)
+        input::refuseValue(streams, s, "FLOWAC.RTS", "THE NUMBER OF BLOCKS RESTARTING AT 18940702", daske,
+                           "AT MOST 3");
+    if (c.keyDiversionCount < s.profile->keyDiversions)
+        input::refuseValue(streams, s, ind, "KEY DIVERSION COUNT (GROUP 1 VALUE 14)", c.keyDiversionCount,
+                           std::to_string(s.profile->keyDiversions) + " WHEN DAYS ARE ACCOUNTED");
+}
+
+void startUp(State& s, InputFiles& f, ReportStreams& streams, platform::Console& console) {
+    const network::RunControl& c = s.control;
+    if (!readRunControl(s, f.ind)) {
+        streams.flushAll();
+        throw platform::Stop{1, true};  // the control file ends within group 1: no message
+    }
+    checkRunControl(s, streams);
+    holdDialogue(s, console);
+    readControlGroups(s, f.ind, streams, console);
+
+    // The diversions' storage totals and the storage-right volumes start at 0 (the state is
+    // created so); the season files set what the operator asked for.
+    input::readSeasonTotals(s, f.flosys, f.flocan);
+
+    input::readDiversionList(s, f.dpl, streams);
+    input::readRights(s, f.rts, streams);
+    input::writePartyListing(s, streams);
+    if (c.rightsListing >= 2) {  // a listing-only run
+        streams.flushAll();
+        throw platform::Stop{0, true};
+    }
+    input::resolveKeyDiversions(s, streams);
+
+    const input::FlowFileEnd flowEnd = input::readDailyFlows(s, f.hsf, streams);
+    if (c.projectedDays >= 1 && s.measuredDays < 1)
+        input::refuse(streams, s, f.hsf.name(), "NO COMPLETE DAY TO PROJECT FROM");
+    if (s.measuredDays + c.projectedDays > network::cap::days)
+        input::refuse(streams, s, "",
+                      std::to_string(s.measuredDays) + " MEASURED DAYS IN FLOWAC.HSF AND " +
+                          std::to_string(c.projectedDays) + " PROJECTED DAYS (GROUP 1 VALUE 18) EXCEED THE " +
+                          std::to_string(network::cap::days) + " DAYS OF A PERIOD");
+    s.firstProjectedDay = c.projectedDays >= 1 ? s.measuredDays + 1 : s.measuredDays;
+    s.lastDay = s.measuredDays + c.projectedDays;
+    setProjectedDates(s, flowEnd.year, flowEnd.dayOfYear);
+    input::readDailyDiversions(s, f.hsd, streams);
+    if (c.projectedDays >= 1 && s.lastDiversionDay < 1 && s.lastDay >= s.firstProjectedDay)
+        input::refuse(streams, s, f.hsd.name(), "NO COMPLETE DAY TO PROJECT FROM");
+    input::readDailyReservoirs(s, f.hsr, streams);
+    input::fillProjectedDays(s);
+
+    input::readCarriedTotals(s, f.ald, f.alr, f.alm, streams);
+
+}
+
+void setProjectedDates(State& s, int lastYear, int lastDayOfYear) {
+    if (s.control.projectedDays < 1) return;
+    const int yearLength = network::isLeapYear(lastYear) ? 366 : 365;
+    int year = lastYear, doy = lastDayOfYear;
+    for (int i = s.firstProjectedDay; i <= s.lastDay; ++i) {
+        if (++doy > yearLength) {
+            doy = 1;
+            ++year;
+        }
+        s.yearOf(i) = year;
+        s.dayOfYear(i) = doy;
+        s.dateKey(i) = year * 1000 + doy;
+    }
+}
+
+}  // namespace flowacct

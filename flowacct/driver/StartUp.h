@@ -1,0 +1,30 @@
+// The start-up of a run, from the control file to the carried-over totals, on files that are
+// already open: what the day loop starts from.
+#pragma once
+
+#include "flowacct/ReportStreams.h"
+#include "network/State.h"
+#include "platform/Console.h"
+#include "platform/Files.h"
+
+namespace flowacct {
+
+// The eleven input files of a run.
+struct InputFiles {
+    platform::InputFile ind, dpl, flosys, flocan, rts, hsf, hsd, hsr, ald, alr, alm;
+};
+
+// Control file, dialogue, season totals, lists and listings, key diversions, daily files,
+// projected days and carried-over totals, in this order. Every stop on the way is thrown as
+// platform::Stop (a listing-only run as Stop{0, true}); an unreadable field as records::ReadError.
+void startUp(network::State& s, InputFiles& f, ReportStreams& streams, platform::Console& console);
+
+// The limits that only matter when at least one day is accounted (day 5 or later), checked
+// just before the day loop.
+void checkAccountedRun(const network::State& s, ReportStreams& streams);
+
+// The dates of the projected days firstProjectedDay..lastDay, continuing from the year and day
+// of year of the last record of the flow file (the year's length taken once, from that year).
+void setProjectedDates(network::State& s, int lastYear, int lastDayOfYear);
+
+}  // namespace flowacct
