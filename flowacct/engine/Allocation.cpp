@@ -50,7 +50,9 @@ void bookOnReach(State& s, int rr, int ir, float take) {
 }  // namespace
 
 void startAllocation(State& s) {
-    for (int i = 1; i <= s.control.diversionCount; ++i) s.divStorageCfs(i) = s.divCfs(i);
+    // the spare position after the list too, so that a key diversion pointing there never
+    // carries a value from one day into the next
+    for (int i = 1; i <= s.control.diversionCount + 1; ++i) s.divStorageCfs(i) = s.divCfs(i);
     if (s.profile->keyTransfer33to26) {
         // key diversion 33's flow is supplied through the rights of key diversion 26
         s.divStorageCfs(s.k(26)) += s.divCfs(s.k(33));
