@@ -1,5 +1,5 @@
 // flowac-carry on a results file written by the results writer: the carried-over files of a date
-// read back with the layouts of the flow-accounting program's readers; and its refusals.
+// read by the flow-accounting program's reader; and its refusals.
 #include "Carry.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 
 #include "flowacct/output/Results.h"
 #include "network/State.h"
-#include "records/Read.h"
+#include "flowacct/input/StorageTotals.h"
 
 namespace carry {
 namespace {
@@ -40,42 +40,41 @@ std::string threeDays(const network::Profile& p) {
     return text;
 }
 
-std::vector<records::Record> readAll(const records::Layout& layout, const std::string& name,
-                                      const std::string& text) {
-    platform::InputFile in = platform::InputFile::fromText(name, text);
-    std::vector<records::Record> out;
-    records::Record r;
-    while (in.read(layout, r)) out.push_back(r);
-    return out;
-}
-
-TEST(FlowacCarry, CarriedFilesOfADateReadBackAsTheRunReadsThem) {
+// The carried-over files of day 6 of the run above, read by the program's own reader into a
+// run whose day 4 is that day.
+TEST(FlowacCarry, CarriedFilesOfADateAreReadByTheNextRun) {
     for (const network::Profile* p : {&network::currentProfile, &network::legacyProfile}) {
         platform::InputFile nal = platform::InputFile::fromText("FLOWAC.NAL", threeDays(*p));
-        CarriedFiles f = carriedFiles(nal, 2011154);  // day 6 of the run above
+        CarriedFiles f = carriedFiles(nal, 2011154);
+        EXPECT_EQ(f.diversions, 3);
+        EXPECT_EQ(f.reservoirs, 2);
 
-        auto ald = readAll(records::Layout{"I8, A1, I7, 3F10.0"}, "FLOWAC.ALD", f.ald);
-        ASSERT_EQ(ald.size(), 3u);
+        network::State next(*p);
+        next.control.diversionCount = 3;
+        next.control.reservoirCount = 2;
+        next.control.storageRightCount = p->storageRights;
+        for (int i = 1; i <= 3; ++i) next.divNumber(i) = 13190100 + i;
+        next.dateKey(4) = 2011154;
+        next.reportStream = 2;
+        auto ald = platform::InputFile::fromText("FLOWAC.ALD", f.ald);
+        auto alr = platform::InputFile::fromText("FLOWAC.ALR", f.alr);
+        auto alm = platform::InputFile::fromText("FLOWAC.ALM", f.alm);
+        flowacct::ReportStreams streams;
+        flowacct::input::readCarriedTotals(next, ald, alr, alm, streams);  // a wrong date would stop
+
+        const char* remaining[] = {"-125.2", "-250.5", "-375.8"};  // one decimal, as written
         for (int i = 1; i <= 3; ++i) {
-            const records::Record& r = ald[static_cast<std::size_t>(i - 1)];
-            EXPECT_EQ(r.i(0), 13190100 + i);
-            EXPECT_EQ(r.i(2), 2011154);
-            EXPECT_EQ(r.f(3), 10.0f * i + 6);
-            EXPECT_EQ(r.f(4), std::stof(i == 1 ? "-125.2" : i == 2 ? "-250.5" : "-375.8"));
+            EXPECT_EQ(next.divStorageUsedToDate(i), 10.0f * i + 6);
+            EXPECT_EQ(next.divStorageRemaining(i), std::stof(remaining[i - 1]));
         }
-        auto alr = readAll(records::Layout{"I8, A1, I7, F10.0"}, "FLOWAC.ALR", f.alr);
-        ASSERT_EQ(alr.size(), 2u);
-        EXPECT_EQ(alr[0].i(0), 13190000);
-        EXPECT_EQ(alr[1].i(2), 2011154);
-        EXPECT_EQ(alr[1].f(3), std::stof("58.8"));
-
-        auto alm = readAll(records::Layout{"I8, A1, I7, 5F10.1"}, "FLOWAC.ALM", f.alm);
-        ASSERT_EQ(alm.size(), 3u);
-        EXPECT_EQ(alm[0].d(3), 1006.0);
-        EXPECT_EQ(alm[1].d(3), 6006.0);
-        EXPECT_EQ(alm[1].d(4), p->storageRights == 7 ? 7006.0 : 0.0);  // legacy: one value
-        EXPECT_EQ(alm[2].i(2), 2011154);
-        EXPECT_EQ(alm[2].d(7), 56.0);
+        EXPECT_EQ(next.reservoirEvapToDate(2), std::stof("58.8"));
+        EXPECT_EQ(next.storageRightStored(1), 1006.0);
+        EXPECT_EQ(next.storageRightStored(6), 6006.0);
+        if (p->storageRights == 7) {
+            EXPECT_EQ(next.storageRightStored(7), 7006.0);
+        }
+        EXPECT_EQ(next.yearToDate(5), 56.0);
+        EXPECT_EQ(streams.text(2), "");
     }
 }
 
