@@ -169,6 +169,20 @@ TEST(PriorityAllocation, OperationalRightsTakeOnlyFromTheirOwnReach) {
     }
 }
 
+TEST(PriorityAllocation, TakeMarksTheLastRightOnlyWhereItWasBooked) {
+    // reach 2 below starts with no natural flow; an operational right above exhausts reach 1
+    Net n(2);
+    n.natural({5, 0});
+    n.s.control.convergenceReach = 1;
+    n.s.reachActualFlow(1) = 50;
+    const int a = n.diversion(1, 0);
+    n.right(18800101, 8, a, -2);
+    n.right(18900101, 8, a, -2);
+    n.allocate();
+    EXPECT_EQ(n.s.reachLastRight(1), 1);
+    EXPECT_EQ(n.s.reachLastRight(2), 2);  // rightCount: no take was booked on it
+}
+
 TEST(SeasonWindows, AcrossTheNewYear) {
     struct Case {
         int start, end, doy;
