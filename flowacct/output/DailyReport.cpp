@@ -48,10 +48,10 @@ void writeHeading(const network::State& s, ReportStreams& streams, const platfor
 }
 
 // The flow date of a reach: the date of period day `day + reachFlowLag(r)`; a day outside the
-// period tables is day 0 of year 0.
+// period (before day 1 or after lastDay, whatever the tables hold there) is day 0 of year 0.
 CalendarDate flowDate(const network::State& s, int r) {
     const int p = s.day + s.reachFlowLag(r);
-    if (p < 1 || p > network::cap::days) return calendarDate(0, 0);
+    if (p < 1 || p > s.lastDay || p > network::cap::days) return calendarDate(0, 0);
     return calendarDate(s.dayOfYear(p), s.yearOf(p));
 }
 

@@ -106,6 +106,9 @@ TEST(DayPages, ReachTableRowRulesAndTotals) {
     s.reachKind(1) = 1;  // estimated: "*"
     s.reachKind(3) = 2;  // left out of the report
     s.reachFlowLag(2) = 1;  // shows the next day's date: FEB 29
+    s.reachFlowLag(1) = 8;  // day 13 lies after the period, whatever its tables hold: JAN 0
+    s.yearOf(13) = 2012;
+    s.dayOfYear(13) = 67;
     s.reachRes(1) = 2;
     s.reservoirEvapCfs(2) = 12.6f;
     s.control.rightCount = 3;
@@ -126,7 +129,7 @@ TEST(DayPages, ReachTableRowRulesAndTotals) {
         "      REACH FLOWS IN CFS         ACTUAL  NATURAL   ACTUAL RMAINING  OPERATN   STORED RESRVOIR  NATURAL   TOTAL     REACH",
         "                                   DATE     FLOW     FLOW NAT FLOW     FLOW     FLOW     EVAP FLOW DIV  RCH DIV     GAIN LAST RIGHT",
         "   2  BETA                       FEB 29       0.       0.       0.       0.       0.       0.       0.       0.       0.   18640601",
-        "   1  ALPHA                    * FEB 28    1234.       0.       0.       0.       0.      13.       0.       0.      -0.   18640601",
+        "   1  ALPHA                    * JAN  0    1234.       0.       0.       0.       0.      13.       0.       0.      -0.   18640601",
         "   2  BETA                       FEB 29       0.       0.       0.       0.       0.       0.       0.       0.       0.   18640601",
         "                          * - INDICATES FLOW ESTIMATED, NOT MEASURED                TOTALS         10.    1234.      -7.",
     };
