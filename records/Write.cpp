@@ -66,6 +66,138 @@ void writeFixed(char* dst, int w, int d, T value) {
     rightJustify(dst, w, s, n);
 }
 
+// Fw.d of the common magnitudes, exactly: the binary value m * 2^e times 10^d, rounded to a
+// whole number with ties to even (the rounding of the exact value, as the general path does),
+// then laid out with its point. False when the scaled value needs more than 64 bits; the
+// general path formats it then.
+constexpr std::uint64_t kPow10[20] = {1ull,
+                                      10ull,
+                                      100ull,
+                                      1000ull,
+                                      10000ull,
+                                      100000ull,
+                                      1000000ull,
+                                      10000000ull,
+                                      100000000ull,
+                                      1000000000ull,
+                                      10000000000ull,
+                                      100000000000ull,
+                                      1000000000000ull,
+                                      10000000000000ull,
+                                      100000000000000ull,
+                                      1000000000000000ull,
+                                      10000000000000000ull,
+                                      100000000000000000ull,
+                                      1000000000000000000ull,
+                                      10000000000000000000ull};
+
+constexpr char kDigitPairs[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+__extension__ typedef unsigned __int128 Wide;
+
+// m * 2^e * 10^d rounded to a whole number (ties to even), when it fits 64 bits (m < 2^53).
+bool scaledWhole(std::uint64_t m, int e, int d, std::uint64_t& q) {
+    if (d > 19) return false;
+    Wide n = static_cast<Wide>(m) * kPow10[d];  // below 2^117
+    if (e >= 0) {
+        if (e >= 64 || (n >> (64 - e)) != 0) return m == 0 ? (q = 0, true) : false;
+        q = static_cast<std::uint64_t>(n << e);
+        return true;
+    }
+    int s = -e;
+    if (s > 117) {  // below a half: rounds to zero
+        q = 0;
+        return true;
+    }
+    Wide whole = n >> s;
+    Wide rest = n - (whole << s);
+    Wide half = static_cast<Wide>(1) << (s - 1);
+    if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+    if ((whole >> 64) != 0) return false;
+    q = static_cast<std::uint64_t>(whole);
+    return true;
+}
+
+// Writes the digits of v (at least one) ending before `end`; returns their start.
+char* wholeDigits(char* end, std::uint64_t v) {
+    while (v >= 100) {
+        end -= 2;
+        std::memcpy(end, kDigitPairs + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (v >= 10) {
+        end -= 2;
+        std::memcpy(end, kDigitPairs + 2 * v, 2);
+    } else {
+        *--end = static_cast<char>('0' + v);
+    }
+    return end;
+}
+
+// Lays out q / 10^d with d decimals into the w columns at dst (blanks before it, the leading
+// zero dropped when only that makes it fit, asterisks when it does not fit).
+void layFixed(char* dst, int w, int d, bool negative, std::uint64_t q) {
+    char buf[48];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    std::uint64_t whole = q;
+    if (d > 0) {
+        whole = q / kPow10[d];
+        std::uint64_t frac = q - whole * kPow10[d];
+        char* fracStart = end - d;
+        char* f = wholeDigits(end, frac);
+        while (f > fracStart) *--f = '0';
+        p = fracStart;
+    }
+    *--p = '.';
+    char* start = wholeDigits(p, whole);
+    int n = static_cast<int>(end - start) + (negative ? 1 : 0);
+    if (n > w && d > 0 && whole == 0) {  // 0.5 -> .5, -0.5 -> -.5
+        ++start;
+        --n;
+    }
+    if (n > w) return stars(dst, w);
+    if (negative) *--start = '-';
+    rightJustify(dst, w, start, n);
+}
+
+bool fastFixed(char* dst, int w, int d, float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    int be = static_cast<int>((bits >> 23) & 0xff);
+    if (be == 0xff) return false;
+    std::uint64_t m = bits & 0x7fffffu;
+    int e = -149;
+    if (be != 0) {
+        m |= 0x800000u;
+        e = be - 150;
+    }
+    std::uint64_t q;
+    if (!scaledWhole(m, e, d, q)) return false;
+    layFixed(dst, w, d, (bits >> 31) != 0, q);
+    return true;
+}
+
+bool fastFixed(char* dst, int w, int d, double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    int be = static_cast<int>((bits >> 52) & 0x7ff);
+    if (be == 0x7ff) return false;
+    std::uint64_t m = bits & 0xfffffffffffffull;
+    int e = -1074;
+    if (be != 0) {
+        m |= 0x10000000000000ull;
+        e = be - 1075;
+    }
+    std::uint64_t q;
+    if (!scaledWhole(m, e, d, q)) return false;
+    layFixed(dst, w, d, (bits >> 63) != 0, q);
+    return true;
+}
+
 [[noreturn]] void wrongKind(const Layout& layout, const char* want) {
     throw std::logic_error(std::string("layout \"") + std::string(layout.source()) +
                            "\": value for " + want + " field is of another kind");
@@ -73,8 +205,12 @@ void writeFixed(char* dst, int w, int d, T value) {
 
 }  // namespace
 
-void writeF(char* dst, int w, int d, double value) { writeFixed(dst, w, d, value); }
-void writeF(char* dst, int w, int d, float value) { writeFixed(dst, w, d, value); }
+void writeF(char* dst, int w, int d, double value) {
+    if (!fastFixed(dst, w, d, value)) writeFixed(dst, w, d, value);
+}
+void writeF(char* dst, int w, int d, float value) {
+    if (!fastFixed(dst, w, d, value)) writeFixed(dst, w, d, value);
+}
 
 void writeI(char* dst, int w, std::int64_t value) {
     char buf[24];
