@@ -89,7 +89,7 @@ class Basin:
     """An invented basin. `size` scales it: canals per reach, rights, volume-limited rights, the
     share of rights in priority groups and their size, reaches and storage rights in use."""
 
-    EXAMPLE = dict(canals=(3, 5), rights=520, volume_rights=28, group_share=0.18, group_size=(2, 5),
+    EXAMPLE = dict(canals=(3, 5), rights=520, volume_rights=28, group_share=0.10, group_size=(2, 3),
                    reaches=26, storage_rights=7, keys=33, diversions=100)
 
     def __init__(self, seed, year, **size):
@@ -207,7 +207,9 @@ class Basin:
         stor = []
         for k, (y, m, d) in enumerate([(1909, 3, 4), (1911, 5, 1), (1913, 2, 1), (1921, 8, 30),
                                        (1935, 4, 1), (1940, 12, 1), (1965, 1, 1)], start=1):
-            stor.append((y * 10000 + m * 100 + d, 4000.0 if k != 5 else 50.0, self.storage_div[k], k, 0, 0, 0))
+            # Rates that leave the junior storage rights of the same reservoir some water.
+            rate = {1: 250.0, 2: 4000.0, 3: 300.0, 4: 350.0, 5: 50.0, 6: 4000.0, 7: 100.0}[k]
+            stor.append((y * 10000 + m * 100 + d, rate, self.storage_div[k], k, 0, 0, 0))
         # Operational rights: the Ferncroft exchange (k13) and the agency release.
         oper = [(19050601, 150.0, 13210049, -1, 0, 0, 0), (19050601, 60.0, 13199924, -2, 0, 0, 0)]
         rights = rights[:8] + sorted(rights[8:] + stor + oper, key=lambda x: x[0])
@@ -324,7 +326,7 @@ class Basin:
         return days, flows, demand, res_series
 
     def write_run(self, folder, days_range, hydro, projected, streams, short_days, listing,
-                  interval=7, full_table=1):
+                  interval=7, full_table=1, passes=13):
         days, flows, demand, res_series = hydro
         os.makedirs(folder, exist_ok=True)
         first, last = days_range
@@ -332,7 +334,9 @@ class Basin:
         n_div = len(self.divs)
         nr = self.size["reaches"]
         # Control file.
-        control = [n_div, nr, len(self.rights), 13, 3, 0, 4, 0, 0, interval, self.size["storage_rights"],
+        # Propagation passes: as many as the main stem has reaches, so that a shortage at the
+        # bottom reaches the top of the river in one sharing pass.
+        control = [n_div, nr, len(self.rights), 13, passes, 0, 4, 0, 0, interval, self.size["storage_rights"],
                    0, full_table, self.size["keys"], nr, 0]
         with open(os.path.join(folder, "FLOWAC.IND"), "w") as f:
             f.write(ints16(control))
@@ -451,7 +455,7 @@ def capacity_case(seed, out, legacy):
     run = os.path.join(out, "run")
     basin.write_lists(run)
     hydro = basin.hydrology(1, 366)
-    basin.write_run(run, (1, 366), hydro, 0, [2, 9, 3], 366, 99999, interval=1, full_table=1)
+    basin.write_run(run, (1, 366), hydro, 0, [2, 9, 3], 366, 99999, interval=1, full_table=1, passes=3)
     with open(os.path.join(run, "answers"), "w") as f:
         f.write("Y\nY\nY\n\n")
     basin.write_storal(os.path.join(out, "storal"), count=80)
