@@ -25,7 +25,9 @@ constexpr Layout carryoutQuestion{"'  DO YOU WANT TO CREATE A FILE OF THE CARRYO
 
 // A line of text written as a plain value: one leading blank.
 void freeForm(platform::Console& console, std::string_view text) {
-    console.line(std::string(" ") + std::string(text));
+    std::string line(1, ' ');
+    line.append(text);
+    console.line(line);
 }
 
 }  // namespace
