@@ -1,0 +1,120 @@
+// A small working set of the flow-accounting program's input files (two reaches, two
+// diversions, one reservoir, five days from 2011150), a console of given answers, and the
+// helpers the driver tests share. Each total has its own figure per file, so a test can tell
+// which file set it.
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "flowacct/driver/StartUp.h"
+#include "platform/Console.h"
+#include "records/Write.h"
+
+namespace flowacct::testing {
+
+inline std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        out.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
+// A group of the control file: 16 values to a line (a group of none still one line).
+inline std::string intGroup(const std::vector<int>& v) {
+    std::string t;
+    std::size_t k = 0;
+    do {
+        for (std::size_t n = 0; n < 16 && k < v.size(); ++n, ++k) t += records::format(records::Layout{"I5$"}, v[k]);
+        t += "\n";
+    } while (k < v.size());
+    return t;
+}
+
+struct WorkingSet {
+    // Group 1, values 1 to 19.
+    std::vector<int> runControl = {2, 2, 2, 2, 1, 0, 1, 0, 0, 0, 7, 0, 0, 33, 2, 0, 0, 0, 0};
+    std::vector<int> reportStreams = {2, 0, 0};
+    std::vector<int> reachDown = {2, 0}, reachOrder = {1, 2}, reachRes = {1, 0}, reachAvgDays = {1, 1},
+                     reachKind = {0, 0}, gaugedReach = {1, 2}, reachFlowLag = {0, 0}, reachDivLag = {0, 0},
+                     resDayLag = {0};
+    std::string names = "REACH 1 ABOVE GAUGE     REACH 2 AT THE MILL     \nCLEARWATER RES  \n";
+    std::map<std::string, std::string> other = {
+        {"FLOWAC.DPL", "  13190100         1  0  ALDER CANAL\n  13190200         2  0  BIRCH DITCH\n"},
+        {"FLOWAC.RTS", "  1870 1 1          1.000  13190100\n  1880 1 1          2.000  13190200\n"},
+        {"FLOWAC.HSF", "13185000 2011150    100\n13186000 2011150    200\n13185000 2011151    101\n13186000 2011151    201\n"
+                       "13185000 2011152    102\n13186000 2011152    202\n13185000 2011153    103\n13186000 2011153    203\n"
+                       "13185000 2011154    104\n13186000 2011154    204\n"},
+        {"FLOWAC.HSD", "13190100 2011150     10\n13190200 2011150     20\n13190100 2011151     10\n13190200 2011151     20\n"
+                       "13190100 2011152     10\n13190200 2011152     20\n13190100 2011153     10\n13190200 2011153     20\n"
+                       "13190100 2011154     10\n13190200 2011154     20\n"},
+        {"FLOWAC.HSR", "13190000 2011150  50000   -0.2\n13190000 2011151  50000   -0.2\n13190000 2011152  50000   -0.2\n"
+                       "13190000 2011153  50000   -0.2\n13190000 2011154  50000   -0.2\n"},
+        // Season files: evaporation 31, year to date 32, storage rights 33; canal remaining 21.
+        {"FLOSYS.IND", "      31.0\n      32.0       0.0       0.0       0.0       0.0\n"
+                       "      33.0       0.0       0.0       0.0       0.0       0.0       0.0\n"},
+        {"FLOCAN.IND", "      21.0      21.0\n"},
+        // Carried over to day 4: used 11, remaining 12; evaporation 41; storage rights 51, year to date 52.
+        {"FLOWAC.ALD", "13190100 2011153      11.0      12.0\n13190200 2011153      11.0      12.0\n"},
+        {"FLOWAC.ALR", "13190000R2011153      41.0\n"},
+        {"FLOWAC.ALM", "99999901M2011153      51.0\n99999902M2011153\n99999903M2011153      52.0\n"},
+    };
+
+    std::string control() const {
+        std::vector<int> first(runControl.begin(), runControl.begin() + 16), second(runControl.begin() + 16, runControl.end());
+        return intGroup(first) + intGroup(second) + intGroup(reportStreams) + intGroup(reachDown) + intGroup(reachOrder) +
+               intGroup(reachRes) + intGroup(reachAvgDays) + intGroup(reachKind) + intGroup(gaugedReach) +
+               intGroup(reachFlowLag) + intGroup(reachDivLag) + intGroup(resDayLag) + names;
+    }
+    // Every input file by name.
+    std::map<std::string, std::string> files() const {
+        std::map<std::string, std::string> f = other;
+        f["FLOWAC.IND"] = control();
+        return f;
+    }
+    InputFiles open() const {
+        auto f = files();
+        auto in = [&](const char* n) { return platform::InputFile::fromText(n, f.at(n)); };
+        return {in("FLOWAC.IND"), in("FLOWAC.DPL"), in("FLOSYS.IND"), in("FLOCAN.IND"),
+                in("FLOWAC.RTS"), in("FLOWAC.HSF"), in("FLOWAC.HSD"), in("FLOWAC.HSR"),
+                in("FLOWAC.ALD"), in("FLOWAC.ALR"), in("FLOWAC.ALM")};
+    }
+};
+
+// A console whose operator types `answers`; what it shows is kept.
+class TestConsole {
+public:
+    explicit TestConsole(std::string answers) : answers_(std::move(answers)) {
+        in_ = answers_.empty() ? nullptr : fmemopen(answers_.data(), answers_.size(), "r");
+        out_ = open_memstream(&buf_, &len_);
+        console_.emplace(in_, out_);
+    }
+    ~TestConsole() {
+        if (in_) std::fclose(in_);
+        std::fclose(out_);
+        std::free(buf_);
+    }
+    TestConsole(const TestConsole&) = delete;
+    TestConsole& operator=(const TestConsole&) = delete;
+    platform::Console& console() { return *console_; }
+    std::string shown() {
+        std::fflush(out_);
+        return std::string(buf_, len_);
+    }
+
+private:
+    std::string answers_;
+    std::FILE* in_ = nullptr;
+    std::FILE* out_ = nullptr;
+    char* buf_ = nullptr;
+    std::size_t len_ = 0;
+    std::optional<platform::Console> console_;
+};
+
+}  // namespace flowacct::testing
