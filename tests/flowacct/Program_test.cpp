@@ -1,0 +1,170 @@
+// The whole program in a working directory: files that must exist or must not, the pause of
+// the current build and its absence in the legacy build, an unreadable field, a complete run.
+#include "flowacct/driver/Driver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/flowacct/Fixture.h"
+
+namespace flowacct {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TestConsole;
+using testing::WorkingSet;
+
+// A fresh working directory holding the working set; the program runs in it.
+class WorkingDirectory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/flowacct-program-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir_ = name;
+        home_ = fs::current_path();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void put(const WorkingSet& w) {
+        for (const auto& [name, text] : w.files()) write(name, text);
+    }
+    void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name, std::ios::binary) << text; }
+    std::string read(const std::string& name) {
+        std::ifstream f(dir_ / name, std::ios::binary);
+        std::stringstream t;
+        t << f.rdbuf();
+        return t.str();
+    }
+    bool has(const std::string& name) { return fs::exists(dir_ / name); }
+
+    int runIn(const network::Profile& p, const std::string& answers) {
+        TestConsole console(answers);
+        fs::current_path(dir_);
+        const int status = run(p, console.console());
+        fs::current_path(home_);
+        shown_ = console.shown();
+        return status;
+    }
+
+    fs::path dir_, home_;
+    std::string shown_;
+};
+
+const std::string pausePrompt = " PRESS ENTER TO CONTINUE\n";
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TEST_F(WorkingDirectory, MissingInputCreatesNothing) {
+    put(WorkingSet{});
+    fs::remove(dir_ / "FLOWAC.HSR");
+    EXPECT_EQ(runIn(network::currentProfile, "N\n"), 1);
+    EXPECT_EQ(shown_, " FILE FLOWAC.HSR NOT FOUND\n");
+    EXPECT_FALSE(has("FLOWAC.RPT"));
+    EXPECT_FALSE(has("FLOWAC.NAL"));
+}
+
+TEST_F(WorkingDirectory, ExistingOutputIsLeftUntouched) {
+    put(WorkingSet{});
+    write("FLOWAC.NAL", "EARLIER RESULTS\n");
+    EXPECT_EQ(runIn(network::currentProfile, "N\n"), 1);
+    EXPECT_EQ(shown_, " FILE FLOWAC.NAL ALREADY EXISTS\n");
+    EXPECT_EQ(read("FLOWAC.NAL"), "EARLIER RESULTS\n");
+    EXPECT_FALSE(has("FLOWAC.RPT"));
+}
+
+TEST_F(WorkingDirectory, ExistingFileOfAFurtherStreamIsRefusedWhenTheStreamsAreRead) {
+    WorkingSet w;
+    w.reportStreams = {2, 3, 0};
+    put(w);
+    write("FLOWAC.R03", "EARLIER REPORT\n");
+    EXPECT_EQ(runIn(network::currentProfile, "N\n"), 1);
+    EXPECT_TRUE(endsWith(shown_, "Y/N:  FILE FLOWAC.R03 ALREADY EXISTS\n"));
+    EXPECT_EQ(read("FLOWAC.R03"), "EARLIER REPORT\n");
+    EXPECT_EQ(read("FLOWAC.RPT"), "");
+}
+
+// The pause of the current build; the legacy build never pauses.
+TEST_F(WorkingDirectory, StopsWithAndWithoutThePause) {
+    struct Case {
+        const char* what;
+        std::string control;  // replaces FLOWAC.IND when not empty
+        std::string hsf;      // replaces FLOWAC.HSF when not empty
+        int status;
+        bool pause;
+        std::string reportEnd;
+    };
+    const Case cases[] = {
+        {"empty control file", "\n", "", 1, true, ""},
+        {"flow of another day", "", "13185000 2011150    100\n13186000 2011149    200\n", 1, true,
+         "1 FLOW STATION NUMBER  13186000WRONG DATE FOR DAY   2011150\n"},
+    };
+    for (const network::Profile* p : {&network::currentProfile, &network::legacyProfile}) {
+        for (const Case& c : cases) {
+            fs::remove_all(dir_);
+            fs::create_directory(dir_);
+            WorkingSet w;
+            if (p == &network::legacyProfile) {
+                w.runControl[10] = 6;
+                w.runControl[13] = 24;
+            }
+            put(w);
+            if (!c.control.empty()) write("FLOWAC.IND", c.control == "\n" ? "" : c.control);
+            if (!c.hsf.empty()) write("FLOWAC.HSF", c.hsf);
+            EXPECT_EQ(runIn(*p, "N\n"), c.status) << c.what;
+            const bool paused = endsWith(shown_, pausePrompt);
+            EXPECT_EQ(paused, c.pause && p->pauses) << c.what << " " << p->version;
+            EXPECT_TRUE(endsWith(read("FLOWAC.RPT"), c.reportEnd)) << c.what;
+        }
+    }
+}
+
+TEST_F(WorkingDirectory, UnreadableFieldStopsNamingFileLineColumnsAndText) {
+    WorkingSet w;
+    w.other["FLOWAC.RTS"] = "  1870 1 1          1.000  13190100\n  1880 1 1          2.O00  13190200\n";
+    put(w);
+    EXPECT_EQ(runIn(network::currentProfile, "N\n"), 1);
+    EXPECT_FALSE(endsWith(shown_, pausePrompt));
+    EXPECT_EQ(read("FLOWAC.RPT"), " ERROR READING FLOWAC.RTS LINE 2 COLUMNS 16-25: \"     2.O00\"\n");
+}
+
+TEST_F(WorkingDirectory, ListingOnlyRunEndsWithThePauseAndStatus0) {
+    WorkingSet w;
+    w.runControl[7] = 2;  // rightsListing
+    put(w);
+    fs::remove(dir_ / "FLOWAC.HSF");
+    write("FLOWAC.HSF", "NOT READ\n");
+    EXPECT_EQ(runIn(network::currentProfile, ""), 0);
+    EXPECT_TRUE(endsWith(shown_, "Y/N:  PRESS ENTER TO CONTINUE\n"));
+    std::vector<std::string> l = testing::lines(read("FLOWAC.RPT"));
+    ASSERT_EQ(l.size(), 7u);
+    EXPECT_EQ(l[5], "             1   ALDER CANAL            JAN  1,1870      1.000    REACH 1 ABOVE GAUGE     ");
+    EXPECT_EQ(read("FLOWAC.NAL"), "");
+}
+
+// Five measured days: day 5 is accounted, reported and written to the results file.
+TEST_F(WorkingDirectory, CompleteRunOfFiveDays) {
+    WorkingSet w;
+    w.runControl[16] = 20;  // resultsListingLimit
+    put(w);
+    setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+    EXPECT_EQ(runIn(network::currentProfile, "N\n"), 0);
+    EXPECT_TRUE(endsWith(shown_, "Y/N:  PRESS ENTER TO CONTINUE\n"));
+    // One record per diversion, reservoir and reach, and the three system records.
+    std::vector<std::string> nal = testing::lines(read("FLOWAC.NAL"));
+    ASSERT_EQ(nal.size(), 2u + 1u + 2u + 3u);
+    EXPECT_EQ(nal[0].substr(0, 16), "13190100D2011154");
+    EXPECT_EQ(nal[7].substr(0, 16), "99999903M2011154");
+    const std::string rpt = read("FLOWAC.RPT");
+    EXPECT_NE(rpt.find("(VER 1.9PC)  - JUN  3, 2011"), std::string::npos);
+    EXPECT_EQ(rpt.find("PROJECTED"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace flowacct
