@@ -1,6 +1,7 @@
 // Output of Fw.d, Iw, Aw fields and of whole records.
 #include "records/Write.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -91,6 +92,13 @@ constexpr std::uint64_t kPow10[20] = {1ull,
                                       1000000000000000000ull,
                                       10000000000000000000ull};
 
+// The largest m for which m * 10^d fits 64 bits.
+constexpr auto kScaleLimit = [] {
+    std::array<std::uint64_t, 20> l{};
+    for (int d = 0; d < 20; ++d) l[static_cast<std::size_t>(d)] = ~std::uint64_t{0} / kPow10[d];
+    return l;
+}();
+
 constexpr char kDigitPairs[201] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -101,6 +109,15 @@ __extension__ typedef unsigned __int128 Wide;
 // m * 2^e * 10^d rounded to a whole number (ties to even), when it fits 64 bits (m < 2^53).
 bool scaledWhole(std::uint64_t m, int e, int d, std::uint64_t& q) {
     if (d > 19) return false;
+    if (e < 0 && e > -64 && m <= kScaleLimit[d]) {  // the common case, in 64 bits
+        std::uint64_t n = m * kPow10[d];
+        int s = -e;
+        q = n >> s;
+        std::uint64_t rest = n & ((std::uint64_t{1} << s) - 1);
+        std::uint64_t half = std::uint64_t{1} << (s - 1);
+        if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+        return true;
+    }
     Wide n = static_cast<Wide>(m) * kPow10[d];  // below 2^117
     if (e >= 0) {
         if (e >= 64 || (n >> (64 - e)) != 0) return m == 0 ? (q = 0, true) : false;
@@ -121,6 +138,13 @@ bool scaledWhole(std::uint64_t m, int e, int d, std::uint64_t& q) {
     return true;
 }
 
+// Number of decimal digits of v (at least one).
+int digitCount(std::uint64_t v) {
+    int n = 1;
+    while (n < 20 && v >= kPow10[n]) ++n;
+    return n;
+}
+
 // Writes the digits of v (at least one) ending before `end`; returns their start.
 char* wholeDigits(char* end, std::uint64_t v) {
     while (v >= 100) {
@@ -137,31 +161,26 @@ char* wholeDigits(char* end, std::uint64_t v) {
     return end;
 }
 
-// Lays out q / 10^d with d decimals into the w columns at dst (blanks before it, the leading
-// zero dropped when only that makes it fit, asterisks when it does not fit).
+// Lays out q / 10^d with d decimals into the w columns at dst, which hold blanks already
+// (the leading zero dropped when only that makes it fit, asterisks when it does not fit).
 void layFixed(char* dst, int w, int d, bool negative, std::uint64_t q) {
-    char buf[48];
-    char* end = buf + sizeof buf;
-    char* p = end;
-    std::uint64_t whole = q;
-    if (d > 0) {
-        whole = q / kPow10[d];
-        std::uint64_t frac = q - whole * kPow10[d];
-        char* fracStart = end - d;
-        char* f = wholeDigits(end, frac);
-        while (f > fracStart) *--f = '0';
-        p = fracStart;
-    }
-    *--p = '.';
-    char* start = wholeDigits(p, whole);
-    int n = static_cast<int>(end - start) + (negative ? 1 : 0);
-    if (n > w && d > 0 && whole == 0) {  // 0.5 -> .5, -0.5 -> -.5
-        ++start;
+    int digits = digitCount(q);
+    bool zeroWhole = digits <= d;
+    int n = (zeroWhole ? 1 : digits - d) + 1 + d + (negative ? 1 : 0);
+    bool dropZero = false;
+    if (n > w && d > 0 && zeroWhole) {  // 0.5 -> .5, -0.5 -> -.5
+        dropZero = true;
         --n;
     }
     if (n > w) return stars(dst, w);
-    if (negative) *--start = '-';
-    rightJustify(dst, w, start, n);
+    char* p = dst + w;
+    for (int k = 0; k < d; ++k) {
+        *--p = static_cast<char>('0' + q % 10);
+        q /= 10;
+    }
+    *--p = '.';
+    if (!dropZero) p = wholeDigits(p, q);
+    if (negative) *--p = '-';
 }
 
 bool fastFixed(char* dst, int w, int d, float value) {
@@ -203,21 +222,35 @@ bool fastFixed(char* dst, int w, int d, double value) {
                            "\": value for " + want + " field is of another kind");
 }
 
+// The fields into columns that hold blanks already (the runs of fields of a record).
+template <class T>
+void blankF(char* dst, int w, int d, T value) {
+    if (!fastFixed(dst, w, d, value)) writeFixed(dst, w, d, value);
+}
+
+void blankI(char* dst, int w, std::int64_t value) {
+    bool negative = value < 0;
+    std::uint64_t v = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    int n = digitCount(v) + (negative ? 1 : 0);
+    if (n > w) return stars(dst, w);
+    char* p = wholeDigits(dst + w, v);
+    if (negative) *--p = '-';
+}
+
 }  // namespace
 
 void writeF(char* dst, int w, int d, double value) {
-    if (!fastFixed(dst, w, d, value)) writeFixed(dst, w, d, value);
+    std::memset(dst, ' ', static_cast<std::size_t>(w));
+    blankF(dst, w, d, value);
 }
 void writeF(char* dst, int w, int d, float value) {
-    if (!fastFixed(dst, w, d, value)) writeFixed(dst, w, d, value);
+    std::memset(dst, ' ', static_cast<std::size_t>(w));
+    blankF(dst, w, d, value);
 }
 
 void writeI(char* dst, int w, std::int64_t value) {
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    int n = static_cast<int>(r.ptr - buf);
-    if (n > w) return stars(dst, w);
-    rightJustify(dst, w, buf, n);
+    std::memset(dst, ' ', static_cast<std::size_t>(w));
+    blankI(dst, w, value);
 }
 
 void writeA(char* dst, int w, std::string_view value) {
@@ -266,42 +299,49 @@ void write(std::string& out, const Layout& layout, std::span<const Value> values
                 out.push_back('\n');
                 pendingBlanks = 0;
                 break;
-            case Edit::I:
-            case Edit::F:
-            case Edit::A: {
+            case Edit::A:
                 for (int k = 0; k < it.repeat; ++k) {
                     if (next >= values.size()) goto done;
                     const Value& v = values[next];
+                    if (v.kind != Value::Kind::Text) wrongKind(layout, "A");
                     flushBlanks();
                     std::size_t at = out.size();
-                    if (it.edit == Edit::A) {
-                        if (v.kind != Value::Kind::Text) wrongKind(layout, "A");
-                        ++next;
-                        if (it.repeat > 1) {  // a name spread over the run of fields
-                            int cols = (it.repeat - k) * it.w;
-                            out.append(static_cast<std::size_t>(cols), ' ');
-                            std::size_t n = std::min<std::size_t>(v.s.size(), static_cast<std::size_t>(cols));
-                            std::memcpy(out.data() + at, v.s.data(), n);
-                            break;
-                        }
-                        out.append(static_cast<std::size_t>(it.w), ' ');
-                        writeA(out.data() + at, it.w, v.s);
-                        continue;
+                    ++next;
+                    if (it.repeat > 1) {  // a name spread over the run of fields
+                        int cols = (it.repeat - k) * it.w;
+                        out.append(static_cast<std::size_t>(cols), ' ');
+                        std::size_t n = std::min<std::size_t>(v.s.size(), static_cast<std::size_t>(cols));
+                        std::memcpy(out.data() + at, v.s.data(), n);
+                        break;
                     }
                     out.append(static_cast<std::size_t>(it.w), ' ');
-                    char* dst = out.data() + at;
+                    writeA(out.data() + at, it.w, v.s);
+                }
+                break;
+            case Edit::I:
+            case Edit::F: {
+                // The run of fields that have values, blanked in one go, then filled in.
+                std::size_t left = values.size() - next;
+                int run = left < static_cast<std::size_t>(it.repeat) ? static_cast<int>(left) : it.repeat;
+                if (run == 0) goto done;
+                flushBlanks();
+                std::size_t at = out.size();
+                out.append(static_cast<std::size_t>(run) * static_cast<std::size_t>(it.w), ' ');
+                char* dst = out.data() + at;
+                for (int k = 0; k < run; ++k, dst += it.w) {
+                    const Value& v = values[next++];
                     if (it.edit == Edit::I) {
                         if (v.kind != Value::Kind::Int) wrongKind(layout, "I");
-                        writeI(dst, it.w, v.i);
+                        blankI(dst, it.w, v.i);
                     } else if (v.kind == Value::Kind::Float) {
-                        writeF(dst, it.w, it.d, v.f);
+                        blankF(dst, it.w, it.d, v.f);
                     } else if (v.kind == Value::Kind::Double) {
-                        writeF(dst, it.w, it.d, v.d);
+                        blankF(dst, it.w, it.d, v.d);
                     } else {
                         wrongKind(layout, "F");
                     }
-                    ++next;
                 }
+                if (run < it.repeat) goto done;
                 break;
             }
         }
