@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of the fuzz targets (fuzz/corpus/TARGET/) from the example basin and
-the end-to-end cases under tests/cases: each working directory becomes one bundle, its files as
-sections "@@NAME" (fuzz/Bundle.h), daily files cut to a few days so that a seed runs fast."""
+the end-to-end cases under tests/cases and the small network of the bad-input catalogue
+(tests/robustness/catalogue.py): each working directory becomes one bundle, its files as sections
+"@@NAME" (fuzz/Bundle.h), daily files cut to a few days so that a seed runs fast. The readers'
+target (flowac_inputs) takes one file: its name on the first line, then its text."""
+import importlib.util
 import os
 import sys
 
@@ -78,6 +81,43 @@ def main():
     write("flowac_run", "example-run1", bundle(run))
     for n in FLOW_INPUTS:
         write("flowac_inputs", f"example-{n}", n.encode() + b"\n" + run[n])
+    small_network()
+
+
+def catalogue():
+    spec = importlib.util.spec_from_file_location(
+        "catalogue", os.path.join(TOP, "tests", "robustness", "catalogue.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def small_network():
+    """The catalogue's network in both builds, with the season files read and, for the readers,
+    a results file of one day written by hand in the results layouts."""
+    cat = catalogue()
+    for target, legacy in (("flowac_run", False), ("flowac_legacy_run", True)):
+        files = {n: t.encode("latin-1") for n, t in cat.flow_base(legacy).items()}
+        write(target, "small", bundle(files))
+        files["answers"] = b"Y\nY\nY\n\n"
+        write(target, "small-seasons", bundle(files))
+        files["answers"] = b"N\n"
+        files["FLOWAC.IND"] = files["FLOWAC.IND"].replace(b"    0    1    0\n", b"    5    1    0\n", 1)
+        files["FLOWAC.RTS"] = files["FLOWAC.RTS"].replace(b"  1875 5 1            2.0",
+                                                          b"  1864 6 1            2.0")
+        write(target, "small-listing-decree", bundle(files))
+    for n, t in cat.flow_base(False).items():
+        if n != "answers":
+            write("flowac_inputs", "small-" + n, n.encode() + b"\n" + t.encode("latin-1"))
+    nal = ("13190100D2011154      24.0      17.0      43.7      66.3      47.6\n"
+           "13195000D2011154      30.0       0.0      20.0     200.0      59.5\n"
+           "13190000R2011154      24.0       8.3       0.0       0.0   49600.0\n"
+           "13185000F2011154     226.0     204.0     -15.0     226.0  18900704\n"
+           "99999901M2011154       1.5       2.5       3.5       4.5       5.5\n"
+           "99999902M2011154       6.5       7.5\n"
+           "99999903M2011154      11.0      12.0      13.0      14.0      15.0\n"
+           "13186000F2011154 *********     238.0      28.1      20.9  18900704\n")
+    write("flowac_inputs", "small-FLOWAC.NAL", b"FLOWAC.NAL\n" + nal.encode())
 
 
 if __name__ == "__main__":

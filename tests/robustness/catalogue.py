@@ -1,0 +1,690 @@
+#!/usr/bin/env python3
+"""Catalogue of bad inputs for FLOWACPC, FLOWAC and Storal: one table of cases, each a change to
+a small valid working directory and the outcome it must have.
+
+    catalogue.py [--flowacpc EXE] [--flowac EXE] [--storal EXE] [--only SUBSTRING] [-v]
+
+The flow-accounting directory is a tiny network written below (three reaches, one reservoir, two
+diversions, four rights, six days of June 2011 and one projected day); the Storal directory is
+tests/cases/storal-typical-year. Every case is run in a fresh temporary copy, with a time limit,
+and must meet the outcome of its row:
+
+  same     the input is still valid: status, console and every file written are those of the
+           run on the clean directory (or on the clean directory with other answers);
+  stop     status 1 and the message (a regular expression) on standard error and as the last
+           line of the report (flow accounting: FLOWAC.RPT) or on the console (Storal and the
+           file checks at start-up); pause: whether the current build waits for Enter;
+  runs     status 0: the run goes on with what it read;
+  ends     status 0 or 1: the text leaves the outcome open, only the checks below apply.
+
+and, whatever the outcome: no hang, no sanitizer report or internal error, every file that
+existed before the run byte for byte the same (and never opened for writing: same inode and
+modification time), every report and results file ending on a whole line, and each results
+record as long as one of the clean run's records. A row marked `fails` is a known fault that
+another part still has to fix: it is run and reported, and does not fail the catalogue.
+"""
+import argparse
+import concurrent.futures
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+TIMEOUT = 60
+PAUSE = "PRESS ENTER TO CONTINUE"
+FLOW_INPUTS = ["FLOWAC.IND", "FLOWAC.DPL", "FLOSYS.IND", "FLOCAN.IND", "FLOWAC.RTS", "FLOWAC.HSF",
+               "FLOWAC.HSD", "FLOWAC.HSR", "FLOWAC.ALD", "FLOWAC.ALR", "FLOWAC.ALM"]
+STORAL_INPUTS = ["STORAL.IND", "STORAL.CRY", "STORAL.SPA", "STORAL.USE", "STORAL.UNC"]
+
+
+# ---------------------------------------------------------------------------------------------
+# The working directories.
+
+def ints(values):
+    """A group of integers, 16 to a line of I5 fields (a group of 0 still takes a line)."""
+    lines = [values[i:i + 16] for i in range(0, len(values), 16)] or [[]]
+    return "".join("".join("%5d" % v for v in line) + "\n" for line in lines)
+
+
+def flow_base(legacy=False):
+    """The tiny network: reaches 1 -> 2 -> 3, reservoir 1 in reach 2, two canals, four rights
+    (two of one date), six measured days and one projected day."""
+    keys = 24 if legacy else 33
+    ind = ints([2, 3, 4, 3, 2, 0, 1, 0, 0, 2, 2, 0, 0, keys, 3, 0]) + ints([0, 1, 0])
+    ind += ints([2, 0, 0])      # group 2: report streams
+    ind += ints([2, 3, 0])      # 3: reach below
+    ind += ints([1, 2, 3])      # 4: processing order
+    ind += ints([0, 1, 0])      # 5: reservoir of each reach
+    ind += ints([3, 3, 3])      # 6: averaging days
+    ind += ints([0, 0, 0])      # 7: kinds
+    ind += ints([1, 2, 3])      # 8: gauged reaches
+    ind += ints([0, 0, 0])      # 9: flow lags
+    ind += ints([0, 0, 0])      # 10: diversion lags
+    ind += ints([0])            # 11: reservoir lags
+    ind += "%-24s%-24s%-24s\n" % ("UPPER REACH", "MIDDLE REACH", "LOWER REACH")
+    ind += "%-16s\n" % "HILL LAKE"
+    files = {"FLOWAC.IND": ind}
+    files["FLOWAC.DPL"] = ("  13190100         1  0  UPPER CANAL     \n"
+                           "  13195000         2  0  LOWER DITCH     \n")
+    files["FLOWAC.RTS"] = ("  1870 4 1            5.0  13190100    0    0          0    0\n"
+                           "  1875 5 1            8.0  13195000    0    0          0    0\n"
+                           "  1875 5 1            2.0  13190100    0    0          0    0\n"
+                           "  1890 7 4           40.0  13195000    0    0          0    0\n")
+    hsf = hsd = hsr = ""
+    for d in range(6):
+        key = 2011150 + d
+        for gauge, flow in ((13185000, 200 + d), (13186000, 230 + 2 * d), (13190500, 260 + 3 * d)):
+            hsf += "%8d %7d%7d\n" % (gauge, key, flow)
+        for div, flow in ((13190100, 20 + d), (13195000, 30)):
+            hsd += "%8d %7d%7d\n" % (div, key, flow)
+        hsr += "%8d %7d%7d%7.3f%7.2f\n" % (13190000, key, 50000 - 100 * d, -0.2, 0.0)
+    files["FLOWAC.HSF"], files["FLOWAC.HSD"], files["FLOWAC.HSR"] = hsf, hsd, hsr
+    files["FLOWAC.ALD"] = ("13190100D2011153      10.0     100.0       0.0\n"
+                           "13195000D2011153      20.0     200.0       0.0\n")
+    files["FLOWAC.ALR"] = "13190000R2011153       7.5\n"
+    files["FLOWAC.ALM"] = ("99999901M2011153       1.5       2.5       3.5       4.5       5.5\n"
+                           "99999902M2011153       6.5       7.5\n"
+                           "99999903M2011153      11.0      12.0      13.0      14.0      15.0\n")
+    files["FLOSYS.IND"] = ("      11.0\n       1.0       2.0       3.0       4.0       5.0\n"
+                           "     100.0     200.0\n")
+    files["FLOCAN.IND"] = "     500.0     600.0\n"
+    files["answers"] = "N\n"
+    return files
+
+
+def storal_base():
+    folder = os.path.join(TOP, "tests", "cases", "storal-typical-year")
+    files = {}
+    for n in STORAL_INPUTS + ["answers"]:
+        files[n] = open(os.path.join(folder, n), "rb").read().decode("latin-1")
+    return files
+
+
+# ---------------------------------------------------------------------------------------------
+# Edits of a file's text (lines and columns counted from 1).
+
+def lines(text):
+    return text.split("\n")[:-1] if text.endswith("\n") else text.split("\n")
+
+
+def join(ls):
+    return "".join(l + "\n" for l in ls)
+
+
+def put(name, line, col, new):
+    """Overwrites columns col.. of a line with `new` (the line padded with blanks as needed)."""
+    def edit(f):
+        ls = lines(f[name])
+        ls += [""] * (line - len(ls))
+        l = ls[line - 1].ljust(col - 1 + len(new))
+        ls[line - 1] = l[:col - 1] + new + l[col - 1 + len(new):]
+        f[name] = join(ls)
+    return edit
+
+
+def group1(value_no, v):
+    """Value 1..19 of the run control record."""
+    if value_no <= 16:
+        return put("FLOWAC.IND", 1, 5 * value_no - 4, "%5d" % v)
+    return put("FLOWAC.IND", 2, 5 * (value_no - 16) - 4, "%5d" % v)
+
+
+def cut(name, n):
+    """Keeps the first n lines."""
+    def edit(f):
+        f[name] = join(lines(f[name])[:n])
+    return edit
+
+
+def drop(name, n):
+    def edit(f):
+        ls = lines(f[name])
+        del ls[n - 1]
+        f[name] = join(ls)
+    return edit
+
+
+def text(name, t):
+    def edit(f):
+        f[name] = t
+    return edit
+
+
+def every_line(fn, names=None):
+    def edit(f):
+        for n in names or [k for k in f if k != "answers"]:
+            f[n] = "".join(fn(l) + "\n" for l in lines(f[n]))
+    return edit
+
+
+def crlf(names=None):
+    def edit(f):
+        for n in names or [k for k in f if k != "answers"]:
+            f[n] = f[n].replace("\n", "\r\n")
+    return edit
+
+
+def both(*edits):
+    def edit(f):
+        for e in edits:
+            e(f)
+    return edit
+
+
+def answers(a):
+    return text("answers", a)
+
+
+def create(name, content="left by an earlier run\n"):
+    return text(name, content)
+
+
+def remove(name):
+    def edit(f):
+        del f[name]
+    return edit
+
+
+def swap_lines(name, a, b):
+    def edit(f):
+        ls = lines(f[name])
+        ls[a - 1], ls[b - 1] = ls[b - 1], ls[a - 1]
+        f[name] = join(ls)
+    return edit
+
+
+def storal_users(n):
+    """STORAL.SPA with n users after BIG USER (13201991)."""
+    def edit(f):
+        ls = lines(f["STORAL.SPA"])[:1]
+        ls += ["%8d USER %-13d    1.0      1.0      1.0      0.0      0.0" % (20000000 + k, k) for k in range(n)]
+        f["STORAL.SPA"] = join(ls)
+        f["STORAL.CRY"] = ""
+    return edit
+
+
+# ---------------------------------------------------------------------------------------------
+# Outcomes.
+
+def same(answers_=None, edit=None):
+    return ("same", answers_, edit)
+
+
+def stop(message, pause=None, where="report"):
+    return ("stop", message, where, pause)
+
+
+RUNS = ("runs",)
+ENDS = ("ends",)
+
+
+def unreadable(file, line, cols, found, where="report"):
+    """The message of a field that is not a number: file, line, columns and the text found."""
+    return stop(r"%s\b.*\b%d\b.*\b%d-%d\b.*%s" % (re.escape(file), line, cols[0], cols[1], re.escape(found)),
+                where=where)
+
+
+def refused(file, value):
+    """A refusal naming the file and the value."""
+    return stop(r"%s.*(?<![\w-])%s(?!\w)" % (re.escape(file), re.escape(str(value))), pause=False)
+
+
+# ---------------------------------------------------------------------------------------------
+# The catalogue: (name, program, edit, outcome[, fails]). Program "flow" runs in both builds.
+
+I, D, R, T, F, W, A, M = ("FLOWAC.IND", "FLOWAC.DPL", "FLOWAC.RTS", "FLOWAC.HSF", "FLOWAC.HSD",
+                          "FLOWAC.HSR", "FLOWAC.ALD", "FLOWAC.ALM")
+GROUP_OF_LINE = {3: 2, 4: 3, 5: 4, 6: 5, 7: 6, 8: 7, 9: 8, 10: 9, 11: 10, 12: 11, 13: 12, 14: 13}
+
+CASES = [
+    # A letter in a numeric field: each I and F field kind of each file.
+    ("letter in group 1 (I5)", "flow", put(I, 1, 4, "2A"), unreadable(I, 1, (1, 5), "2A")),
+    ("letter in group 6 (I5)", "flow", put(I, 7, 9, "3Z"), unreadable(I, 7, (6, 10), "3Z")),
+    ("letter in diversion reach (I10)", "flow", put(D, 2, 19, "2X"), unreadable(D, 2, (11, 20), "2X")),
+    ("letter in diversion type (I3)", "flow", put(D, 1, 23, "Q"), unreadable(D, 1, (21, 23), "Q")),
+    ("letter in right year (I6)", "flow", put(R, 3, 6, "O"), unreadable(R, 3, (1, 6), "187O")),
+    ("letter in right amount (F10.3)", "flow", put(R, 2, 25, "O"), unreadable(R, 2, (16, 25), "8.O")),
+    ("letter in right volume (F6.0)", "flow", put(R, 4, 50, "5K"), unreadable(R, 4, (46, 51), "5K")),
+    ("letter in flow date (I4)", "flow", put(T, 4, 11, "O"), unreadable(T, 4, (10, 13), "2O11")),
+    ("letter in flow (F7.0)", "flow", put(T, 5, 21, "Z"), unreadable(T, 5, (17, 23), "Z")),
+    ("letter in diversion date (I7)", "flow", put(F, 3, 16, "x"), unreadable(F, 3, (10, 16), "x")),
+    ("letter in diversion (F7.0)", "flow", put(F, 4, 23, "l"), unreadable(F, 4, (17, 23), "l")),
+    ("letter in reservoir number (I8)", "flow", put(W, 2, 8, "O"), unreadable(W, 2, (1, 8), "O")),
+    ("letter in reservoir content (F7.0)", "flow", put(W, 2, 20, "S"), unreadable(W, 2, (17, 23), "S")),
+    ("letter in evaporation (F7.0)", "flow", put(W, 3, 30, "e"), unreadable(W, 3, (24, 30), "e")),
+    ("letter in precipitation (F7.0)", "flow", put(W, 3, 37, "P"), unreadable(W, 3, (31, 37), "P")),
+    ("letter in carried diversion date (I7)", "flow", put(A, 2, 12, "I"), unreadable(A, 2, (10, 16), "I")),
+    ("letter in carried storage (F10.0)", "flow", put(A, 1, 26, "O"), unreadable(A, 1, (17, 26), "O")),
+    ("letter in carried evaporation (F10.0)", "flow", put("FLOWAC.ALR", 1, 25, "S"),
+     unreadable("FLOWAC.ALR", 1, (17, 26), "S")),
+    ("letter in carried system total (F10.1)", "flow", put(M, 3, 35, "B"), unreadable(M, 3, (27, 36), "B")),
+    ("letter in season system total (F10.1)", "flow", both(answers("Y\nY\nY\n"), put("FLOSYS.IND", 2, 20, "X")),
+     unreadable("FLOSYS.IND", 2, (11, 20), "X")),
+    ("letter in season canal total (F10.1)", "flow", both(answers("Y\nY\nN\n"), put("FLOCAN.IND", 1, 7, "o")),
+     unreadable("FLOCAN.IND", 1, (1, 10), "o")),
+    ("lone sign in a field", "flow", put(T, 2, 17, "      -"), unreadable(T, 2, (17, 23), "-")),
+    ("NAN in a field", "flow", put(R, 1, 16, "       NAN"), unreadable(R, 1, (16, 25), "NAN")),
+
+    # Truncated control files: every group (lines 1-2 group 1, 3-12 groups 2-11, 13-14 names).
+    ("empty control file", "flow", cut(I, 0), stop(None, pause=True)),
+    ("control file of one line", "flow", cut(I, 1), stop(None, pause=True)),
+    *[("control file ends before group %d" % g, "flow", cut(I, n - 1),
+       stop(r"FLOWAC\.IND.*GROUP %d\b" % g, pause=False)) for n, g in GROUP_OF_LINE.items()],
+
+    # Columns beyond a layout, skipped and unread columns: the run is the clean one.
+    ("lines of 100 columns", "flow", every_line(lambda l: l.ljust(80) + "#" * 20), same()),
+    ("lines of 200 columns", "flow", every_line(lambda l: l.ljust(80) + "Z9" * 60), same()),
+    ("letters in unread flow columns", "flow", every_line(lambda l: l.ljust(23) + "NOT READ AT ALL", [T]), same()),
+    ("letters in skipped columns", "flow",
+     both(every_line(lambda l: l[:23] + "ZZ" + l[25:], [D]), every_line(lambda l: l[:10] + "SKIP!" + l[15:], [R]),
+          every_line(lambda l: l.ljust(36) + "NOT READ", [A])), same()),
+    ("flags in column 9", "flow", every_line(lambda l: l[:8] + "\t" + l[9:], [T, F, W]), same()),
+    ("text after the reach names", "flow", put(I, 13, 73, "12345678"), same()),
+
+    # Tabs, NUL bytes, CR LF.
+    ("tab in a numeric field", "flow", put(T, 1, 17, "\t"), unreadable(T, 1, (17, 23), "\t")),
+    ("tab in group 1", "flow", put(I, 1, 1, "\t"), unreadable(I, 1, (1, 5), "\t")),
+    ("tab in a diversion name", "flow", put(D, 1, 30, "\t"), RUNS),
+    ("NUL in a numeric field", "flow", put(R, 2, 16, "\0"), unreadable(R, 2, (16, 25), "\0")),
+    ("NUL in a reach name", "flow", put(I, 13, 3, "\0"), RUNS),
+    ("NUL in an unread column", "flow", put(T, 6, 40, "\0"), same()),
+    ("CR LF in every file", "flow", crlf(), same()),
+    ("CR LF in every file and answer", "flow", both(crlf(), answers("N\r\n")), same()),
+    ("CR LF in some lines", "flow", every_line(lambda l: l + "\r" if len(l) % 2 else l), same()),
+
+    # Counts of group 1: negative and huge.
+    *[("%s %d" % (what, v), "flow", group1(no, v), refused(I, v)) for what, no, vs in [
+        ("diversion count", 1, (-1, 101, 99999)), ("reach count", 2, (-1, 27, 31)), ("right count", 3, (-1, 1001)),
+        ("reservoir count", 7, (-1, 5)), ("storage right count", 11, (-1, 8)), ("key diversion count", 14, (-1, 34)),
+        ("flow station count", 15, (-1, 31, 99999))] for v in vs],
+    ("projected days 99999", "flow", group1(18, 99999), refused("", 99999)),
+    ("projected days 361", "flow", group1(18, 361), refused("", 361)),
+    ("projected days 360", "flow", group1(18, 360), RUNS),
+    ("projected days -3", "flow", group1(18, -3), ENDS),
+    ("projected days -99999", "flow", group1(18, -9999), ENDS),
+    ("short report days 99999", "flow", both(group1(19, 99999), put(I, 3, 1, "    2    3    4")), RUNS),
+    ("short report days -5", "flow", both(group1(19, -5), put(I, 3, 1, "    2    3    4")), RUNS),
+    ("storage table interval 0", "flow", group1(10, 0), RUNS),
+    ("storage table interval -1", "flow", group1(10, -1), RUNS),
+    ("routing passes -1", "flow", group1(5, -1), RUNS),
+    ("routing passes 500", "flow", group1(5, 500), RUNS),
+    ("results listing limit 99999", "flow", group1(17, 99999), RUNS),
+    ("listing-only run", "flow", both(group1(8, 2), group1(12, 1)), ("stop0",)),
+    ("rights listing -5", "flow", group1(8, -5), same()),
+    ("extra diversion record", "flow", both(group1(9, 1), put(D, 3, 1, "  99999999         1  0  SPARE")), same()),
+    ("extra diversion record missing", "flow", group1(9, 1), ENDS),
+    ("iteration trace on", "flow", group1(6, 1), RUNS),
+    ("no gauge records", "flow", both(group1(15, 0), cut(I, 8), lambda f: f.update({I: f[I] + "\n" + join(
+        lines(flow_base()[I])[9:])})), ENDS),
+    ("no reaches", "flow", text(I, ints([2, 0, 4, 1, 2, 0, 0, 0, 0, 2, 0, 0, 0, 33, 0, 0]) + ints([0, 1, 0]) +
+                                ints([2, 0, 0]) + "\n" * 9 + "\n" * 2), ENDS),
+
+    # Reach and reservoir numbers outside their tables.
+    ("reach below 4", "flow", put(I, 4, 1, "    4"), refused(I, 4)),
+    ("reach below -1", "flow", put(I, 4, 6, "   -1"), refused(I, -1)),
+    ("reach order 31", "flow", put(I, 5, 11, "   31"), refused(I, 31)),
+    ("reach order 0", "flow", put(I, 5, 11, "    0"), RUNS),
+    ("reservoir 2 of 1", "flow", put(I, 6, 1, "    2"), refused(I, 2)),
+    ("reservoir 5", "flow", put(I, 6, 6, "    5"), refused(I, 5)),
+    ("reservoir -1", "flow", put(I, 6, 6, "   -1"), refused(I, -1)),
+    ("gauged reach 27", "flow", put(I, 9, 1, "   27"), refused(I, 27)),
+    ("gauged reach 0", "flow", put(I, 9, 6, "    0"), refused(I, 0)),
+    ("averaging days 16", "flow", put(I, 7, 1, "   16"), refused(I, 16)),
+    ("averaging days 0", "flow", put(I, 7, 1, "    0"), ENDS),
+    ("averaging days -2", "flow", put(I, 7, 6, "   -2"), ENDS),
+    ("reach kind 99 and -7", "flow", put(I, 8, 1, "   99   -7"), ENDS),
+    ("convergence reach 4", "flow", group1(4, 4), refused(I, 4)),
+    ("convergence reach 0", "flow", group1(4, 0), refused(I, 0)),
+    ("diversion reach 9", "flow", put(D, 2, 11, "         9"), refused(D, 9)),
+    ("diversion reach -1", "flow", put(D, 2, 11, "        -1"), refused(D, -1)),
+    ("diversion type 99 and -1", "flow", both(put(D, 1, 21, " 99"), put(D, 2, 21, " -1")), ENDS),
+    ("right type 99", "flow", put(R, 1, 41, "   99"), RUNS),
+    ("right type -9", "flow", put(R, 2, 41, "   -9"), ENDS),
+    ("right year 999999", "flow", put(R, 4, 1, "999999"), ENDS,
+     "flowacct/input/Lists.cpp readRights: rightDate = year * 10000 + ... overflows int for a year of "
+     "214749 or more (an I6 field holds up to 999999)"),
+    ("right month 13 when listing", "flow", both(group1(8, 1), put(R, 2, 7, "13")), refused(R, 13)),
+    ("right month 13 without listing", "flow", put(R, 4, 7, "13"), RUNS),
+    ("right month -1 when listing", "flow", both(group1(8, 1), put(R, 2, 7, "-1")), refused(R, -1)),
+    ("right season 999 to -5", "flow", put(R, 1, 52, "  999   -5"), RUNS),
+    ("41 rights with a volume", "flow", both(group1(3, 41), text(R, "".join(
+        "  1870 4 1            1.0  13190100    0    0    10    0    0\n" for _ in range(41)))), refused(R, 41)),
+    ("three blocks from 1864-06-01", "flow", both(group1(3, 6), text(R, "".join(
+        "  %4d%2d%2d            1.0  13190100    0    0          0    0\n" % d for d in
+        [(1870, 1, 1), (1864, 6, 1), (1880, 1, 1), (1864, 6, 1), (1885, 1, 1), (1864, 6, 1)]))), refused(R, 3)),
+
+    # Lags that point outside the period.
+    ("flow lag 400", "flow", put(I, 10, 1, "  400"), RUNS),
+    ("flow lag -400", "flow", put(I, 10, 6, " -400"), RUNS),
+    ("flow lag 9 past the last day", "flow", put(I, 10, 11, "    9"), RUNS),
+    ("flow lags 99999 and -9999", "flow", put(I, 10, 1, "99999-9999"), RUNS),
+    ("diversion lag 400 and -400", "flow", put(I, 11, 1, "  400 -400"), RUNS),
+    ("diversion lag -9999", "flow", put(I, 11, 6, "-9999"), RUNS),
+    ("reservoir lag 400", "flow", put(I, 12, 1, "  400"), RUNS),
+    ("reservoir lag -4", "flow", put(I, 12, 1, "   -4"), RUNS),
+    ("reservoir lag -99999", "flow", put(I, 12, 1, "-9999"), RUNS),
+
+    # Diversion lists and rights out of order.
+    ("unsorted diversion list", "flow", swap_lines(D, 1, 2),
+     stop(r"^1DIVERSION NUMBER\s+13190100 WRONG DATE FOR DAY\s+2011150$", pause=True)),
+    ("duplicate diversion numbers", "flow",
+     both(group1(1, 3), text(D, "  13190100         1  0  UPPER CANAL\n  13190100         1  0  UPPER CANAL B\n"
+                                "  13195000         2  0  LOWER DITCH\n")),
+     stop(r"^ ERROR OCCURRED ON FIRST DAY, EXECUTION TERMINATED$", pause=True)),
+    ("rights out of order", "flow", put(R, 3, 1, "  1860"),
+     stop(r"^1   RIGHT  18600501 FOLLOWING  18750501 IS OUT OF ORDER$", pause=False)),
+    ("decree block accepted", "flow", put(R, 3, 1, "  1864 6 1"), RUNS),
+
+    # Files that end early, empty files.
+    ("diversion list ends early", "flow", cut(D, 1), refused(D, 2)),
+    ("rights file ends early", "flow", cut(R, 3), refused(R, 4)),
+    ("flow file ends within day 6", "flow", both(drop(T, 18), cut(F, 10), cut(W, 5)), RUNS),
+    # The diversions of day 6 then meet day 6's projected date, the day after the last flow record.
+    ("flow file ends within day 6, diversions go on", "flow", drop(T, 18),
+     stop(r"^1DIVERSION NUMBER\s+13190100 WRONG DATE FOR DAY\s+2011156$", pause=True)),
+    ("diversion file ends after day 3", "flow", cut(F, 6), RUNS),
+    ("reservoir file ends after day 2", "flow", cut(W, 2), RUNS),
+    ("carried system file of one record", "flow", cut(M, 1), refused(M, 1)),
+    ("carried system file of two records", "flow", cut(M, 2), refused(M, 2)),
+    ("carried diversion file of one record", "flow", cut(A, 1), RUNS),
+    ("season system file ends early", "flow", both(answers("Y\nY\nY\n"), cut("FLOSYS.IND", 1)), RUNS),
+    *[("empty " + n, "flow", text(n, ""), o) for n, o in [
+        (D, refused(D, 2)), (R, refused(R, 4)), (T, stop(r"FLOWAC\.HSF", pause=False)),
+        (F, stop(r"FLOWAC\.HSD", pause=False)), (W, RUNS), (A, RUNS), ("FLOWAC.ALR", RUNS), (M, RUNS)]],
+    ("empty daily files without projected days", "flow",
+     both(group1(18, 0), *[text(n, "") for n in (T, F, W, A, "FLOWAC.ALR", M)]), RUNS),
+    # A period without a day 4 has no date for the carried-over records.
+    ("carried files with a period of no days", "flow", both(group1(18, 0), text(T, ""), text(F, ""), text(W, "")),
+     stop(r"^1RESERVOIR STORAGE VALUES FOR DIVERSION\s+13190100 WRONG DAY$", pause=False)),
+    ("reservoir file beyond the period", "flow", both(group1(18, 0), text(T, "")),
+     stop(r"^1RESERVOIR NUMBER\s+13190000 WRONG DATE FOR DAY\s+0$", pause=False)),
+    ("empty season files", "flow", both(answers("Y\nY\nY\n"), text("FLOSYS.IND", ""), text("FLOCAN.IND", "")), RUNS),
+
+    # Values the daily readers repair or stop on, and values far out of range.
+    # The first gauge of a day gives the day its date.
+    ("flow wrongly dated", "flow", put(T, 4, 14, "152"),
+     stop(r"^1 FLOW STATION NUMBER\s+13186000WRONG DATE FOR DAY\s+2011152$", pause=True)),
+    ("second gauge wrongly dated", "flow", put(T, 5, 14, "152"),
+     stop(r"^1 FLOW STATION NUMBER\s+13186000WRONG DATE FOR DAY\s+2011151$", pause=True)),
+    ("gauge missing on day 1", "flow", drop(T, 2), stop(r"^ ERROR OCCURRED ON FIRST DAY", pause=True)),
+    ("reservoir wrongly dated", "flow", put(W, 3, 14, "199"),
+     stop(r"^1RESERVOIR NUMBER\s+13190000 WRONG DATE FOR DAY\s+2011152$", pause=False)),
+    ("carried diversion wrongly dated", "flow", put(A, 2, 14, "154"),
+     stop(r"^1RESERVOIR STORAGE VALUES FOR DIVERSION\s+13195000 WRONG DAY$", pause=False)),
+    ("carried reservoir wrongly dated", "flow", put("FLOWAC.ALR", 1, 14, "152"),
+     stop(r"^1RESERVOIR STORAGE AND EVAPORATION VALUES FOR RESERVOIR\s+13190000 WR0NG DAY$", pause=False)),
+    ("carried system wrongly dated", "flow", put(M, 3, 10, "2012153"),
+     stop(r"^1MISC DATA NUMBER,\s+99999903 WRONG DAY$", pause=False)),
+    ("flow of 9000000 on day 3", "flow", put(T, 7, 17, "9000000"), RUNS),
+    ("huge flow on day 1", "flow", put(T, 1, 17, " 1.0E38"), RUNS),
+    ("flow beyond a float", "flow", put(T, 1, 17, " 9.E99"), ENDS),
+    ("negative flows", "flow", every_line(lambda l: l[:16] + "-8888888" [:7] + l[23:], [T]), ENDS),
+    ("huge reservoir content on day 1", "flow", put(W, 1, 17, "  1.E30"), ENDS,
+     "flowacct/engine/NaturalFlow.cpp reservoirArea: a content above 2^31 area steps is converted to int "
+     "out of range (n = INT_MIN) and the area table is read at row -2147483647"),
+    ("reservoir content 9.0E20 on day 1", "flow", put(W, 1, 17, "9.0E20"), ENDS,
+     "flowacct/engine/NaturalFlow.cpp reservoirArea: as above"),
+    ("negative reservoir content", "flow", every_line(lambda l: l[:16] + "-999999" + l[23:], [W]), ENDS),
+    ("huge right amount", "flow", put(R, 1, 16, "   1.0E30"), ENDS),
+    ("huge carried totals", "flow", both(put(A, 1, 17, "  1.0E300"), put(M, 3, 17, " 1.0D300")), ENDS),
+    ("huge season totals", "flow", both(answers("Y\nY\nY\n"), put("FLOSYS.IND", 2, 1, "  1.0D300"),
+                                         put("FLOCAN.IND", 1, 1, "   1.0E38")), ENDS),
+
+    # A console that closes at every prompt: end of input is no.
+    ("console closed at the first prompt", "flow", answers(""), same("N\n")),
+    ("console closed at the second prompt", "flow", answers("Y\n"), same("Y\nN\nN\n")),
+    ("console closed at the third prompt", "flow", answers("Y\nY\n"), same("Y\nY\nN\n")),
+    ("console closed at the pause", "flow", answers("Y\nY\nY\n"), same("Y\nY\nY\n\n")),
+    ("lower-case y", "flow", answers("y\nY\nY\n"), same("N\n")),
+
+    # Outputs that exist, inputs that are missing.
+    ("report exists", "flow", create("FLOWAC.RPT"), stop(r"FLOWAC\.RPT", where="console")),
+    ("results file exists", "flow", create("FLOWAC.NAL"), stop(r"FLOWAC\.NAL", where="console")),
+    ("stream 3 file exists", "flow", both(put(I, 3, 1, "    2    3    0"), create("FLOWAC.R03")),
+     stop(r"FLOWAC\.R03", where="console")),
+    ("stream 17 file exists", "flow", both(put(I, 3, 1, "    2   17    0"), create("FLOWAC.R17")),
+     stop(r"FLOWAC\.R17", where="console")),
+    *[("missing " + n, "flow", remove(n), stop(re.escape(n), where="console")) for n in FLOW_INPUTS],
+    ("stream 0 first", "flow", put(I, 3, 1, "    0    2    0"), refused(I, 0)),
+    *[("stream %d" % n, "flow", put(I, 3, 6, "%5d" % n), refused(I, n)) for n in (1, 5, 8, 10, 16)],
+    ("stream 3 and 120", "flow", put(I, 3, 1, "    2    3  120"), RUNS),
+
+    # Storal.
+    ("letter in user number (I8)", "storal", put("STORAL.SPA", 2, 8, "I"),
+     unreadable("STORAL.SPA", 2, (1, 8), "I", "console")),
+    ("letter in space (F9.0)", "storal", put("STORAL.SPA", 3, 33, "O"),
+     unreadable("STORAL.SPA", 3, (28, 36), "O", "console")),
+    ("letter in carryover (F8.1)", "storal", put("STORAL.CRY", 2, 36, "o"),
+     unreadable("STORAL.CRY", 2, (33, 40), "o", "console")),
+    ("letter in carryover number (I8)", "storal", put("STORAL.CRY", 1, 1, "x"),
+     unreadable("STORAL.CRY", 1, (1, 8), "x", "console")),
+    ("letter in account space (F10.0)", "storal", put("STORAL.IND", 2, 33, "Z"),
+     unreadable("STORAL.IND", 2, (28, 37), "Z", "console")),
+    ("letter in storage used (F10.0)", "storal", put("STORAL.USE", 2, 20, "q"),
+     stop(r"^ ERROR ENCOUNTERED READING STORAGE USED DATA$", pause=True, where="console")),
+    ("letter in STORAL.UNC", "storal", put("STORAL.UNC", 1, 25, "A"),
+     stop(r"^ ERR READING STORAL.UNC $", pause=True, where="console")),
+    ("empty STORAL.UNC", "storal", text("STORAL.UNC", ""), stop(r"^ ERR READING STORAL.UNC $", pause=True,
+                                                                   where="console")),
+    ("empty STORAL.SPA", "storal", text("STORAL.SPA", ""), stop(r"13201991", pause=True, where="console")),
+    ("empty STORAL.CRY", "storal", text("STORAL.CRY", ""), RUNS),
+    ("empty STORAL.USE", "storal", text("STORAL.USE", ""), RUNS),
+    ("empty STORAL.IND", "storal", text("STORAL.IND", ""), stop(r"STORAL\.IND", pause=False, where="console")),
+    ("STORAL.IND of four records", "storal", cut("STORAL.IND", 4), stop(r"STORAL\.IND", pause=False,
+                                                                         where="console")),
+    ("81 users", "storal", storal_users(80), stop(r"\b20000079\b", pause=True, where="console")),
+    ("80 users", "storal", storal_users(79), ENDS),
+    ("carryover of another user", "storal", put("STORAL.CRY", 3, 1, "10000009"),
+     stop(r"^ DIVERSION 10000009 FROM STORAL.CRY IS DIFFERENT THAN DIVERSION 10000002 FROM STORAL.SPA$",
+          pause=True, where="console")),
+    ("STORAL.SPA lines of 200 columns", "storal", every_line(lambda l: l.ljust(80) + "Z9" * 60), same()),
+    ("Storal CR LF in every file", "storal", crlf(), same()),
+    ("Storal CR LF answers", "storal", lambda f: f.update(answers=f["answers"].replace("\n", "\r\n")), same()),
+    ("tab in a space field", "storal", put("STORAL.SPA", 2, 30, "\t"),
+     unreadable("STORAL.SPA", 2, (28, 36), "\t", "console")),
+    ("NUL in a user name", "storal", put("STORAL.SPA", 2, 12, "\0"), RUNS),
+    ("huge and negative spaces", "storal", both(put("STORAL.SPA", 2, 28, "  1.0E30"), put("STORAL.SPA", 3, 28,
+                                                                                          " -99999.")), ENDS),
+    ("year not a number", "storal", lambda f: f.update(answers="20X3\n" + f["answers"].split("\n", 1)[1]),
+     stop(r"20X3", pause=False, where="console")),
+    ("fill not a number", "storal", lambda f: f.update(answers=f["answers"].replace("\n250\n", "\n2.5.0\n")),
+     stop(r"2\.5\.0", pause=False, where="console")),
+    ("STORAL.RPT exists", "storal", create("STORAL.RPT"), stop(r"STORAL\.RPT", where="console")),
+    ("CARRYOUT exists", "storal", create("CARRYOUT"), stop(r"CARRYOUT", where="console")),
+    *[("missing " + n, "storal", remove(n), stop(re.escape(n), where="console")) for n in STORAL_INPUTS],
+]
+
+
+def storal_console_cases():
+    """The Storal console closed after each answer of the typical year."""
+    base = lines(storal_base()["answers"])
+    out = []
+    for k in range(len(base) + 1):
+        # The flood-control questions (answers 2 to 4) repeat until Y or N: end of input stops.
+        outcome = stop(r"\S", pause=False, where="console") if k in (1, 2, 3) else ENDS
+        out.append(("Storal console closed after %d answers" % k, "storal", answers(join(base[:k])), outcome))
+    return out
+
+
+CASES += storal_console_cases()
+
+
+# ---------------------------------------------------------------------------------------------
+# Running a case.
+
+def run_dir(exe, files, env):
+    work = tempfile.mkdtemp(prefix="robust-")
+    try:
+        for n, t in files.items():
+            if n != "answers":
+                with open(os.path.join(work, n), "wb") as f:
+                    f.write(t.encode("latin-1"))
+        before = {}
+        for n in os.listdir(work):
+            st = os.stat(os.path.join(work, n))
+            before[n] = (open(os.path.join(work, n), "rb").read(), st.st_ino, st.st_mtime_ns)
+        try:
+            p = subprocess.run([exe], cwd=work, input=files.get("answers", "").encode("latin-1"),
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=TIMEOUT)
+            status, out, err = p.returncode, p.stdout, p.stderr
+        except subprocess.TimeoutExpired as e:
+            status, out, err = "timeout", e.stdout or b"", e.stderr or b""
+        after = {}
+        for n in os.listdir(work):
+            st = os.stat(os.path.join(work, n))
+            after[n] = (open(os.path.join(work, n), "rb").read(), st.st_ino, st.st_mtime_ns)
+        return status, out, err, before, after
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def new_files(before, after):
+    return {n: v[0] for n, v in after.items() if n not in before}
+
+
+def check(case, prog, exe, files, clean, env):
+    name, kind, edit, outcome = case[:4]
+    f = dict(files)
+    edit(f)
+    status, out, err, before, after = run_dir(exe, f, env)
+    problems = []
+    if status == "timeout":
+        return ["no end within %d s" % TIMEOUT]
+    errtext = err.decode("latin-1")
+    for mark in ("Sanitizer", "runtime error", "internal error", "LeakSanitizer"):
+        if mark in errtext:
+            problems.append("standard error: " + next(l for l in errtext.splitlines() if mark in l)[:200])
+            break
+    if status not in (0, 1):
+        problems.append("exit status %s" % status)
+    for n, v in before.items():
+        if n not in after:
+            problems.append(n + ": removed")
+        elif after[n][0] != v[0]:
+            problems.append(n + ": changed")
+        elif after[n][1:] != v[1:]:
+            problems.append(n + ": opened for writing")
+    written = new_files(before, after)
+    for n, data in written.items():
+        if data and not data.endswith(b"\n"):
+            problems.append(n + ": ends within a line")
+    nal = written.get("FLOWAC.NAL", b"")
+    if nal and clean is not None:
+        lengths = {len(l) for l in clean[3].get("FLOWAC.NAL", b"").split(b"\n")[:-1]}
+        odd = [l for l in nal.split(b"\n")[:-1] if lengths and len(l) not in lengths]
+        if odd:
+            problems.append("FLOWAC.NAL: a record of %d columns" % len(odd[0]))
+    what = outcome[0]
+    if what == "same":
+        ref = clean if outcome[1] is None and outcome[2] is None else None
+        if ref is None:
+            g = dict(files)
+            if outcome[1] is not None:
+                g["answers"] = outcome[1]
+            if outcome[2] is not None:
+                outcome[2](g)
+            st, o, e, b, a = run_dir(exe, g, env)
+            ref = (st, o, e, new_files(b, a))
+        if status != ref[0]:
+            problems.append("status %s, the clean run %s" % (status, ref[0]))
+        if out != ref[1]:
+            problems.append("console differs from the clean run")
+        for n in sorted(set(written) | set(ref[3])):
+            if written.get(n) != ref[3].get(n):
+                problems.append(n + ": differs from the clean run")
+    elif what in ("runs", "stop0"):
+        if status != 0:
+            problems.append("status %s, expected 0 (%s)" % (status, last_line(written, out, err)))
+    elif what == "ends":
+        pass
+    elif what == "stop":
+        message, where, pause = outcome[1], outcome[2], outcome[3]
+        if status != 1:
+            problems.append("status %s, expected 1" % status)
+        rpt = written.get("FLOWAC.RPT", b"").decode("latin-1")
+        if message is None:
+            if rpt:
+                problems.append("FLOWAC.RPT holds a message")
+        else:
+            rx = re.compile(message, re.M)
+            if not rx.search(errtext):
+                problems.append("standard error lacks /%s/: %r" % (message, errtext[-200:]))
+            if where == "report" and prog != "storal":
+                last = rpt.split("\n")[-2] if rpt.endswith("\n") else ""
+                if not rx.search(last):
+                    problems.append("FLOWAC.RPT does not end with /%s/ (last line %r)" % (message, last[:120]))
+            else:
+                if not rx.search(out.decode("latin-1")):
+                    problems.append("console lacks /%s/" % message)
+        if pause is not None and prog in ("FLOWACPC", "Storal"):
+            paused = out.decode("latin-1").rstrip().endswith(PAUSE)
+            if paused != pause:
+                problems.append("pause %s, expected %s" % (paused, pause))
+        if prog == "FLOWAC" and out.decode("latin-1").rstrip().endswith(PAUSE):
+            problems.append("the legacy build paused")
+    return problems
+
+
+def last_line(written, out, err):
+    e = err.decode("latin-1").strip().splitlines()
+    return e[-1][:120] if e else "no message"
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--flowacpc")
+    ap.add_argument("--flowac")
+    ap.add_argument("--storal")
+    ap.add_argument("--only", default="")
+    ap.add_argument("-v", action="store_true")
+    args = ap.parse_args()
+    for a in ("flowacpc", "flowac", "storal"):
+        if getattr(args, a):
+            setattr(args, a, os.path.abspath(getattr(args, a)))
+    env = dict(os.environ, SOURCE_DATE_EPOCH="1700000000",
+               ASAN_OPTIONS="detect_leaks=1:exitcode=86", UBSAN_OPTIONS="print_stacktrace=1:exitcode=87")
+    progs = []
+    if args.flowacpc:
+        progs.append(("FLOWACPC", "flow", args.flowacpc, flow_base(False)))
+    if args.flowac:
+        progs.append(("FLOWAC", "flow", args.flowac, flow_base(True)))
+    if args.storal:
+        progs.append(("Storal", "storal", args.storal, storal_base()))
+    clean = {}
+    for prog, kind, exe, files in progs:
+        st, o, e, b, a = run_dir(exe, files, env)
+        clean[prog] = (st, o, e, new_files(b, a))
+        if st != 0:
+            print("%s: the clean directory does not run (status %s): %s" % (prog, st, e.decode()[-300:]))
+            return 1
+    jobs = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 4) as pool:
+        for case in CASES:
+            if args.only not in case[0]:
+                continue
+            for prog, kind, exe, files in progs:
+                if kind == case[1]:
+                    jobs.append((case, prog, pool.submit(check, case, prog, exe, files, clean[prog], env)))
+        failed = known = 0
+        for case, prog, job in jobs:
+            problems = job.result()
+            fails = case[4] if len(case) > 4 else None
+            if problems and fails:
+                known += 1
+                print("KNOWN FAULT %s [%s]: %s (%s)" % (case[0], prog, "; ".join(problems), fails))
+            elif problems:
+                failed += 1
+                print("FAIL %s [%s]: %s" % (case[0], prog, "; ".join(problems)))
+            elif fails:
+                print("PASSES %s [%s] (marked as a known fault: %s)" % (case[0], prog, fails))
+            elif args.v:
+                print("ok   %s [%s]" % (case[0], prog))
+    print("%d runs, %d failed, %d known faults" % (len(jobs), failed, known))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
