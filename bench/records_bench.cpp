@@ -1,4 +1,5 @@
-// Fields per second of the record writer (F10.1, F9.0, I8) and reader (F7.0).
+// Fields per second of the record writer (F10.1, F9.0, I8) and reader (F7.0, a fresh record
+// per line and one record reused).
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -58,10 +59,25 @@ void readF7_0(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 9);
 }
 
+// The reader as InputFile::read uses it: one record reloaded line after line.
+void readF7_0Reused(benchmark::State& state) {
+    static constexpr records::Layout row{"I8,A1,I7,9F7.0"};
+    const std::string line = "13206090A2011154  114.5   23.4  1203.  -12.5   0.00     1.   44.4 9000.0   12.3";
+    records::Record r;
+    double sum = 0;
+    for (auto _ : state) {
+        r.load(row, line);
+        for (int k = 3; k < 12; ++k) sum += r.f(k);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 9);
+}
+
 }  // namespace
 
 BENCHMARK(F10_1);
 BENCHMARK(F9_0);
 BENCHMARK(I8);
 BENCHMARK(readF7_0);
+BENCHMARK(readF7_0Reused);
 BENCHMARK_MAIN();

@@ -65,16 +65,22 @@ bool InputFile::read(const records::Layout& layout, records::Record& record) {
     if (!next(line)) return false;
     int n = layout.lineCount();
     if (n == 1) {
-        record = records::Record::read(layout, line, records::Where{name_, line_});
+        record.load(layout, line, records::Where{name_, line_});
         return true;
     }
     int first = line_;
-    std::vector<std::string_view> lines{line};
-    for (int k = 1; k < n; ++k) {
+    std::string_view few[8];
+    std::vector<std::string_view> many;
+    if (n > 8) many.resize(static_cast<std::size_t>(n));
+    std::string_view* lines = n > 8 ? many.data() : few;
+    lines[0] = line;
+    int got = 1;
+    for (; got < n; ++got) {
         if (!next(line)) break;
-        lines.push_back(line);
+        lines[got] = line;
     }
-    record = records::Record::read(layout, lines, records::Where{name_, first});
+    record.load(layout, std::span<const std::string_view>(lines, static_cast<std::size_t>(got)),
+                records::Where{name_, first});
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <limits>
+#include <type_traits>
 
 namespace records {
 
@@ -154,11 +155,117 @@ static T convert(std::string_view s) {
 float toFloat(std::string_view normalized) { return convert<float>(normalized); }
 double toDouble(std::string_view normalized) { return convert<double>(normalized); }
 
+namespace {
+
+// An Fw.d field as sign, significant digits and decimal exponent: the text of parseF without
+// building it. `wide` when there are more than 19 significant digits (parseF's text is used then).
+struct Decimal {
+    std::uint64_t digits = 0;
+    std::int32_t exponent = 0;
+    bool negative = false;
+    bool wide = false;
+};
+
+// Accepts exactly what parseF accepts.
+bool parseDecimal(std::string_view text, int d, Decimal& out, const char*& why) {
+    why = "is not a number";
+    out = Decimal{};
+    std::size_t i = 0, n = text.size();
+    while (i < n && text[i] == ' ') ++i;
+    if (i == n) return true;  // all blank: 0
+    if (text[i] == '+' || text[i] == '-') {
+        out.negative = text[i] == '-';
+        ++i;
+    }
+    bool point = false, any = false;
+    int after = 0;        // digits after the point
+    int significant = 0;  // digits from the first nonzero one
+    for (; i < n; ++i) {
+        char c = text[i];
+        if (c == ' ') continue;
+        if (isDigit(c)) {
+            any = true;
+            if (point) ++after;
+            if (significant > 0 || c != '0') {
+                if (++significant > 19) out.wide = true;
+                out.digits = out.digits * 10 + static_cast<std::uint64_t>(c - '0');
+            }
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!any) return false;
+    long exponent = 0;
+    if (i < n) {
+        char c = text[i];
+        if (c != 'E' && c != 'e' && c != 'D' && c != 'd') return false;
+        ++i;
+        while (i < n && text[i] == ' ') ++i;
+        bool eneg = false;
+        if (i < n && (text[i] == '+' || text[i] == '-')) {
+            eneg = text[i] == '-';
+            ++i;
+        }
+        bool edigits = false;
+        for (; i < n; ++i) {
+            if (text[i] == ' ') continue;
+            if (!isDigit(text[i])) return false;
+            edigits = true;
+            if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
+        }
+        if (!edigits) return false;
+        if (eneg) exponent = -exponent;
+    }
+    exponent -= point ? after : d;
+    out.exponent = static_cast<std::int32_t>(exponent);
+    return true;
+}
+
+constexpr float kFloatPow10[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+constexpr double kDoublePow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// digits * 10^exponent correctly rounded to T. When the digits and the power of ten are both
+// exact in T, one multiplication or division rounds correctly; otherwise the general
+// conversion reads the same value from a short text on the stack.
+template <class T>
+T decimalValue(std::uint64_t digits, std::int32_t exponent, bool negative) {
+    T v;
+    if (digits == 0) {
+        v = 0;
+    } else if (std::is_same_v<T, float> && digits <= (1u << 24) && exponent >= -10 && exponent <= 10) {
+        v = static_cast<T>(digits);
+        v = exponent < 0 ? v / static_cast<T>(kFloatPow10[-exponent]) : v * static_cast<T>(kFloatPow10[exponent]);
+    } else if (std::is_same_v<T, double> && digits <= (std::uint64_t{1} << 53) && exponent >= -22 &&
+               exponent <= 22) {
+        v = static_cast<T>(digits);
+        v = exponent < 0 ? v / static_cast<T>(kDoublePow10[-exponent]) : v * static_cast<T>(kDoublePow10[exponent]);
+    } else {
+        char buf[48];
+        char* p = std::to_chars(buf, buf + 24, digits).ptr;
+        *p++ = 'e';
+        p = std::to_chars(p, buf + sizeof buf - 1, exponent).ptr;
+        *p = '\0';
+        v = T{};
+        auto r = std::from_chars(buf, p, v);
+        if (r.ec == std::errc::result_out_of_range) {  // as strtof / strtod: infinity or zero
+            if constexpr (std::is_same_v<T, float>)
+                v = std::strtof(buf, nullptr);
+            else
+                v = std::strtod(buf, nullptr);
+        }
+    }
+    return negative ? -v : v;
+}
+
+}  // namespace
+
 void Record::addLine(const Layout& layout, int& item, int& rep, std::string_view line, Where where) {
     if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     int col = 1;
-    std::string norm;
     for (; item < layout.size(); ++item, rep = 0) {
         const Item& it = layout[item];
         if (it.edit == Edit::Slash) {  // the rest of the record is on the next line
@@ -174,7 +281,7 @@ void Record::addLine(const Layout& layout, int& item, int& rep, std::string_view
             std::string_view text;
             std::size_t start = static_cast<std::size_t>(col - 1);
             if (start < line.size()) text = line.substr(start, static_cast<std::size_t>(it.w));
-            Field f{it.edit, it.w, it.d, 0, 0, 0};
+            Field f{it.edit, false, false, it.w, it.d, 0, 0, 0, 0};
             const char* why = nullptr;
             bool ok = true;
             if (it.edit == Edit::A) {
@@ -185,10 +292,19 @@ void Record::addLine(const Layout& layout, int& item, int& rep, std::string_view
             } else if (it.edit == Edit::I) {
                 ok = parseI(text, f.ival, why);
             } else {
-                ok = parseF(text, it.d, norm, why);
-                f.at = static_cast<std::uint32_t>(buf_.size());
-                f.len = static_cast<std::uint32_t>(norm.size());
-                buf_ += norm;
+                Decimal dec;
+                ok = parseDecimal(text, it.d, dec, why);
+                f.negative = dec.negative;
+                f.digits = dec.digits;
+                f.ival = dec.exponent;
+                if (ok && dec.wide) {  // too many digits for a whole number: keep the text
+                    std::string norm;
+                    ok = parseF(text, it.d, norm, why);
+                    f.wide = true;
+                    f.at = static_cast<std::uint32_t>(buf_.size());
+                    f.len = static_cast<std::uint32_t>(norm.size());
+                    buf_ += norm;
+                }
             }
             if (!ok) {
                 std::string shown(text);
@@ -202,21 +318,47 @@ void Record::addLine(const Layout& layout, int& item, int& rep, std::string_view
     }
 }
 
+void Record::clear() {
+    fields_.clear();
+    buf_.clear();
+}
+
+void Record::load(const Layout& layout, std::string_view line, Where where) {
+    clear();
+    if (layout.lineCount() > 1) throw std::logic_error("layout spans more than one line");
+    fields_.reserve(static_cast<std::size_t>(layout.fieldCount()));
+    int item = 0, rep = 0;
+    try {
+        addLine(layout, item, rep, line, where);
+    } catch (...) {
+        clear();
+        throw;
+    }
+}
+
+void Record::load(const Layout& layout, std::span<const std::string_view> lines, Where firstLine) {
+    clear();
+    fields_.reserve(static_cast<std::size_t>(layout.fieldCount()));
+    int item = 0, rep = 0;
+    try {
+        for (std::size_t k = 0; k < lines.size() && item < layout.size(); ++k)
+            addLine(layout, item, rep, lines[k], Where{firstLine.file, firstLine.line + static_cast<int>(k)});
+        while (item < layout.size()) addLine(layout, item, rep, std::string_view{}, firstLine);
+    } catch (...) {
+        clear();
+        throw;
+    }
+}
+
 Record Record::read(const Layout& layout, std::string_view line, Where where) {
     Record r;
-    r.fields_.reserve(static_cast<std::size_t>(layout.fieldCount()));
-    int item = 0, rep = 0;
-    r.addLine(layout, item, rep, line, where);
-    if (item < layout.size()) throw std::logic_error("layout spans more than one line");
+    r.load(layout, line, where);
     return r;
 }
 
 Record Record::read(const Layout& layout, const std::vector<std::string_view>& lines, Where firstLine) {
     Record r;
-    int item = 0, rep = 0;
-    for (std::size_t k = 0; k < lines.size() && item < layout.size(); ++k)
-        r.addLine(layout, item, rep, lines[k], Where{firstLine.file, firstLine.line + static_cast<int>(k)});
-    while (item < layout.size()) r.addLine(layout, item, rep, std::string_view{}, firstLine);
+    r.load(layout, std::span<const std::string_view>(lines), firstLine);
     return r;
 }
 
@@ -230,11 +372,13 @@ const Record::Field& Record::field(int k, Edit want) const {
 std::int32_t Record::i(int k) const { return field(k, Edit::I).ival; }
 float Record::f(int k) const {
     const Field& x = field(k, Edit::F);
-    return toFloat(std::string_view(buf_).substr(x.at, x.len));
+    if (x.wide) return toFloat(std::string_view(buf_).substr(x.at, x.len));
+    return decimalValue<float>(x.digits, x.ival, x.negative);
 }
 double Record::d(int k) const {
     const Field& x = field(k, Edit::F);
-    return toDouble(std::string_view(buf_).substr(x.at, x.len));
+    if (x.wide) return toDouble(std::string_view(buf_).substr(x.at, x.len));
+    return decimalValue<double>(x.digits, x.ival, x.negative);
 }
 std::string_view Record::a(int k) const {
     const Field& x = field(k, Edit::A);

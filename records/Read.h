@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -52,15 +53,23 @@ public:
     // Reads a layout that spans several lines (one entry per line, as many as lineCount()).
     static Record read(const Layout& layout, const std::vector<std::string_view>& lines,
                        Where firstLine = {});
+    // As read, into this record, reusing its storage (no allocation once it has held a record
+    // of the layout). After a ReadError the record holds no fields.
+    void load(const Layout& layout, std::string_view line, Where where = {});
+    void load(const Layout& layout, std::span<const std::string_view> lines, Where firstLine = {});
 
 private:
     struct Field {
         Edit edit;
+        bool negative;  // F: a minus sign
+        bool wide;      // F: more significant digits than `digits` holds; its text is in buf_
         int w, d;
-        std::uint32_t at, len;  // its normalized text in buf_ (numbers) or its text (A)
-        std::int32_t ival;
+        std::uint32_t at, len;  // A: its text in buf_; F when wide: its normalized text
+        std::int32_t ival;      // I: the value; F: the decimal exponent of `digits`
+        std::uint64_t digits;   // F: the significant digits as a whole number
     };
     void addLine(const Layout& layout, int& item, int& rep, std::string_view line, Where where);
+    void clear();
     const Field& field(int k, Edit want) const;
 
     std::string buf_;
