@@ -1,6 +1,6 @@
 #include "flowacct/input/DailyFiles.h"
 
-#include <optional>
+#include <string>
 
 #include "records/Layout.h"
 #include "records/Read.h"
@@ -155,9 +155,11 @@ FlowFileEnd readDailyFlows(State& s, platform::InputFile& hsf, ReportStreams& st
                 s.flowDaily(j, i) = 0;
                 continue;
             }
-            streams.line(s.reportStream, flowMissing, g, rec->dateKey, rec->number);
-            if (i == 1) stopRun(streams, s, firstDayError, true);
-            if (replaced == 11) stopRun(streams, s, " MISSING FLOWS EXCEED 10 ", false);
+            // The missing line, and with a stop its message after it (both to standard error).
+            const std::string missing = records::format(flowMissing, g, rec->dateKey, rec->number);
+            if (i == 1) stopRun(streams, s, missing + firstDayError, true);
+            if (replaced == 11) stopRun(streams, s, missing + " MISSING FLOWS EXCEED 10 ", false);
+            streams.write(s.reportStream, missing);
             s.flowDaily(j, i) = s.flowDaily(j, i - 1);
             ++replaced;
         }
@@ -205,9 +207,10 @@ void readDailyDiversions(State& s, platform::InputFile& hsd, ReportStreams& stre
                     continue;
                 }
                 heldForNumber = true;
-                streams.line(s.reportStream, divMissing, s.divNumber(k), rec->dateKey, rec->number);
-                if (i == 1) stopRun(streams, s, firstDayError, true);
-                if (replaced == 51) stopRun(streams, s, " MISSING DIVERSIONS EXCEED 50", false);
+                const std::string missing = records::format(divMissing, s.divNumber(k), rec->dateKey, rec->number);
+                if (i == 1) stopRun(streams, s, missing + firstDayError, true);
+                if (replaced == 51) stopRun(streams, s, missing + " MISSING DIVERSIONS EXCEED 50", false);
+                streams.write(s.reportStream, missing);
                 s.divFlowDaily(k, i) = s.divFlowDaily(k, i - 1);
                 ++replaced;
             }
@@ -293,8 +296,9 @@ void readDailyReservoirs(State& s, platform::InputFile& hsr, ReportStreams& stre
                 continue;
             }
             // Reservoir k is missing from the day; the record stays pending.
-            streams.line(s.reportStream, resMissing, g, rec->dateKey, rec->number);
-            if (i == 1) stopRun(streams, s, firstDayError, false);
+            const std::string missing = records::format(resMissing, g, rec->dateKey, rec->number);
+            if (i == 1) stopRun(streams, s, missing + firstDayError, false);
+            streams.write(s.reportStream, missing);
             s.resContentDaily(k, i) = s.resContentDaily(k, i - 1);
             s.resEvapDaily(k, i) = s.resEvapDaily(k, i - 1);
         }
