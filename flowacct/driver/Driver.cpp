@@ -1,7 +1,6 @@
 #include "flowacct/driver/Driver.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "flowacct/ReportStreams.h"
@@ -16,7 +15,6 @@
 #include "platform/RunDate.h"
 #include "platform/Stop.h"
 #include "records/Read.h"
-
 
 namespace flowacct {
 

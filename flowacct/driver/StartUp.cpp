@@ -65,6 +65,8 @@ void startUp(State& s, InputFiles& f, ReportStreams& streams, platform::Console&
     }
     input::resolveKeyDiversions(s, streams);
 
+    // The flow file fixes the period; the projected days get their dates before the
+    // diversions are read, since the season of a day decides how its diversions are read.
     const input::FlowFileEnd flowEnd = input::readDailyFlows(s, f.hsf, streams);
     if (c.projectedDays >= 1 && s.measuredDays < 1)
         input::refuse(streams, s, f.hsf.name(), "NO COMPLETE DAY TO PROJECT FROM");
@@ -82,8 +84,8 @@ void startUp(State& s, InputFiles& f, ReportStreams& streams, platform::Console&
     input::readDailyReservoirs(s, f.hsr, streams);
     input::fillProjectedDays(s);
 
+    // The totals the season files did not supply, as at the end of day 4.
     input::readCarriedTotals(s, f.ald, f.alr, f.alm, streams);
-
 }
 
 void setProjectedDates(State& s, int lastYear, int lastDayOfYear) {
