@@ -213,8 +213,11 @@ def same(answers_=None, edit=None):
     return ("same", answers_, edit)
 
 
-def stop(message, pause=None, where="report"):
-    return ("stop", message, where, pause)
+def stop(message, pause=None, where="report", prefix=None):
+    """prefix: an edit of the clean directory whose run writes, up to the stop, the same report
+    and results file (the stopped run's report less its message, and its results file, must
+    begin that run's)."""
+    return ("stop", message, where, pause, prefix)
 
 
 RUNS = ("runs",)
@@ -238,6 +241,13 @@ def refused(file, value):
 I, D, R, T, F, W, A, M = ("FLOWAC.IND", "FLOWAC.DPL", "FLOWAC.RTS", "FLOWAC.HSF", "FLOWAC.HSD",
                           "FLOWAC.HSR", "FLOWAC.ALD", "FLOWAC.ALM")
 GROUP_OF_LINE = {3: 2, 4: 3, 5: 4, 6: 5, 7: 6, 8: 7, 9: 8, 10: 9, 11: 10, 12: 11, 13: 12, 14: 13}
+
+# Day 5: canal 2 diverts 600 cfs, its right of 500 cfs dries the convergence reach 2 and the
+# allocation ends before right 5's group; on day 6 it goes on to the groups after it (unless
+# the canal diverts 600 cfs again: then the run goes on, and its day 5 is the same).
+MID_RUN = both(group1(3, 5), group1(4, 2), put(R, 4, 16, "     500.0"), put(F, 10, 17, "    600"),
+               put(R, 5, 1, "  1895 1 1            1.0  13190100    0    0          0    0"))
+RIGHT_1860 = "  1860 1 1            1.0  13190100    0    0          0    0"
 
 CASES = [
     # A letter in a numeric field: each I and F field kind of each file.
@@ -376,6 +386,13 @@ CASES = [
      stop(r"^ ERROR OCCURRED ON FIRST DAY, EXECUTION TERMINATED$", pause=True)),
     ("rights out of order", "flow", put(R, 3, 1, "  1860"),
      stop(r"^1   RIGHT  18600501 FOLLOWING  18750501 IS OUT OF ORDER$", pause=False)),
+    # Stops after pages and results were written: all of it stays, whole.
+    ("listings, then a stop", "flow", both(group1(8, 1), group1(12, 1), put(W, 3, 14, "199")),
+     stop(r"^1RESERVOIR NUMBER\s+13190000 WRONG DATE FOR DAY\s+2011152$", pause=False,
+          prefix=both(group1(8, 1), group1(12, 1)))),
+    ("rights out of order found on day 6", "flow", both(MID_RUN, group1(3, 6), put(R, 6, 1, RIGHT_1860)),
+     stop(r"^1   RIGHT  18600101 FOLLOWING  18950101 IS OUT OF ORDER$", pause=False,
+          prefix=both(MID_RUN, group1(3, 6), put(R, 6, 1, RIGHT_1860), put(F, 12, 17, "    600")))),
     ("decree block accepted", "flow", put(R, 3, 1, "  1864 6 1"), RUNS),
 
     # Files that end early, empty files.
@@ -499,12 +516,23 @@ CASES = [
 
 
 def storal_console_cases():
-    """The Storal console closed after each answer of the typical year."""
+    """The Storal console closed after each answer of the typical year (year, "n" and "N" to the
+    MERRIVAL RANCH question, "Y" to STONY GATE, "Y" to late fill, "Y" and 250 for QUARRYGAP, four
+    "N", "N" to re-enter, "Y" to CARRYOUT, Enter at the pause). End of input is not Y at a Y/N
+    prompt; at the year, the repeated flood-control question and the fill it stops the run."""
     base = lines(storal_base()["answers"])
     out = []
-    for k in range(len(base) + 1):
-        # The flood-control questions (answers 2 to 4) repeat until Y or N: end of input stops.
-        outcome = stop(r"\S", pause=False, where="console") if k in (1, 2, 3) else ENDS
+    for k in range(len(base)):
+        if k == 0:
+            outcome = stop(r"YEAR", pause=False, where="console")
+        elif k <= 3:
+            outcome = stop(r"FLOOD CONTROL", pause=False, where="console")
+        elif k == 6:
+            outcome = stop(r"FILL", pause=False, where="console")
+        elif k == len(base) - 1:
+            outcome = same()
+        else:
+            outcome = RUNS
         out.append(("Storal console closed after %d answers" % k, "storal", answers(join(base[:k])), outcome))
     return out
 
@@ -601,7 +629,7 @@ def check(case, prog, exe, files, clean, env):
     elif what == "ends":
         pass
     elif what == "stop":
-        message, where, pause = outcome[1], outcome[2], outcome[3]
+        message, where, pause, prefix = outcome[1:5]
         if status != 1:
             problems.append("status %s, expected 1" % status)
         rpt = written.get("FLOWAC.RPT", b"").decode("latin-1")
@@ -623,6 +651,17 @@ def check(case, prog, exe, files, clean, env):
             paused = out.decode("latin-1").rstrip().endswith(PAUSE)
             if paused != pause:
                 problems.append("pause %s, expected %s" % (paused, pause))
+        if prefix is not None:
+            g = dict(files)
+            prefix(g)
+            st, o, e, b, a = run_dir(exe, g, env)
+            ref = new_files(b, a)
+            got = written.get("FLOWAC.RPT", b"")
+            got = got[:got.rstrip(b"\n").rfind(b"\n") + 1]
+            if not ref.get("FLOWAC.RPT", b"").startswith(got) or not got:
+                problems.append("FLOWAC.RPT up to the stop is not the report of the run that goes on")
+            if not ref.get("FLOWAC.NAL", b"").startswith(written.get("FLOWAC.NAL", b"")):
+                problems.append("FLOWAC.NAL is not the beginning of the run that goes on")
         if prog == "FLOWAC" and out.decode("latin-1").rstrip().endswith(PAUSE):
             problems.append("the legacy build paused")
     return problems
