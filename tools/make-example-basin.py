@@ -275,7 +275,7 @@ class Basin:
         for num, (reach, typ, name) in self.divs.items():
             if typ > 0 or typ == -1:
                 continue
-            size = rng.uniform(5, 60) if reach < 11 else rng.uniform(3, 25)
+            size = rng.uniform(4, 30) if reach < 11 else rng.uniform(3, 15)
             series = []
             for doy in days:
                 if doy < 100 or doy > 288:
@@ -297,29 +297,31 @@ class Basin:
                     if content[k] + store * 1.9835 > capacity[k]:
                         store = max(0.0, (capacity[k] - content[k]) / 1.9835)
                 else:
-                    store = -{1: 900.0, 2: 650.0, 3: 700.0, 4: 0.8}[k] * rng.uniform(0.85, 1.15)
+                    store = -{1: 380.0, 2: 260.0, 3: 300.0, 4: 0.8}[k] * rng.uniform(0.85, 1.15)
                     if content[k] + store * 1.9835 < capacity[k] * 0.12:
                         store = 0.0
                 content[k] += store * 1.9835
                 change_cfs[k].append(store)
                 res_series[k].append(round(content[k]))
-        # Actual flows by water balance down the network.
+        # Actual flows by water balance down the network. A canal takes only what reaches it:
+        # when a reach would run dry, its canals' diversions are cut to leave a small flow.
         flows = {r: [0.0] * len(days) for r in range(1, 27)}
-        reach_div = {r: [0.0] * len(days) for r in range(1, 27)}
-        for num, series in demand.items():
-            reach = self.divs[num][0]
-            for i, v in enumerate(series):
-                reach_div[reach][i] += v
+        canals_of = {r: [n for n in demand if self.divs[n][0] == r] for r in range(1, 27)}
         for i in range(len(days)):
             inflow = {r: 0.0 for r in range(1, 27)}
             for r in REACH_ORDER:
                 chg = 0.0
                 if REACH_RES[r - 1]:
                     chg = change_cfs[REACH_RES[r - 1]][i]
-                q = inflow[r] + gains[r][i] - reach_div[r][i] - chg
-                if r in (10,):
-                    q = max(q, 25.0 + rng.uniform(0, 5))
-                q = max(q, 1.0 + rng.uniform(0, 2))
+                available = inflow[r] + gains[r][i] - chg
+                wanted = sum(demand[n][i] for n in canals_of[r])
+                keep = (25.0 if r == 10 else 3.0) + rng.uniform(0, 2)
+                if wanted > 0 and available - wanted < keep:
+                    share = max(0.0, available - keep) / wanted
+                    for n in canals_of[r]:
+                        demand[n][i] = round(demand[n][i] * share, 1)
+                    wanted = sum(demand[n][i] for n in canals_of[r])
+                q = available - wanted
                 flows[r][i] = round(q, 1)
                 if REACH_DOWN[r - 1]:
                     inflow[REACH_DOWN[r - 1]] += q
