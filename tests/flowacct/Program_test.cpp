@@ -166,5 +166,43 @@ TEST_F(WorkingDirectory, CompleteRunOfFiveDays) {
     EXPECT_EQ(rpt.find("PROJECTED"), std::string::npos);
 }
 
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// Ten measured days and three projected ones; streams 2, 3 and none, shortReportDays 2.
+TEST_F(WorkingDirectory, ProjectedDaysAndTheShortReportStream) {
+    WorkingSet w;
+    w.runControl[17] = 3;  // projectedDays
+    w.runControl[18] = 2;  // shortReportDays
+    w.reportStreams = {2, 3, 0};
+    std::string hsf, hsd, hsr;
+    for (int d = 150; d < 160; ++d) {
+        const std::string date = " 2011" + std::to_string(d);
+        hsf += "13185000" + date + "    100\n13186000" + date + "    200\n";
+        hsd += "13190100" + date + "     10\n13190200" + date + "     20\n";
+        hsr += "13190000" + date + "  50000   -0.2\n";
+    }
+    w.other["FLOWAC.HSF"] = hsf;
+    w.other["FLOWAC.HSD"] = hsd;
+    w.other["FLOWAC.HSR"] = hsr;
+    put(w);
+    EXPECT_EQ(runIn(network::currentProfile, "N\n"), 0);
+    const std::string heading = "WATER DISTRICT 17 - ULMAR RIVER FLOW ACCOUNTING";
+    const std::string rpt = read("FLOWAC.RPT"), r03 = read("FLOWAC.R03");
+    EXPECT_EQ(count(rpt, heading), 9u);  // days 5 to 13: the lead-in days have no pages
+    EXPECT_EQ(count(rpt, "(PROJECTED)"), 3u);
+    EXPECT_EQ(count(rpt, "(VER 1.9PC)  - JUN 11, 2011   (PROJECTED)"), 1u);  // day 13, 2011162
+    EXPECT_EQ(count(r03, heading), 5u);  // days 9 to 13
+    EXPECT_EQ(count(r03, "(PROJECTED)"), 3u);
+    EXPECT_EQ(count(r03, "(VER 1.9PC)  - JUN  7, 2011 "), 1u);  // day 9, 2011158
+    // Results only for the measured accounted days 5 to 10.
+    std::vector<std::string> nal = testing::lines(read("FLOWAC.NAL"));
+    ASSERT_EQ(nal.size(), 6u * 8u);
+    EXPECT_EQ(nal.back().substr(0, 16), "99999903M2011159");
+}
+
 }  // namespace
 }  // namespace flowacct
