@@ -29,6 +29,7 @@ InputFile InputFile::open(const std::string& name) {
         throw FileError(FileError::Kind::Other, name, name + ": is a folder, not a file");
     }
     std::string text;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) text.reserve(static_cast<std::size_t>(st.st_size) + 1);
     char buf[1 << 16];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
@@ -128,6 +129,7 @@ std::string OutputFile::readBack() {
         throw FileError(FileError::Kind::Other, name_, name_ + ": cannot be read back: " + std::strerror(errno));
     };
     if (end < 0 || ::ftruncate(fd_, end) != 0 || ::lseek(fd_, 0, SEEK_SET) < 0) fail();
+    text.reserve(static_cast<std::size_t>(end));
     char buf[1 << 16];
     for (;;) {
         ssize_t n = ::read(fd_, buf, sizeof buf);

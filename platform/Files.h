@@ -11,6 +11,7 @@
 
 #include "records/Layout.h"
 #include "records/Read.h"
+#include "records/Write.h"
 
 namespace platform {
 
@@ -65,7 +66,13 @@ public:
 
     void write(std::string_view text) {
         buffer_.append(text);
-        if (buffer_.size() >= 1 << 16) flush();
+        if (buffer_.size() >= kBufferSize) flush();
+    }
+    // A record laid out by `layout` (records::format), assembled straight in the buffer.
+    template <class... A>
+    void record(const records::Layout& layout, const A&... args) {
+        records::append(buffer_, layout, args...);
+        if (buffer_.size() >= kBufferSize) flush();
     }
     // Writes the buffer out; a failed write is FileError(Other) naming the file.
     void flush();
@@ -75,7 +82,8 @@ public:
     const std::string& name() const { return name_; }
 
 private:
-    OutputFile(std::string name, int fd) : name_(std::move(name)), fd_(fd) {}
+    static constexpr std::size_t kBufferSize = 1 << 16;
+    OutputFile(std::string name, int fd) : name_(std::move(name)), fd_(fd) { buffer_.reserve(kBufferSize + 4096); }
     std::string name_;
     int fd_;
     std::string buffer_;

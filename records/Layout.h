@@ -56,6 +56,15 @@ public:
             if (isField(items_[i].edit)) n += items_[i].repeat;
         return n;
     }
+    // Characters of one record of the layout: its columns, and a line end per line.
+    constexpr int width() const {
+        int n = noAdvance_ ? 0 : 1;
+        for (int i = 0; i < count_; ++i) {
+            const Item& it = items_[i];
+            n += it.edit == Edit::Slash ? it.repeat : isField(it.edit) ? it.repeat * it.w : it.w;
+        }
+        return n;
+    }
     // Number of lines the layout spans (one more than its slashes).
     constexpr int lineCount() const {
         int n = 1;

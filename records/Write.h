@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -73,24 +74,66 @@ void collect(std::vector<Value>& v, const T& a) {
         v.push_back(one(a));
     }
 }
+
+template <class T>
+std::size_t countOf(const T& a) {
+    if constexpr (Range<T>) {
+        std::size_t n = 0;
+        for (const auto& x : a) n += countOf(x);
+        return n;
+    } else {
+        return 1;
+    }
+}
+
+// Room for the values of a record on the stack; the slots are constructed as they are filled.
+struct Slots {
+    static constexpr std::size_t capacity = 64;
+    union {
+        Value items[capacity];
+    };
+    std::size_t size = 0;
+    Slots() {}
+    template <class T>
+    void collect(const T& a) {
+        if constexpr (Range<T>) {
+            for (const auto& x : a) collect(x);
+        } else {
+            new (&items[size++]) Value(one(a));
+        }
+    }
+};
 }  // namespace detail
 
-// The record as a string: format(layout, a, b, c...). Arguments are numbers, text (a char is
-// a text of one character), or ranges of them (a span or array of nine flows for 9F9.0).
+// Appends the record to `out`: append(out, layout, a, b, c...) writes what format gives,
+// without a string of its own (lines assembled in one buffer).
 template <class... A>
-std::string format(const Layout& layout, const A&... args) {
-    std::string out;
+void append(std::string& out, const Layout& layout, const A&... args) {
     if constexpr ((detail::Range<A> || ...)) {
-        std::vector<Value> values;
-        values.reserve(sizeof...(A) + 16);
-        (detail::collect(values, args), ...);
-        write(out, layout, values);
+        if ((detail::countOf(args) + ...) <= detail::Slots::capacity) {
+            detail::Slots slots;
+            (slots.collect(args), ...);
+            write(out, layout, std::span<const Value>(slots.items, slots.size));
+        } else {
+            std::vector<Value> values;
+            (detail::collect(values, args), ...);
+            write(out, layout, values);
+        }
     } else if constexpr (sizeof...(A) == 0) {
         write(out, layout, {});
     } else {  // a list of single values: no allocation but the record's text
         const Value values[] = {detail::one(args)...};
         write(out, layout, values);
     }
+}
+
+// The record as a string: format(layout, a, b, c...). Arguments are numbers, text (a char is
+// a text of one character), or ranges of them (a span or array of nine flows for 9F9.0).
+template <class... A>
+std::string format(const Layout& layout, const A&... args) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(layout.width()));
+    append(out, layout, args...);
     return out;
 }
 
