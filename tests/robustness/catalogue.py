@@ -33,7 +33,7 @@ import sys
 import tempfile
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-TIMEOUT = 60
+TIMEOUT = 30
 PAUSE = "PRESS ENTER TO CONTINUE"
 FLOW_INPUTS = ["FLOWAC.IND", "FLOWAC.DPL", "FLOSYS.IND", "FLOCAN.IND", "FLOWAC.RTS", "FLOWAC.HSF",
                "FLOWAC.HSD", "FLOWAC.HSR", "FLOWAC.ALD", "FLOWAC.ALR", "FLOWAC.ALM"]
@@ -196,6 +196,14 @@ def swap_lines(name, a, b):
     return edit
 
 
+def user_before_end(record):
+    """One more user in STORAL.SPA, before the record of number 0 that ends the list."""
+    def edit(f):
+        ls = lines(f["STORAL.SPA"])
+        f["STORAL.SPA"] = join(ls[:-1] + [record] + ls[-1:])
+    return edit
+
+
 def storal_users(n):
     """STORAL.SPA with n users after BIG USER (13201991)."""
     def edit(f):
@@ -236,11 +244,38 @@ def refused(file, value):
 
 
 # ---------------------------------------------------------------------------------------------
-# The catalogue: (name, program, edit, outcome[, fails]). Program "flow" runs in both builds.
+# The catalogue: (name, program, edit, outcome[, fails[, build]]). Program "flow" runs in both
+# builds unless `build` names one; `fails` describes a known fault (None: none).
 
 I, D, R, T, F, W, A, M = ("FLOWAC.IND", "FLOWAC.DPL", "FLOWAC.RTS", "FLOWAC.HSF", "FLOWAC.HSD",
                           "FLOWAC.HSR", "FLOWAC.ALD", "FLOWAC.ALM")
 GROUP_OF_LINE = {3: 2, 4: 3, 5: 4, 6: 5, 7: 6, 8: 7, 9: 8, 10: 9, 11: 10, 12: 11, 13: 12, 14: 13}
+
+def long_flow_file(days):
+    """The three gauges for `days` days from day 150 of 2011 (into 2012)."""
+    out = ""
+    year, doy = 2011, 150
+    for d in range(days):
+        for gauge, flow in ((13185000, 200), (13186000, 230), (13190500, 260)):
+            out += "%8d %4d%3d%7d\n" % (gauge, year, doy, flow + d % 7)
+        doy += 1
+        if doy > (366 if year % 4 == 0 else 365):
+            year, doy = year + 1, 1
+    return out
+
+
+def many_diversions(n):
+    """n diversions on reach 1 with their six days of records; the two rights stay on the first
+    two."""
+    def edit(f):
+        numbers = [13190100 + k for k in range(n)]
+        f["FLOWAC.DPL"] = "".join("  %8d         1  0  CANAL %-10d\n" % (m, k) for k, m in enumerate(numbers))
+        f["FLOWAC.RTS"] = f["FLOWAC.RTS"].replace("13195000", "13190101")
+        f["FLOWAC.HSD"] = "".join("%8d %7d%7d\n" % (m, 2011150 + d, 3) for d in range(6) for m in numbers)
+        f["FLOWAC.ALD"] = ""
+        group1(1, n)(f)
+    return edit
+
 
 # Day 5: canal 2 diverts 600 cfs, its right of 500 cfs dries the convergence reach 2 and the
 # allocation ends before right 5's group; on day 6 it goes on to the groups after it (unless
@@ -248,6 +283,10 @@ GROUP_OF_LINE = {3: 2, 4: 3, 5: 4, 6: 5, 7: 6, 8: 7, 9: 8, 10: 9, 11: 10, 12: 11
 MID_RUN = both(group1(3, 5), group1(4, 2), put(R, 4, 16, "     500.0"), put(F, 10, 17, "    600"),
                put(R, 5, 1, "  1895 1 1            1.0  13190100    0    0          0    0"))
 RIGHT_1860 = "  1860 1 1            1.0  13190100    0    0          0    0"
+
+REACH_CYCLE = ("no end: a reachDown table with a cycle is accepted by flowacct/driver/Control.cpp "
+               "readControlGroups, and the walk down the reaches (flowacct/engine/Allocation.cpp, booking a "
+               "take on each reach below) never meets a reach without one")
 
 CASES = [
     # A letter in a numeric field: each I and F field kind of each file.
@@ -335,6 +374,8 @@ CASES = [
     # Reach and reservoir numbers outside their tables.
     ("reach below 4", "flow", put(I, 4, 1, "    4"), refused(I, 4)),
     ("reach below -1", "flow", put(I, 4, 6, "   -1"), refused(I, -1)),
+    ("reaches in a cycle", "flow", put(I, 4, 11, "    1"), ENDS, REACH_CYCLE),
+    ("reach below itself", "flow", put(I, 4, 6, "    2"), ENDS, REACH_CYCLE),
     ("reach order 31", "flow", put(I, 5, 11, "   31"), refused(I, 31)),
     ("reach order 0", "flow", put(I, 5, 11, "    0"), RUNS),
     ("reservoir 2 of 1", "flow", put(I, 6, 1, "    2"), refused(I, 2)),
@@ -469,7 +510,29 @@ CASES = [
     *[("stream %d" % n, "flow", put(I, 3, 6, "%5d" % n), refused(I, n)) for n in (1, 5, 8, 10, 16)],
     ("stream 3 and 120", "flow", put(I, 3, 1, "    2    3  120"), RUNS),
 
+    # (before each record: the projected dates continue from the date of the file's last record)
+    ("records to skip in the daily files", "flow", both(*[every_line(lambda l: "99999999 2011150    999\n" + l, [n])
+                                                          for n in (T, F, W)]), same()),
+    ("extra gauges and diversions", "flow",
+     every_line(lambda l: ("13180000 " + l[9:16] + "      1\n" + l) if l.startswith("13185000") else l, [T]),
+     same()),
+    ("a full year of flows", "flow", both(group1(18, 0), text(T, long_flow_file(370))), RUNS),
+    ("a full year of flows and a projected day", "flow", text(T, long_flow_file(366)), refused("", 366)),
+    ("75 diversions", "flow", many_diversions(75), RUNS),
+    ("100 diversions", "flow", many_diversions(100), RUNS, None, "FLOWACPC"),
+    ("76 diversions in the legacy build", "flow", many_diversions(76), refused(I, 76), None, "FLOWAC"),
+    *[("%d rights" % n, "flow", both(group1(3, n), text(R, "".join(
+        "  %4d 4 1            1.0  %8d    0    0          0    0\n" % (1800 + k // 10, 13190100 if k % 2 else 13195000)
+        for k in range(n)))), RUNS, None, prog) for n, prog in ((1000, "FLOWACPC"), (850, "FLOWAC"))],
+
     # Storal.
+    ("without user 13201991", "storal", put("STORAL.SPA", 1, 1, "13201992"),
+     stop(r"13201991", pause=True, where="console")),
+    ("13203000 without 13202995", "storal",
+     user_before_end("13203000 THIRD CANAL             1.0      1.0      1.0      0.0      0.0"),
+     stop(r"1320(3000|2995)", pause=True, where="console")),
+    ("13201991 twice", "storal", user_before_end(lines(storal_base()["STORAL.SPA"])[0]), RUNS),
+    ("lower-case class e", "storal", lambda f: f.update({"STORAL.SPA": f["STORAL.SPA"].replace("E", "e")}), RUNS),
     ("letter in user number (I8)", "storal", put("STORAL.SPA", 2, 8, "I"),
      unreadable("STORAL.SPA", 2, (1, 8), "I", "console")),
     ("letter in space (F9.0)", "storal", put("STORAL.SPA", 3, 33, "O"),
@@ -705,7 +768,7 @@ def main():
             if args.only not in case[0]:
                 continue
             for prog, kind, exe, files in progs:
-                if kind == case[1]:
+                if kind == case[1] and (len(case) < 6 or case[5] == prog):
                     jobs.append((case, prog, pool.submit(check, case, prog, exe, files, clean[prog], env)))
         failed = known = 0
         for case, prog, job in jobs:
