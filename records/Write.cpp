@@ -2,6 +2,7 @@
 #include "records/Write.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -140,9 +141,8 @@ bool scaledWhole(std::uint64_t m, int e, int d, std::uint64_t& q) {
 
 // Number of decimal digits of v (at least one).
 int digitCount(std::uint64_t v) {
-    int n = 1;
-    while (n < 20 && v >= kPow10[n]) ++n;
-    return n;
+    int t = (64 - std::countl_zero(v | 1)) * 1233 >> 12;  // about log10 of the top bit
+    return t - (v < kPow10[t] ? 1 : 0) + 1;
 }
 
 // Writes the digits of v (at least one) ending before `end`; returns their start.
