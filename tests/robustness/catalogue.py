@@ -27,7 +27,9 @@ import argparse
 import concurrent.futures
 import os
 import re
+import resource
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -172,6 +174,11 @@ def both(*edits):
         for e in edits:
             e(f)
     return edit
+
+
+def file_size_limit(n):
+    """Files may not grow beyond n bytes (a full disk: a write cut short, then refused)."""
+    return text("file size limit", str(n))
 
 
 def answers(a):
@@ -506,6 +513,12 @@ CASES = [
     ("stream 17 file exists", "flow", both(put(I, 3, 1, "    2   17    0"), create("FLOWAC.R17")),
      stop(r"FLOWAC\.R17", where="console")),
     *[("missing " + n, "flow", remove(n), stop(re.escape(n), where="console")) for n in FLOW_INPUTS],
+    # A full disk: the run stops naming the file, and what is written ends on a whole line.
+    ("disk full at 500 bytes", "flow", file_size_limit(500), stop(r"FLOWAC\.(RPT|NAL)", where="stderr"),
+     "platform/Files.cpp OutputFile::flush: a write cut short by a full disk leaves its part in the file, so "
+     "FLOWAC.RPT and FLOWAC.NAL end within a line (a results record cut at byte 500)"),
+    ("disk full at 3000 bytes", "flow", file_size_limit(3000), stop(r"FLOWAC\.RPT", where="stderr"),
+     "platform/Files.cpp OutputFile::flush: as above, FLOWAC.RPT ends within a line"),
     ("stream 0 first", "flow", put(I, 3, 1, "    0    2    0"), refused(I, 0)),
     *[("stream %d" % n, "flow", put(I, 3, 6, "%5d" % n), refused(I, n)) for n in (1, 5, 8, 10, 16)],
     ("stream 3 and 120", "flow", put(I, 3, 1, "    2    3  120"), RUNS),
@@ -575,6 +588,8 @@ CASES = [
     ("STORAL.RPT exists", "storal", create("STORAL.RPT"), stop(r"STORAL\.RPT", where="console")),
     ("CARRYOUT exists", "storal", create("CARRYOUT"), stop(r"CARRYOUT", where="console")),
     *[("missing " + n, "storal", remove(n), stop(re.escape(n), where="console")) for n in STORAL_INPUTS],
+    ("Storal disk full at 2000 bytes", "storal", file_size_limit(2000), stop(r"STORAL\.RPT", where="stderr"),
+     "platform/Files.cpp OutputFile::flush: as above, STORAL.RPT ends within a line"),
 ]
 
 
@@ -607,10 +622,17 @@ CASES += storal_console_cases()
 # Running a case.
 
 def run_dir(exe, files, env):
+    limit = files.get("file size limit")
+
+    def limited():
+        if limit is not None:
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (int(limit), int(limit)))
+
     work = tempfile.mkdtemp(prefix="robust-")
     try:
         for n, t in files.items():
-            if n != "answers":
+            if n not in ("answers", "file size limit"):
                 with open(os.path.join(work, n), "wb") as f:
                     f.write(t.encode("latin-1"))
         before = {}
@@ -619,7 +641,8 @@ def run_dir(exe, files, env):
             before[n] = (open(os.path.join(work, n), "rb").read(), st.st_ino, st.st_mtime_ns)
         try:
             p = subprocess.run([exe], cwd=work, input=files.get("answers", "").encode("latin-1"),
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=TIMEOUT)
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=TIMEOUT,
+                               preexec_fn=limited)
             status, out, err = p.returncode, p.stdout, p.stderr
         except subprocess.TimeoutExpired as e:
             status, out, err = "timeout", e.stdout or b"", e.stderr or b""
@@ -703,7 +726,9 @@ def check(case, prog, exe, files, clean, env):
             rx = re.compile(message, re.M)
             if not rx.search(errtext):
                 problems.append("standard error lacks /%s/: %r" % (message, errtext[-200:]))
-            if where == "report" and prog != "storal":
+            if where == "stderr":
+                pass
+            elif where == "report" and prog != "Storal":
                 last = rpt.split("\n")[-2] if rpt.endswith("\n") else ""
                 if not rx.search(last):
                     problems.append("FLOWAC.RPT does not end with /%s/ (last line %r)" % (message, last[:120]))
