@@ -356,6 +356,13 @@ CASES = [
         ("diversion count", 1, (-1, 101, 99999)), ("reach count", 2, (-1, 27, 31)), ("right count", 3, (-1, 1001)),
         ("reservoir count", 7, (-1, 5)), ("storage right count", 11, (-1, 8)), ("key diversion count", 14, (-1, 34)),
         ("flow station count", 15, (-1, 31, 99999))] for v in vs],
+    ("reach count 25 in the legacy build", "flow", group1(2, 25), refused(I, 25), None, "FLOWAC"),
+    ("no rights", "flow", both(group1(3, 0), text(R, "")), refused(I, 0)),
+    ("key diversion count 32", "flow", group1(14, 32), refused(I, 32), None, "FLOWACPC"),
+    ("key diversion count 23", "flow", group1(14, 23), refused(I, 23), None, "FLOWAC"),
+    ("key diversion count 5 without accounted days", "flow",
+     both(group1(14, 5), group1(18, 0), cut(T, 9), cut(F, 6), cut(W, 3), text(A, ""), text("FLOWAC.ALR", ""),
+          text(M, "")), RUNS),
     ("projected days 99999", "flow", group1(18, 99999), refused("", 99999)),
     ("projected days 361", "flow", group1(18, 361), refused("", 361)),
     ("projected days 360", "flow", group1(18, 360), RUNS),
@@ -441,6 +448,9 @@ CASES = [
     ("rights out of order found on day 6", "flow", both(MID_RUN, group1(3, 6), put(R, 6, 1, RIGHT_1860)),
      stop(r"^1   RIGHT  18600101 FOLLOWING  18950101 IS OUT OF ORDER$", pause=False,
           prefix=both(MID_RUN, group1(3, 6), put(R, 6, 1, RIGHT_1860), put(F, 12, 17, "    600")))),
+    ("four blocks from 1894-07-02", "flow", both(group1(3, 8), text(R, "".join(
+        "  %4d%2d%2d            1.0  13190100    0    0          0    0\n" % d for d in
+        [(1900, 1, 1), (1894, 7, 2)] * 4))), refused(R, 4)),
     ("decree block accepted", "flow", put(R, 3, 1, "  1864 6 1"), RUNS),
 
     # Files that end early, empty files.
@@ -544,6 +554,8 @@ CASES = [
     ("13203000 without 13202995", "storal",
      user_before_end("13203000 THIRD CANAL             1.0      1.0      1.0      0.0      0.0"),
      stop(r"1320(3000|2995)", pause=True, where="console")),
+    ("flood control with 13201991 short of 60000 AF", "storal", put("STORAL.SPA", 1, 46, "  50000.0"),
+     stop(r"13201991", pause=True, where="console")),
     ("13201991 twice", "storal", user_before_end(lines(storal_base()["STORAL.SPA"])[0]), RUNS),
     ("lower-case class e", "storal", lambda f: f.update({"STORAL.SPA": f["STORAL.SPA"].replace("E", "e")}), RUNS),
     ("letter in user number (I8)", "storal", put("STORAL.SPA", 2, 8, "I"),
