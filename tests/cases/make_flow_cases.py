@@ -1,0 +1,258 @@
+#!/usr/bin/env python3
+"""Writes the input files and console answers of the end-to-end flow-accounting cases
+tests/cases/flowacpc-*/ and flowac-*/ that are built on the small test basin below.
+
+    make_flow_cases.py [--cases TESTS/CASES] [NAME ...]
+
+Only the inputs are written (each case's README.md and expected/ are kept); the expected files
+are then recorded with tests/flowacct/run_cases.py --write and checked by hand. The values are
+fixed (no randomness), so running this again gives the same files.
+
+The basin: reaches 1 -> 2 -> 3 (gauges 13185000, 13186000, 13190500), reservoir 3 in reach 2,
+reservoirs 1 and 2 in no reach (their data are read, their change is never booked), and up to
+nine diversions whose types come from their rights.
+"""
+import argparse
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+GAUGES = {1: 13185000, 2: 13186000, 3: 13190500}
+RES_STATIONS = [13190000, 13194000, 13201500, 13203550]
+
+
+def ints(values):
+    """A control group of integers, 16 to a line of I5 fields (a group of 0 still takes a line)."""
+    lines = [values[i:i + 16] for i in range(0, len(values), 16)] or [[]]
+    return "".join("".join("%5d" % v for v in line) + "\n" for line in lines)
+
+
+def f10(values):
+    """Values of a season file, F10.1, eight to a line (a group of 0 takes no line)."""
+    lines = [values[i:i + 8] for i in range(0, len(values), 8)]
+    return "".join("".join("%10.1f" % v for v in line) + "\n" for line in lines)
+
+
+# The diversions of the basin: number, reach, name. Their types are set by their rights.
+DIVERSIONS = {
+    "ALDER":  (13190100, 1, "ALDER CANAL"),
+    "BIRCH":  (13190200, 1, "BIRCH DITCH"),
+    "CEDAR":  (13195000, 2, "CEDAR CANAL"),
+    "USBR":   (13199924, 2, "USBR POOL"),        # key diversion 25 of the current build
+    "FGA":    (13201990, 2, "FISH GAME A"),      # key diversion 11
+    "FGB":    (13201991, 2, "FISH GAME B"),      # key diversion 12
+    "K33":    (13199801, 2, "NORTH LATERAL"),    # key diversion 33 of the current build
+    "FILL":   (13203300, 2, "LOWER LAKE FILL"),  # carries the storage-right rights
+    "K26":    (13203760, 2, "RETURN CANAL"),     # key diversion 26, canal of credit right 1
+    "DELTA":  (13207000, 3, "DELTA DITCH"),
+    "ELM":    (13208000, 3, "ELM CANAL"),
+}
+
+
+def right(year, month, day, cfs, div, rtype=0, volume=0, start=0, end=0):
+    return "%6d%2d%2d%5s%10.3f%10d%5d%5d%6d%5d%5d\n" % (
+        year, month, day, "", cfs, DIVERSIONS[div][0], 0, rtype, volume, start, end)
+
+
+def basin(c):
+    """The files of one case from its settings c (a dict, see CASES)."""
+    divs = c["divs"]
+    nres = c.get("reservoirs", 3)
+    legacy = c.get("legacy", False)
+    srights = c.get("storageRights", 6 if legacy else 7)
+    keys = 24 if legacy else 33
+    days = c["days"]                       # list of date keys of the measured days
+    g1 = [len(divs), 3, len(c["rights"]), 3, 2, 0, nres, 0, 0, c["interval"], srights, 0,
+          c.get("full", 0), keys, 3, 0]
+    g1b = [c.get("listing", 0), c.get("projected", 0), c.get("short", 0)]
+    ind = ints(g1) + ints(g1b)
+    ind += ints(c["streams"])                 # 2: report streams
+    ind += ints([2, 3, 0])                    # 3: reach below
+    ind += ints([1, 2, 3])                    # 4: processing order
+    ind += ints([0, 3 if nres >= 3 else 0, 0])  # 5: reservoir of each reach
+    ind += ints(c.get("avgDays", [1, 3, 5]))  # 6: averaging days
+    ind += ints([0, 0, 0])                    # 7: kinds
+    ind += ints([1, 2, 3])                    # 8: gauged reaches
+    ind += ints([0, 0, 0])                    # 9: flow lags
+    ind += ints([0, 0, 0])                    # 10: diversion lags
+    ind += ints([0] * nres)                   # 11: reservoir lags
+    ind += "%-24s%-24s%-24s\n" % ("HEADWATER REACH", "MILL REACH", "LOWER REACH")
+    ind += "".join("%-16s" % n for n in ["UPPER LAKE", "HILL LAKE", "LOWER LAKE", "POND"][:nres]) + "\n"
+    files = {"FLOWAC.IND": ind}
+    files["FLOWAC.DPL"] = "".join("%10d%10d%3d  %-16s\n" % (DIVERSIONS[d][0], DIVERSIONS[d][1], 0, DIVERSIONS[d][2])
+                                  for d in divs)
+    files["FLOWAC.RTS"] = "".join(c["rights"])
+
+    # Daily files: flows, then the diversions of the types read on each day, then reservoirs.
+    hsf = hsd = hsr = ""
+    types = c["types"]
+    for i, key in enumerate(days):
+        for r in (1, 2, 3):
+            hsf += "%8d %7d%7d\n" % (GAUGES[r], key, c["flow"](r, i + 1))
+        doy = key % 1000
+        leap = (key // 1000) % 4 == 0
+        season = (92 if leap else 91) <= doy <= (289 if leap else 288)
+        for d in divs:
+            if season and (types[d] > 0 or types[d] == -1):
+                continue
+            v = c["div"](d, i + 1)
+            if v is not None:
+                hsd += "%8d %7d%7d\n" % (DIVERSIONS[d][0], key, v)
+        for k in range(nres):
+            content, evap = c["res"](k + 1, i + 1)
+            hsr += "%8d %7d%7d%7.2f%7.2f\n" % (RES_STATIONS[k], key, content, evap, 0.0)
+    files.update({"FLOWAC.HSF": hsf, "FLOWAC.HSD": hsd, "FLOWAC.HSR": hsr})
+
+    # Season files (answers Y Y Y) or carried-over files dated day 4 (answer N).
+    day4 = days[3]
+    files["FLOSYS.IND"] = (f10([500.0 + 10 * k for k in range(nres)]) + f10(c.get("ytd", [1000.0, 200.0, 3000.0, 40.0, 0.0]))
+                           + f10(c["stored"][:7 if c.get("answers") == "N\n" else srights]))
+    files["FLOCAN.IND"] = f10([c.get("remaining", {}).get(d, 100.0) for d in divs])
+    files["FLOWAC.ALD"] = "".join("%8d %7d%10.1f%10.1f\n" % (DIVERSIONS[d][0], day4, 10.0, c.get("remaining", {}).get(d, 100.0))
+                                  for d in divs)
+    files["FLOWAC.ALR"] = "".join("%8d %7d%10.1f\n" % (RES_STATIONS[k], day4, 500.0 + 10 * k) for k in range(nres))
+    st = c["stored"]
+    alm2 = c.get("alm2", st[5:7])
+    files["FLOWAC.ALM"] = ("99999901M%7d" % day4 + "".join("%10.1f" % v for v in st[:5]) + "\n"
+                           + "99999902M%7d" % day4 + "".join("%10.1f" % v for v in alm2) + "\n"
+                           + "99999903M%7d" % day4 + "".join("%10.1f" % v for v in c.get("ytd", [1000.0, 200.0, 3000.0, 40.0, 0.0])) + "\n")
+    files["answers"] = c.get("answers", "Y\nY\nY\n")
+    return files
+
+
+def steady_flow(base):
+    """Gauge flows rising by a cfs or two a day; reach 2 gains from its side valley."""
+    return lambda r, d: {1: base + d, 2: base + 14 + 2 * d, 3: base + 22 + d}[r]
+
+
+def lake(content3, step3):
+    """Reservoir contents: 1 and 2 constant, reservoir 3 rising by step3 AF a day; evaporation
+    reading -0.20 inch (reservoir 2's reading serves 1 to 3)."""
+    return lambda k, d: ({1: 120000, 2: 45000, 3: content3 + step3 * d, 4: 500}[k], -0.20)
+
+
+def days_from(key, n):
+    return [key + i for i in range(n)]
+
+
+ALL_TYPES0 = {d: 0 for d in DIVERSIONS}
+
+# Rights: senior canals, a pair of one date on reaches 2 and 3, the fill of storage right 4
+# (reservoir 3), a volume-limited right, an operational right, juniors.
+STANDARD_RIGHTS = [
+    ("ALDER", right(1865, 3, 15, 12.0, "ALDER")),
+    ("CEDAR", right(1870, 4, 1, 6.0, "CEDAR")),
+    ("DELTA", right(1870, 4, 1, 4.0, "DELTA")),
+    ("FILL", right(1880, 6, 1, 80.0, "FILL", rtype=4)),
+    ("BIRCH", right(1885, 5, 10, 5.0, "BIRCH", volume=30)),
+    ("ELM", right(1890, 7, 4, 3.0, "ELM", rtype=-2)),
+    ("ALDER", right(1900, 1, 1, 20.0, "ALDER")),
+    ("CEDAR", right(1905, 6, 1, 15.0, "CEDAR")),
+]
+
+
+def rights_for(divs, extra=()):
+    """The standard rights of the case's diversions with some more, in priority order."""
+    rights = [r for d, r in STANDARD_RIGHTS if d in divs] + list(extra)
+    return sorted(rights, key=lambda r: (int(r[:6]), int(r[6:8]), int(r[8:10])))
+
+
+def standard_divs(d, i):
+    return {"ALDER": 18 + i, "BIRCH": 6, "CEDAR": 25 - i, "DELTA": 10 + (i % 3), "ELM": 4,
+            "USBR": 3, "FGA": 5, "FGB": 2, "FILL": 0, "K26": 7, "K33": 2}[d]
+
+
+def types_of(rights_types):
+    t = dict(ALL_TYPES0)
+    t.update(rights_types)
+    return t
+
+
+STANDARD_TYPES = types_of({"FILL": 4, "ELM": -2})
+STORED7 = [150000.0, 11600.0, 300000.0, 100000.0, 200.0, 20000.0, 0.0]
+
+
+def case(divs, **c):
+    c.setdefault("types", STANDARD_TYPES)
+    c.setdefault("rights", rights_for(divs))
+    c.setdefault("flow", steady_flow(8))
+    c.setdefault("div", standard_divs)
+    c.setdefault("res", lake(60000, 20))
+    c.setdefault("stored", STORED7)
+    return dict(divs=divs, **c)
+
+
+SIX = ["ALDER", "BIRCH", "CEDAR", "FILL", "DELTA", "ELM"]
+
+CASES = {
+    # Lead-in, eight measured days and two projected days; streams 2 and 3, stream 3 only after
+    # day 8 - 3; the full diversion table; carried-over totals (answer N); no listing.
+    "flowacpc-period-two-streams-projected": case(
+        SIX, days=days_from(2011176, 8), projected=2, short=3, streams=[2, 3, 0], interval=3,
+        full=1, answers="N\n"),
+    # Storage sections with two streams that receive every day (2 and 9), ten measured days.
+    # Interval 0: only day 5 and day 10; compact table of seven entries.
+    "flowacpc-storage-interval-0": case(
+        ["ALDER", "BIRCH", "CEDAR", "USBR", "FGA", "FILL", "DELTA", "ELM"],
+        days=days_from(2011186, 10), streams=[2, 9, 0], interval=0),
+    # Interval 1: every reach table; compact table of three entries.
+    "flowacpc-storage-interval-1": case(
+        ["ALDER", "CEDAR", "FILL", "DELTA"], days=days_from(2011186, 10), streams=[2, 9, 0],
+        interval=1),
+    # Interval 4: day 5 on both streams, then every second day on stream 9; day 7 diverts
+    # nothing, so its due section is not written and the counter starts again; one entry.
+    "flowacpc-storage-interval-4": case(
+        ["ALDER", "FILL"], days=days_from(2011186, 10), streams=[2, 9, 0], interval=4,
+        div=lambda d, i: 0 if i == 7 else standard_divs(d, i)),
+    # Off season (27 October to 5 November): every diversion is read, none is of type 0 or -2,
+    # so the compact table has no entries; the whole results file is listed.
+    "flowacpc-off-season-no-compact-entries-listing": case(
+        ["FILL", "ELM"], types=types_of({"FILL": 4, "ELM": -1}), days=days_from(2011300, 10),
+        rights=[right(1880, 6, 1, 80.0, "FILL", rtype=4), right(1890, 7, 4, 3.0, "ELM", rtype=-1)],
+        div=lambda d, i: {"FILL": 7, "ELM": 4}[d], streams=[2, 0, 0], interval=0, listing=1000),
+    # A period through 15 August (day of year 227 = day 6): the storage rights are emptied and
+    # the early-season fill recorded; the full table; a listing of two records.
+    "flowacpc-day-227": case(
+        SIX, days=days_from(2011222, 10), streams=[2, 0, 0], interval=1, full=1, listing=1),
+}
+
+# The same period in both builds: carried-over totals whose second system record holds two
+# values (storage right 6 full for the legacy build's 44004 AF, and 5 AF under right 7), a
+# credit right dated 1800-01-02 on key diversion 26, key diversions 11, 12, 25 and 33 with
+# flows on 29 June to 1 July (the draw on storage right 4), a compact table of eight entries,
+# the whole results file listed. The control files differ only where the builds' limits do:
+# keyDiversionCount 33 / 24 and storageRightCount 7 / 6.
+BOTH = ["ALDER", "CEDAR", "K33", "USBR", "FGA", "FGB", "FILL", "K26", "DELTA"]
+for name, legacy in (("flowacpc-both-builds", False), ("flowac-both-builds", True)):
+    CASES[name] = case(
+        BOTH, legacy=legacy, days=days_from(2011176, 10), streams=[2, 0, 0], interval=2,
+        listing=1000, answers="N\n",
+        rights=rights_for(BOTH, [right(1800, 1, 2, 3.7, "K26"), right(1875, 5, 1, 6.0, "K26")]),
+        stored=[150000.0, 11600.0, 300000.0, 100000.0, 200.0, 44004.0, 5.0])
+
+# The end-of-day storage rule: storage right 6 (41351 AF) full from the season files while
+# storage right 4 accrues in reservoir 3, so every day ends with the note and key diversions
+# 11, 12 and 25 lose their accounts; stream 3 receives only the last day's pages (short 1) but
+# the note on every day.
+CASES["flowacpc-storage-note"] = case(
+    ["ALDER", "CEDAR", "USBR", "FGA", "FGB", "FILL", "DELTA"],
+    rights=rights_for(["ALDER", "CEDAR", "FILL", "DELTA"], [right(1882, 1, 1, 50.0, "FILL", rtype=6)]),
+    days=days_from(2011190, 10), streams=[2, 3, 0], short=1, interval=5,
+    remaining={"USBR": 400.0, "FGA": 500.0, "FGB": 300.0},
+    stored=[150000.0, 11600.0, 300000.0, 100000.0, 200.0, 41351.0, 0.0])
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--cases", default=HERE)
+    ap.add_argument("names", nargs="*")
+    args = ap.parse_args()
+    for name in args.names or sorted(CASES):
+        folder = os.path.join(args.cases, name)
+        os.makedirs(folder, exist_ok=True)
+        for f, text in basin(CASES[name]).items():
+            with open(os.path.join(folder, f), "w") as out:
+                out.write(text)
+        print("wrote", name)
+
+
+main()
