@@ -74,7 +74,7 @@ bool receivesDay(const State& s, int e) {
     return true;
 }
 
-void dayLoop(State& s, ReportStreams& streams, output::ResultsFile& results, const platform::Date& runDate) {
+void dayLoop(State& s, ReportStreams& streams, output::ResultsFile& results) {
     for (s.day = 1; s.day <= s.lastDay; ++s.day) {
         engine::prepareDay(s, streams);
         if (s.day < 5) continue;  // lead-in days: lags and gain averages need earlier days
@@ -83,7 +83,8 @@ void dayLoop(State& s, ReportStreams& streams, output::ResultsFile& results, con
             const int e = s.reportStreams(k);
             if (!receivesDay(s, e)) continue;
             s.reportStream = e;
-            output::writeDayPages(s, streams, runDate);
+            // The run date is taken afresh for every page: a run past midnight shows both dates.
+            output::writeDayPages(s, streams, platform::runDate());
         }
         s.reportStream = s.reportStreams(1);
         if (engine::endOfDayStorageRule(s)) output::writeStorageNote(s, streams);
@@ -94,12 +95,12 @@ void dayLoop(State& s, ReportStreams& streams, output::ResultsFile& results, con
 
 // The start-up, the day loop and the end of the run.
 void runStages(State& s, InputFiles& in, platform::OutputFile& nal, ReportStreams& streams,
-               platform::Console& console, const platform::Date& runDate) {
+               platform::Console& console) {
     startUp(s, in, streams, console);
     if (s.lastDay >= 5) checkAccountedRun(s, streams);
     engine::clearGainHistory(s);
     output::ResultsFile results(nal);
-    dayLoop(s, streams, results, runDate);
+    dayLoop(s, streams, results);
 
     if (s.control.resultsListingLimit >= 1) results.writeListing(s, streams);
     streams.flushAll();
@@ -109,13 +110,12 @@ void runStages(State& s, InputFiles& in, platform::OutputFile& nal, ReportStream
 
 void startAndRun(const network::Profile& profile, platform::Console& console) {
     RunFiles f = openFiles(console);
-    const platform::Date runDate = platform::runDate();
     auto state = std::make_unique<State>(profile);  // the run-wide state, owned here
     State& s = *state;
     ReportStreams streams(std::move(f.rpt));
     s.reportStream = 2;  // until the control file names the streams
     try {
-        runStages(s, f.in, *f.nal, streams, console, runDate);
+        runStages(s, f.in, *f.nal, streams, console);
     } catch (const records::ReadError& e) {
         stopRun(streams, s, input::readErrorMessage(e), false);
     }
