@@ -493,6 +493,15 @@ CASES = [
      stop(r"^1RESERVOIR STORAGE AND EVAPORATION VALUES FOR RESERVOIR\s+13190000 WR0NG DAY$", pause=False)),
     ("carried system wrongly dated", "flow", put(M, 3, 10, "2012153"),
      stop(r"^1MISC DATA NUMBER,\s+99999903 WRONG DAY$", pause=False)),
+    *[("flow dates of day of year %s" % doy, "flow", both(*[put(n, l, 14, doy) for n, l in
+                                                           [(T, 13), (T, 14), (T, 15), (F, 9), (F, 10), (W, 5)]]), ENDS)
+      for doy in ("999", "366", "  0", " -5")],
+    *[("flow dates of year %s" % year, "flow",
+       every_line(lambda l, y=year: l[:9] + y + l[13:], [T, F, W, A, "FLOWAC.ALR", M]), ENDS)
+      for year in ("   0", "9999", "-999")],
+    ("reach order twice the same reach", "flow", put(I, 5, 1, "    1    1    3"), ENDS),
+    ("gauged reach twice", "flow", put(I, 9, 1, "    1    1    3"), ENDS),
+    ("8-bit characters in names", "flow", both(put(I, 13, 1, "\xc9TANG \xff\xfe"), put(D, 1, 26, "\xe9\xe8")), RUNS),
     ("flow of 9000000 on day 3", "flow", put(T, 7, 17, "9000000"), RUNS),
     ("huge flow on day 1", "flow", put(T, 1, 17, " 1.0E38"), RUNS),
     ("flow beyond a float", "flow", put(T, 1, 17, " 9.E99"), ENDS),
