@@ -522,6 +522,8 @@ CASES = [
     ("console closed at the second prompt", "flow", answers("Y\n"), same("Y\nN\nN\n")),
     ("console closed at the third prompt", "flow", answers("Y\nY\n"), same("Y\nY\nN\n")),
     ("console closed at the pause", "flow", answers("Y\nY\nY\n"), same("Y\nY\nY\n\n")),
+    ("answers of 200 columns", "flow", answers("Y" + "ES" * 100 + "\nN" + "O" * 199 + "\nY" + "#" * 199 + "\n"),
+     same("Y\nN\nY\n")),
     ("lower-case y", "flow", answers("y\nY\nY\n"), same("N\n")),
 
     # Outputs that exist, inputs that are missing.
@@ -596,6 +598,8 @@ CASES = [
           pause=True, where="console")),
     ("STORAL.SPA lines of 200 columns", "storal", every_line(lambda l: l.ljust(80) + "Z9" * 60), same()),
     ("Storal CR LF in every file", "storal", crlf(), same()),
+    ("Storal answers of 200 columns", "storal",
+     lambda f: f.update(answers=join(l.ljust(10) + "Z9" * 95 for l in lines(f["answers"]))), same()),
     ("Storal CR LF answers", "storal", lambda f: f.update(answers=f["answers"].replace("\n", "\r\n")), same()),
     ("tab in a space field", "storal", put("STORAL.SPA", 2, 30, "\t"),
      unreadable("STORAL.SPA", 2, (28, 36), "\t", "console")),
