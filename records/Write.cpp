@@ -262,13 +262,54 @@ void writeA(char* dst, int w, std::string_view value) {
     rightJustify(dst, w, value.data(), n);
 }
 
+namespace {
+
+// The record assembled in a buffer on the stack that holds blanks, appended to the output
+// string in one piece (a run longer than the buffer goes to the string directly).
+class Sink {
+public:
+    explicit Sink(std::string& out) : out_(out) { std::memset(buf_, ' ', sizeof buf_); }
+    // k columns of blanks to fill in.
+    char* blanks(std::size_t k) {
+        if (k > sizeof buf_ - used_) {
+            spill();
+            if (k > sizeof buf_) {
+                std::size_t at = out_.size();
+                out_.append(k, ' ');
+                return out_.data() + at;
+            }
+        }
+        char* p = buf_ + used_;
+        used_ += k;
+        return p;
+    }
+    void text(std::string_view t) { std::memcpy(blanks(t.size()), t.data(), t.size()); }
+    void put(char c) { *blanks(1) = c; }
+    // Appends what the buffer holds and blanks it again.
+    void spill() {
+        out_.append(buf_, used_);
+        std::memset(buf_, ' ', used_);
+        used_ = 0;
+    }
+    // Appends what the buffer holds, at the end of the record.
+    void finish() { out_.append(buf_, used_); }
+
+private:
+    std::string& out_;
+    std::size_t used_ = 0;
+    char buf_[256];
+};
+
+}  // namespace
+
 void write(std::string& out, const Layout& layout, std::span<const Value> values) {
+    Sink sink(out);
     std::size_t next = 0;     // next value to write
-    int pendingBlanks = 0;    // nX: columns skipped, written only when something follows
+    std::size_t pendingBlanks = 0;  // nX: columns skipped, written only when something follows
     const int count = layout.size();
     int i = 0;
     auto flushBlanks = [&] {
-        if (pendingBlanks > 0) out.append(static_cast<std::size_t>(pendingBlanks), ' ');
+        if (pendingBlanks > 0) sink.blanks(pendingBlanks);
         pendingBlanks = 0;
     };
     for (;;) {
@@ -281,7 +322,7 @@ void write(std::string& out, const Layout& layout, std::span<const Value> values
             if (!field)
                 throw std::logic_error(std::string("layout \"") + std::string(layout.source()) +
                                        "\" has no field for the values left");
-            out.push_back('\n');
+            sink.put('\n');
             pendingBlanks = 0;
             i = layout.restart();
             continue;
@@ -289,14 +330,14 @@ void write(std::string& out, const Layout& layout, std::span<const Value> values
         const Item& it = layout[i];
         switch (it.edit) {
             case Edit::X:
-                pendingBlanks += it.w;
+                pendingBlanks += static_cast<std::size_t>(it.w);
                 break;
             case Edit::Text:
                 flushBlanks();
-                out.append(it.text);
+                sink.text(it.text);
                 break;
             case Edit::Slash:
-                out.push_back('\n');
+                sink.put('\n');
                 pendingBlanks = 0;
                 break;
             case Edit::A:
@@ -305,29 +346,23 @@ void write(std::string& out, const Layout& layout, std::span<const Value> values
                     const Value& v = values[next];
                     if (v.kind != Value::Kind::Text) wrongKind(layout, "A");
                     flushBlanks();
-                    std::size_t at = out.size();
                     ++next;
                     if (it.repeat > 1) {  // a name spread over the run of fields
-                        int cols = (it.repeat - k) * it.w;
-                        out.append(static_cast<std::size_t>(cols), ' ');
-                        std::size_t n = std::min<std::size_t>(v.s.size(), static_cast<std::size_t>(cols));
-                        std::memcpy(out.data() + at, v.s.data(), n);
+                        std::size_t cols = static_cast<std::size_t>((it.repeat - k) * it.w);
+                        std::memcpy(sink.blanks(cols), v.s.data(), std::min(v.s.size(), cols));
                         break;
                     }
-                    out.append(static_cast<std::size_t>(it.w), ' ');
-                    writeA(out.data() + at, it.w, v.s);
+                    writeA(sink.blanks(static_cast<std::size_t>(it.w)), it.w, v.s);
                 }
                 break;
             case Edit::I:
             case Edit::F: {
-                // The run of fields that have values, blanked in one go, then filled in.
+                // The run of fields that have values, filled in on blanks.
                 std::size_t left = values.size() - next;
                 int run = left < static_cast<std::size_t>(it.repeat) ? static_cast<int>(left) : it.repeat;
                 if (run == 0) goto done;
                 flushBlanks();
-                std::size_t at = out.size();
-                out.append(static_cast<std::size_t>(run) * static_cast<std::size_t>(it.w), ' ');
-                char* dst = out.data() + at;
+                char* dst = sink.blanks(static_cast<std::size_t>(run) * static_cast<std::size_t>(it.w));
                 for (int k = 0; k < run; ++k, dst += it.w) {
                     const Value& v = values[next++];
                     if (it.edit == Edit::I) {
@@ -351,7 +386,8 @@ void write(std::string& out, const Layout& layout, std::span<const Value> values
         if (next >= values.size() && i < count && Layout::isField(layout[i].edit)) break;
     }
 done:
-    if (!layout.noAdvance()) out.push_back('\n');
+    if (!layout.noAdvance()) sink.put('\n');
+    sink.finish();
 }
 
 }  // namespace records

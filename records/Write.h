@@ -20,10 +20,12 @@ namespace records {
 struct Value {
     enum class Kind : std::uint8_t { Int, Float, Double, Text };
     Kind kind;
-    std::int64_t i = 0;
-    float f = 0;
-    double d = 0;
-    std::string_view s{};
+    union {  // the member of its kind
+        std::int64_t i;
+        float f;
+        double d;
+        std::string_view s;
+    };
 
     // Any whole number (a char or bool is no number here: it does not compile).
     template <class T>
