@@ -177,26 +177,28 @@ bool parseDecimal(std::string_view text, int d, Decimal& out, const char*& why) 
         out.negative = text[i] == '-';
         ++i;
     }
-    bool point = false, any = false;
+    int point = 0;        // 1 after the point
+    int count = 0;        // digits
     int after = 0;        // digits after the point
-    int significant = 0;  // digits from the first nonzero one
+    int significant = 0;  // digits from the first nonzero one (beyond 19 `digits` wraps: wide)
     for (; i < n; ++i) {
         char c = text[i];
-        if (c == ' ') continue;
-        if (isDigit(c)) {
-            any = true;
-            if (point) ++after;
-            if (significant > 0 || c != '0') {
-                if (++significant > 19) out.wide = true;
-                out.digits = out.digits * 10 + static_cast<std::uint64_t>(c - '0');
-            }
-        } else if (c == '.' && !point) {
-            point = true;
+        unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+        if (digit < 10) {
+            ++count;
+            after += point;
+            significant += (out.digits != 0 || digit != 0) ? 1 : 0;
+            out.digits = out.digits * 10 + digit;
+        } else if (c == ' ') {
+            continue;
+        } else if (c == '.' && point == 0) {
+            point = 1;
         } else {
             break;
         }
     }
-    if (!any) return false;
+    if (count == 0) return false;
+    out.wide = significant > 19;
     long exponent = 0;
     if (i < n) {
         char c = text[i];
