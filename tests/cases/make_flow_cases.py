@@ -240,6 +240,10 @@ CASES["flowacpc-storage-note"] = case(
     remaining={"USBR": 400.0, "FGA": 500.0, "FGB": 300.0},
     stored=[150000.0, 11600.0, 300000.0, 100000.0, 200.0, 41351.0, 0.0])
 
+# The same with streams 2, 0, 3: stream 3 still gets day 10's pages, but the note goes only to
+# the streams before the first entry of 0 or less, so only to stream 2.
+CASES["flowacpc-storage-note-streams-2-0-3"] = dict(CASES["flowacpc-storage-note"], streams=[2, 0, 3])
+
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
