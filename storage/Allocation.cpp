@@ -94,7 +94,7 @@ bool allocateAccount(Storal& s, int r, std::string& console, std::vector<float>*
             console += records::format(runawayLine, a.accountName);
             return false;
         }
-        console += records::format(traceLine, pass, amountLeft);
+        records::append(console, traceLine, pass, amountLeft);
         if (amounts) amounts->push_back(amountLeft);
         for (User& u : s.users) {
             if (std::fabs(spaceTotal) > 0.001f) u.newFill[r] = u.newFill[r] + u.space[r] / spaceTotal * amountLeft;
