@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/RunDate.h"
 #include "platform/Stop.h"
+#include "records/Message.h"
 #include "records/Read.h"
 #include "storage/Allocation.h"
 #include "storage/Dialogue.h"
@@ -117,11 +118,7 @@ int runStoral(platform::Console& console) {
         } catch (const Refusal& r) {
             stopRun(console, r.message, r.pause);
         } catch (const records::ReadError& e) {
-            stopRun(console,
-                    " ERROR READING " + e.file() + " LINE " + std::to_string(e.line()) + " COLUMNS " +
-                        std::to_string(e.firstColumn()) + "-" + std::to_string(e.lastColumn()) + ": \"" + e.text() +
-                        "\"",
-                    false);
+            stopRun(console, records::readErrorLine(e), false);
         }
     });
 }

@@ -1,5 +1,7 @@
 #include "flowacct/input/InputError.h"
 
+#include "records/Message.h"
+
 namespace flowacct::input {
 
 void refuse(ReportStreams& streams, const network::State& s, std::string_view file, std::string_view what) {
@@ -15,9 +17,6 @@ void refuseValue(ReportStreams& streams, const network::State& s, std::string_vi
     refuse(streams, s, file, std::string(what) + " IS " + std::to_string(value) + ", ALLOWED " + std::string(allowed));
 }
 
-std::string readErrorMessage(const records::ReadError& e) {
-    return " ERROR READING " + e.file() + " LINE " + std::to_string(e.line()) + " COLUMNS " +
-           std::to_string(e.firstColumn()) + "-" + std::to_string(e.lastColumn()) + ": \"" + e.text() + "\"";
-}
+std::string readErrorMessage(const records::ReadError& e) { return records::readErrorLine(e); }
 
 }  // namespace flowacct::input

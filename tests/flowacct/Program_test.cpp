@@ -131,7 +131,7 @@ TEST_F(WorkingDirectory, UnreadableFieldStopsNamingFileLineColumnsAndText) {
     put(w);
     EXPECT_EQ(runIn(network::currentProfile, "N\n"), 1);
     EXPECT_FALSE(endsWith(shown_, pausePrompt));
-    EXPECT_EQ(read("FLOWAC.RPT"), " ERROR READING FLOWAC.RTS LINE 2 COLUMNS 16-25: \"     2.O00\"\n");
+    EXPECT_EQ(read("FLOWAC.RPT"), " ERROR READING FLOWAC.RTS LINE 2 COLUMNS 16-25: \"     2.O00\" IS NOT A VALID F10.3 FIELD\n");
 }
 
 TEST_F(WorkingDirectory, ListingOnlyRunEndsWithThePauseAndStatus0) {
