@@ -2,11 +2,12 @@
 """Writes the input files and console answers of the end-to-end flow-accounting cases
 tests/cases/flowacpc-*/ and flowac-*/ that are built on the small test basin below.
 
-    make_flow_cases.py [--cases TESTS/CASES] [NAME ...]
+    make_flow_cases.py [--cases TESTS/CASES] [--check] [NAME ...]
 
 Only the inputs are written (each case's README.md and expected/ are kept); the expected files
 are then recorded with tests/flowacct/run_cases.py --write and checked by hand. The values are
-fixed (no randomness), so running this again gives the same files.
+fixed (no randomness), so running this again gives the same files; --check writes nothing and
+fails when a case folder's inputs differ from what the generator makes.
 
 The basin: reaches 1 -> 2 -> 3 (gauges 13185000, 13186000, 13190500), reservoir 3 in reach 2,
 reservoirs 1 and 2 in no reach (their data are read, their change is never booked), and up to
@@ -14,6 +15,7 @@ nine diversions whose types come from their rights.
 """
 import argparse
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 GAUGES = {1: 13185000, 2: 13186000, 3: 13190500}
@@ -248,15 +250,25 @@ CASES["flowacpc-storage-note-streams-2-0-3"] = dict(CASES["flowacpc-storage-note
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--cases", default=HERE)
+    ap.add_argument("--check", action="store_true")
     ap.add_argument("names", nargs="*")
     args = ap.parse_args()
+    stale = 0
     for name in args.names or sorted(CASES):
         folder = os.path.join(args.cases, name)
+        if args.check:
+            for f, text in basin(CASES[name]).items():
+                path = os.path.join(folder, f)
+                if not os.path.exists(path) or open(path).read() != text:
+                    print(f"{name}/{f} is not what the generator makes")
+                    stale += 1
+            continue
         os.makedirs(folder, exist_ok=True)
         for f, text in basin(CASES[name]).items():
             with open(os.path.join(folder, f), "w") as out:
                 out.write(text)
         print("wrote", name)
+    sys.exit(1 if stale else 0)
 
 
 main()
