@@ -85,10 +85,10 @@ def main():
 
 
 def catalogue():
-    spec = importlib.util.spec_from_file_location(
+    found = importlib.util.spec_from_file_location(
         "catalogue", os.path.join(TOP, "tests", "robustness", "catalogue.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
