@@ -228,11 +228,16 @@ def same(answers_=None, edit=None):
     return ("same", answers_, edit)
 
 
-def stop(message, pause=None, where="report", prefix=None):
+def stop(message, pause=None, where="report", prefix=None, leaves=None):
     """prefix: an edit of the clean directory whose run writes, up to the stop, the same report
     and results file (the stopped run's report less its message, and its results file, must
-    begin that run's)."""
-    return ("stop", message, where, pause, prefix)
+    begin that run's). leaves: the only files the run may create (None: any)."""
+    return ("stop", message, where, pause, prefix, leaves)
+
+
+def start_up_stop(name):
+    """A stop at start-up naming the file, before anything is read or created."""
+    return stop(re.escape(name), where="console", leaves=())
 
 
 RUNS = ("runs",)
@@ -527,13 +532,13 @@ CASES = [
     ("lower-case y", "flow", answers("y\nY\nY\n"), same("N\n")),
 
     # Outputs that exist, inputs that are missing.
-    ("report exists", "flow", create("FLOWAC.RPT"), stop(r"FLOWAC\.RPT", where="console")),
-    ("results file exists", "flow", create("FLOWAC.NAL"), stop(r"FLOWAC\.NAL", where="console")),
+    ("report exists", "flow", create("FLOWAC.RPT"), start_up_stop("FLOWAC.RPT")),
+    ("results file exists", "flow", create("FLOWAC.NAL"), start_up_stop("FLOWAC.NAL")),
     ("stream 3 file exists", "flow", both(put(I, 3, 1, "    2    3    0"), create("FLOWAC.R03")),
-     stop(r"FLOWAC\.R03", where="console")),
+     stop(r"FLOWAC\.R03", where="console", leaves=("FLOWAC.RPT", "FLOWAC.NAL"))),
     ("stream 17 file exists", "flow", both(put(I, 3, 1, "    2   17    0"), create("FLOWAC.R17")),
-     stop(r"FLOWAC\.R17", where="console")),
-    *[("missing " + n, "flow", remove(n), stop(re.escape(n), where="console")) for n in FLOW_INPUTS],
+     stop(r"FLOWAC\.R17", where="console", leaves=("FLOWAC.RPT", "FLOWAC.NAL"))),
+    *[("missing " + n, "flow", remove(n), start_up_stop(n)) for n in FLOW_INPUTS],
     # A full disk: the run stops naming the file, and what is written ends on a whole line.
     ("disk full at 500 bytes", "flow", file_size_limit(500), stop(r"FLOWAC\.(RPT|NAL)", where="stderr"),
      "platform/Files.cpp OutputFile::flush: a write cut short by a full disk leaves its part in the file, so "
@@ -610,9 +615,9 @@ CASES = [
      stop(r"20X3", pause=False, where="console")),
     ("fill not a number", "storal", lambda f: f.update(answers=f["answers"].replace("\n250\n", "\n2.5.0\n")),
      stop(r"2\.5\.0", pause=False, where="console")),
-    ("STORAL.RPT exists", "storal", create("STORAL.RPT"), stop(r"STORAL\.RPT", where="console")),
-    ("CARRYOUT exists", "storal", create("CARRYOUT"), stop(r"CARRYOUT", where="console")),
-    *[("missing " + n, "storal", remove(n), stop(re.escape(n), where="console")) for n in STORAL_INPUTS],
+    ("STORAL.RPT exists", "storal", create("STORAL.RPT"), start_up_stop("STORAL.RPT")),
+    ("CARRYOUT exists", "storal", create("CARRYOUT"), start_up_stop("CARRYOUT")),
+    *[("missing " + n, "storal", remove(n), start_up_stop(n)) for n in STORAL_INPUTS],
     ("Storal disk full at 2000 bytes", "storal", file_size_limit(2000), stop(r"STORAL\.RPT", where="stderr"),
      "platform/Files.cpp OutputFile::flush: as above, STORAL.RPT ends within a line"),
 ]
@@ -740,7 +745,9 @@ def check(case, prog, exe, files, clean, env):
     elif what == "ends":
         pass
     elif what == "stop":
-        message, where, pause, prefix = outcome[1:5]
+        message, where, pause, prefix, leaves = outcome[1:6]
+        if leaves is not None and set(written) - set(leaves):
+            problems.append("files created: " + " ".join(sorted(set(written) - set(leaves))))
         if status != 1:
             problems.append("status %s, expected 1" % status)
         rpt = written.get("FLOWAC.RPT", b"").decode("latin-1")
