@@ -362,6 +362,8 @@ CASES = [
         ("reservoir count", 7, (-1, 5)), ("storage right count", 11, (-1, 8)), ("key diversion count", 14, (-1, 34)),
         ("flow station count", 15, (-1, 31, 99999))] for v in vs],
     ("reach count 25 in the legacy build", "flow", group1(2, 25), refused(I, 25), None, "FLOWAC"),
+    ("storage right count 7 in the legacy build", "flow", group1(11, 7), refused(I, 7), None, "FLOWAC"),
+    ("flow station count 26 in the legacy build", "flow", group1(15, 26), refused(I, 26), None, "FLOWAC"),
     ("no rights", "flow", both(group1(3, 0), text(R, "")), refused(I, 0)),
     ("key diversion count 32", "flow", group1(14, 32), refused(I, 32), None, "FLOWACPC"),
     ("key diversion count 23", "flow", group1(14, 23), refused(I, 23), None, "FLOWAC"),
