@@ -147,6 +147,21 @@ int digitCount(std::uint64_t v) {
 
 // Writes the digits of v (at least one) ending before `end`; returns their start.
 char* wholeDigits(char* end, std::uint64_t v) {
+    if (v <= 0xffffffffu) {  // the usual magnitudes, in 32-bit arithmetic
+        std::uint32_t x = static_cast<std::uint32_t>(v);
+        while (x >= 100) {
+            end -= 2;
+            std::memcpy(end, kDigitPairs + 2 * (x % 100), 2);
+            x /= 100;
+        }
+        if (x >= 10) {
+            end -= 2;
+            std::memcpy(end, kDigitPairs + 2 * x, 2);
+        } else {
+            *--end = static_cast<char>('0' + x);
+        }
+        return end;
+    }
     while (v >= 100) {
         end -= 2;
         std::memcpy(end, kDigitPairs + 2 * (v % 100), 2);
@@ -174,9 +189,29 @@ void layFixed(char* dst, int w, int d, bool negative, std::uint64_t q) {
     }
     if (n > w) return stars(dst, w);
     char* p = dst + w;
-    for (int k = 0; k < d; ++k) {
-        *--p = static_cast<char>('0' + q % 10);
-        q /= 10;
+    switch (d) {  // the decimals (constant divisors for the usual ones)
+        case 0:
+            break;
+        case 1:
+            *--p = static_cast<char>('0' + q % 10);
+            q /= 10;
+            break;
+        case 2:
+            p -= 2;
+            std::memcpy(p, kDigitPairs + 2 * (q % 100), 2);
+            q /= 100;
+            break;
+        case 3:
+            p -= 2;
+            std::memcpy(p, kDigitPairs + 2 * (q % 100), 2);
+            *--p = static_cast<char>('0' + q / 100 % 10);
+            q /= 1000;
+            break;
+        default:
+            for (int k = 0; k < d; ++k) {
+                *--p = static_cast<char>('0' + q % 10);
+                q /= 10;
+            }
     }
     *--p = '.';
     if (!dropZero) p = wholeDigits(p, q);
