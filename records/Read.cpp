@@ -45,22 +45,24 @@ bool parseI(std::string_view text, std::int32_t& ival, const char*& why) {
     bool negative = false, sign = false, digits = false;
     std::int64_t v = 0;
     for (char c : text) {
+        unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+        if (digit < 10) {
+            digits = true;
+            v = v * 10 + digit;
+            if (v > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) {
+                why = "is too large a whole number";
+                return false;
+            }
+            continue;
+        }
         if (c == ' ') continue;
         if ((c == '+' || c == '-') && !sign && !digits) {
             sign = true;
             negative = c == '-';
             continue;
         }
-        if (!isDigit(c)) {
-            why = "is not a whole number";
-            return false;
-        }
-        digits = true;
-        v = v * 10 + (c - '0');
-        if (v > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) {
-            why = "is too large a whole number";
-            return false;
-        }
+        why = "is not a whole number";
+        return false;
     }
     if (sign && !digits) {
         why = "is not a whole number";
@@ -187,7 +189,7 @@ bool parseDecimal(std::string_view text, int d, Decimal& out, const char*& why) 
         if (digit < 10) {
             ++count;
             after += point;
-            significant += (out.digits != 0 || digit != 0) ? 1 : 0;
+            significant += (out.digits | digit) != 0 ? 1 : 0;
             out.digits = out.digits * 10 + digit;
         } else if (c == ' ') {
             continue;
