@@ -5,7 +5,7 @@ tests/cases/flowacpc-*/ and flowac-*/ that are built on the small test basin bel
     make_flow_cases.py [--cases TESTS/CASES] [--check] [NAME ...]
 
 Only the inputs are written (each case's README.md and expected/ are kept); the expected files
-are then recorded with tests/flowacct/run_cases.py --write and checked by hand. The values are
+are then recorded with tests/cases/run_cases.py --write and checked by hand. The values are
 fixed (no randomness), so running this again gives the same files; --check writes nothing and
 fails when a case folder's inputs differ from what the generator makes.
 

@@ -4,6 +4,8 @@ with the case's expected/ folder, byte for byte.
 
     run_cases.py --exe PROGRAM --cases TESTS/CASES --prefix flowacpc- [--write]
 
+(the prefixes: flowacpc- for FLOWACPC, flowac- for FLOWAC, storal- for Storal)
+
 A case folder holds the input files, `answers` (the console lines; without it there is no
 standard input), a README and expected/: every file the run creates, `stdout` and `status`.
 The run happens in a temporary copy of the folder with SOURCE_DATE_EPOCH=1700000000. A case
@@ -19,7 +21,7 @@ import subprocess
 import sys
 import tempfile
 
-SKIP = {"answers", "README", "expected"}
+SKIP = {"answers", "README", "README.md", "expected"}
 
 
 def first_difference(want, got):
