@@ -108,17 +108,8 @@ constexpr char kDigitPairs[201] =
 __extension__ typedef unsigned __int128 Wide;
 
 // m * 2^e * 10^d rounded to a whole number (ties to even), when it fits 64 bits (m < 2^53).
-bool scaledWhole(std::uint64_t m, int e, int d, std::uint64_t& q) {
+bool scaledWide(std::uint64_t m, int e, int d, std::uint64_t& q) {
     if (d > 19) return false;
-    if (e < 0 && e > -64 && m <= kScaleLimit[d]) {  // the common case, in 64 bits
-        std::uint64_t n = m * kPow10[d];
-        int s = -e;
-        q = n >> s;
-        std::uint64_t rest = n & ((std::uint64_t{1} << s) - 1);
-        std::uint64_t half = std::uint64_t{1} << (s - 1);
-        if (rest > half || (rest == half && (q & 1) != 0)) ++q;
-        return true;
-    }
     Wide n = static_cast<Wide>(m) * kPow10[d];  // below 2^117
     if (e >= 0) {
         if (e >= 64 || (n >> (64 - e)) != 0) return m == 0 ? (q = 0, true) : false;
@@ -137,6 +128,19 @@ bool scaledWhole(std::uint64_t m, int e, int d, std::uint64_t& q) {
     if ((whole >> 64) != 0) return false;
     q = static_cast<std::uint64_t>(whole);
     return true;
+}
+
+inline bool scaledWhole(std::uint64_t m, int e, int d, std::uint64_t& q) {
+    if (e < 0 && e > -64 && d <= 19 && m <= kScaleLimit[d]) {  // the common case, in 64 bits
+        std::uint64_t n = m * kPow10[d];
+        int s = -e;
+        std::uint64_t rest = n & ((std::uint64_t{1} << s) - 1);
+        std::uint64_t half = std::uint64_t{1} << (s - 1);
+        q = n >> s;
+        q += (rest + (q & 1)) > half ? 1 : 0;  // above the half, or on it with an odd q
+        return true;
+    }
+    return scaledWide(m, e, d, q);
 }
 
 // Number of decimal digits of v (at least one).
