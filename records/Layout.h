@@ -38,6 +38,10 @@ public:
         }
         if (p.pos != p.s.size()) fail("unexpected character in layout");
         if (restart_ < 0) restart_ = 0;
+        for (int i = 0; i < count_; ++i) {
+            if (isField(items_[i].edit)) fields_ += items_[i].repeat;
+            if (items_[i].edit == Edit::Slash) lines_ += items_[i].repeat;
+        }
     }
 
     constexpr int size() const { return count_; }
@@ -50,12 +54,7 @@ public:
     constexpr int restart() const { return restart_; }
     constexpr std::string_view source() const { return source_; }
     // Number of value fields (I, F, A) the layout holds, repeats counted.
-    constexpr int fieldCount() const {
-        int n = 0;
-        for (int i = 0; i < count_; ++i)
-            if (isField(items_[i].edit)) n += items_[i].repeat;
-        return n;
-    }
+    constexpr int fieldCount() const { return fields_; }
     // Characters of one record of the layout: its columns, and a line end per line.
     constexpr int width() const {
         int n = noAdvance_ ? 0 : 1;
@@ -66,12 +65,7 @@ public:
         return n;
     }
     // Number of lines the layout spans (one more than its slashes).
-    constexpr int lineCount() const {
-        int n = 1;
-        for (int i = 0; i < count_; ++i)
-            if (items_[i].edit == Edit::Slash) n += items_[i].repeat;
-        return n;
-    }
+    constexpr int lineCount() const { return lines_; }
 
     static constexpr bool isField(Edit e) { return e == Edit::I || e == Edit::F || e == Edit::A; }
 
@@ -234,6 +228,8 @@ private:
     Item items_[MaxItems]{};
     int count_ = 0;
     int restart_ = -1;
+    int fields_ = 0;  // value fields, repeats counted
+    int lines_ = 1;   // lines of one record
     bool noAdvance_ = false;
 };
 
