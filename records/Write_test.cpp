@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "records/Write.h"
 
@@ -57,4 +58,23 @@ TEST(WriteF, AgreesWithTheExactConversion) {
         }
         if (std::isfinite(anyFloat)) expectExact(w, d, anyFloat);
     }
+}
+
+TEST(Write, RecordsLongerThanTheLineBufferAndLongLists) {
+    // A line past the assembly buffer, and a field wider than it.
+    EXPECT_EQ(records::format(records::Layout("3(100X, I5)"), 1, 2, 3),
+              std::string(104, ' ') + "1" + std::string(104, ' ') + "2" + std::string(104, ' ') + "3\n");
+    EXPECT_EQ(records::format(records::Layout("I3, F400.1, A2"), 7, 1.25f, "AB"),
+              "  7" + std::string(397, ' ') + "1.2AB\n");
+    // A list of more values than fit on the stack goes through the general path alike.
+    std::vector<int> many(70), few(10);
+    for (int k = 0; k < 70; ++k) many[static_cast<std::size_t>(k)] = k;
+    for (int k = 0; k < 10; ++k) few[static_cast<std::size_t>(k)] = k;
+    std::string expected;
+    for (int line = 0; line < 7; ++line) {
+        for (int k = 0; k < 10; ++k) expected += records::format(records::Layout("I3$"), line * 10 + k);
+        expected += '\n';
+    }
+    EXPECT_EQ(records::format(records::Layout("10I3"), many), expected);
+    EXPECT_EQ(records::format(records::Layout("10I3"), few), expected.substr(0, 31));
 }
