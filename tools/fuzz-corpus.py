@@ -82,6 +82,7 @@ def main():
     for n in FLOW_INPUTS:
         write("flowac_inputs", f"example-{n}", n.encode() + b"\n" + run[n])
     small_network()
+    record_fields()
 
 
 def catalogue():
@@ -118,6 +119,20 @@ def small_network():
            "99999903M2011154      11.0      12.0      13.0      14.0      15.0\n"
            "13186000F2011154 *********     238.0      28.1      20.9  18900704\n")
     write("flowac_inputs", "small-FLOWAC.NAL", b"FLOWAC.NAL\n" + nal.encode())
+
+
+def record_fields():
+    """One field each: a byte for the kind (odd: Fw.d, even: Iw), one for w = 1 + b % 24 and
+    d = b // 24 % w, then the line."""
+    def shape(w, d):
+        return bytes([24 * d + w - 1])
+    seeds = {"f-exponent": b"\x01" + shape(9, 0) + b"    1.5E3", "f-implied": b"\x01" + shape(10, 1) + b"   123",
+             "f-blanks": b"\x01" + shape(10, 3) + b" 1 2 . 5 D-2", "f-negative-zero": b"\x01" + shape(10, 0) + b"-0.",
+             "f-exponent-implied": b"\x01" + shape(10, 1) + b"   15E2\r", "f-wide": b"\x01" + shape(24, 3) +
+             b"1234567890.12345678901234", "i-negative": b"\x00" + shape(4, 0) + b" -12",
+             "i-too-large": b"\x00" + shape(10, 0) + b"2147483648", "i-lowest": b"\x00" + shape(11, 0) + b"-2147483648"}
+    for name, data in seeds.items():
+        write("records_fields", name, data)
 
 
 if __name__ == "__main__":
