@@ -83,6 +83,7 @@ def main():
         write("flowac_inputs", f"example-{n}", n.encode() + b"\n" + run[n])
     small_network()
     record_fields()
+    record_writes()
 
 
 def catalogue():
@@ -133,6 +134,19 @@ def record_fields():
              "i-too-large": b"\x00" + shape(10, 0) + b"2147483648", "i-lowest": b"\x00" + shape(11, 0) + b"-2147483648"}
     for name, data in seeds.items():
         write("records_fields", name, data)
+
+
+def record_writes():
+    """One value each: a byte for the kind (0 float, 1 double, 2 whole number), one for
+    w = 1 + b % 40 and d = b // 40 % w, then the value's bytes."""
+    import struct
+    seeds = {"f-half": b"\x00" + bytes([40 + 4]) + struct.pack("<f", 0.5) + bytes(4),
+             "d-tie": b"\x01" + bytes([80 + 8]) + struct.pack("<d", 2.675),
+             "d-negative-to-zero": b"\x01" + bytes([8]) + struct.pack("<d", -0.3),
+             "d-no-leading-zero": b"\x01" + bytes([40 + 2]) + struct.pack("<d", -0.5),
+             "i-too-wide": b"\x02" + bytes([3]) + struct.pack("<i", -12345) + bytes(4)}
+    for name, data in seeds.items():
+        write("records_write", name, data)
 
 
 if __name__ == "__main__":
