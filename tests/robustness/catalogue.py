@@ -458,6 +458,11 @@ CASES = [
     ("four blocks from 1894-07-02", "flow", both(group1(3, 8), text(R, "".join(
         "  %4d%2d%2d            1.0  13190100    0    0          0    0\n" % d for d in
         [(1900, 1, 1), (1894, 7, 2)] * 4))), refused(R, 4)),
+    # The allocation ends when reach 1 (the convergence reach) runs dry under right 1, before
+    # the last right's group; reach 2 keeps flow, so the decree steps go through all rights.
+    ("rights out of order found by the decree steps", "flow",
+     both(group1(3, 5), group1(4, 1), put(R, 1, 16, "     500.0"), put(F, 9, 17, "    600"), put(R, 5, 1, RIGHT_1860)),
+     stop(r"^1   RIGHT  18600101 FOLLOWING  18900704 IS OUT OF ORDER$", pause=True)),
     ("decree block accepted", "flow", put(R, 3, 1, "  1864 6 1"), RUNS),
 
     # Files that end early, empty files.
