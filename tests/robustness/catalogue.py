@@ -27,9 +27,7 @@ import argparse
 import concurrent.futures
 import os
 import re
-import resource
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -176,9 +174,10 @@ def both(*edits):
     return edit
 
 
-def file_size_limit(n):
-    """Files may not grow beyond n bytes (a full disk: a write cut short, then refused)."""
-    return text("file size limit", str(n))
+def file_size_limit(blocks):
+    """Files may not grow beyond `blocks` of 512 bytes (a full disk: a write cut short, then
+    refused)."""
+    return text("file size limit", str(blocks))
 
 
 def answers(a):
@@ -547,10 +546,10 @@ CASES = [
      stop(r"FLOWAC\.R17", where="console", leaves=("FLOWAC.RPT", "FLOWAC.NAL"))),
     *[("missing " + n, "flow", remove(n), start_up_stop(n)) for n in FLOW_INPUTS],
     # A full disk: the run stops naming the file, and what is written ends on a whole line.
-    ("disk full at 500 bytes", "flow", file_size_limit(500), stop(r"FLOWAC\.(RPT|NAL)", where="stderr"),
+    ("disk full at 512 bytes", "flow", file_size_limit(1), stop(r"FLOWAC\.(RPT|NAL)", where="stderr"),
      "platform/Files.cpp OutputFile::flush: a write cut short by a full disk leaves its part in the file, so "
-     "FLOWAC.RPT and FLOWAC.NAL end within a line (a results record cut at byte 500)"),
-    ("disk full at 3000 bytes", "flow", file_size_limit(3000), stop(r"FLOWAC\.RPT", where="stderr"),
+     "FLOWAC.RPT and FLOWAC.NAL end within a line (a results record cut at byte 512)"),
+    ("disk full at 3072 bytes", "flow", file_size_limit(6), stop(r"FLOWAC\.RPT", where="stderr"),
      "platform/Files.cpp OutputFile::flush: as above, FLOWAC.RPT ends within a line"),
     ("stream 0 first", "flow", put(I, 3, 1, "    0    2    0"), refused(I, 0)),
     *[("stream %d" % n, "flow", put(I, 3, 6, "%5d" % n), refused(I, n)) for n in (1, 5, 8, 10, 16)],
@@ -625,7 +624,7 @@ CASES = [
     ("STORAL.RPT exists", "storal", create("STORAL.RPT"), start_up_stop("STORAL.RPT")),
     ("CARRYOUT exists", "storal", create("CARRYOUT"), start_up_stop("CARRYOUT")),
     *[("missing " + n, "storal", remove(n), start_up_stop(n)) for n in STORAL_INPUTS],
-    ("Storal disk full at 2000 bytes", "storal", file_size_limit(2000), stop(r"STORAL\.RPT", where="stderr"),
+    ("Storal disk full at 2048 bytes", "storal", file_size_limit(4), stop(r"STORAL\.RPT", where="stderr"),
      "platform/Files.cpp OutputFile::flush: as above, STORAL.RPT ends within a line"),
 ]
 
@@ -659,13 +658,9 @@ CASES += storal_console_cases()
 # Running a case.
 
 def run_dir(exe, files, env):
-    limit = files.get("file size limit")
-
-    def limited():
-        if limit is not None:
-            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-            resource.setrlimit(resource.RLIMIT_FSIZE, (int(limit), int(limit)))
-
+    command = [exe]
+    if "file size limit" in files:  # in blocks of 512 bytes; a write past it fails (EFBIG)
+        command = ["/bin/sh", "-c", "ulimit -f %s && trap '' XFSZ && exec \"$0\"" % files["file size limit"], exe]
     work = tempfile.mkdtemp(prefix="robust-")
     try:
         for n, t in files.items():
@@ -677,9 +672,8 @@ def run_dir(exe, files, env):
             st = os.stat(os.path.join(work, n))
             before[n] = (open(os.path.join(work, n), "rb").read(), st.st_ino, st.st_mtime_ns)
         try:
-            p = subprocess.run([exe], cwd=work, input=files.get("answers", "").encode("latin-1"),
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=TIMEOUT,
-                               preexec_fn=limited)
+            p = subprocess.run(command, cwd=work, input=files.get("answers", "").encode("latin-1"),
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=TIMEOUT)
             status, out, err = p.returncode, p.stdout, p.stderr
         except subprocess.TimeoutExpired as e:
             status, out, err = "timeout", e.stdout or b"", e.stderr or b""
