@@ -180,6 +180,9 @@ def file_size_limit(blocks):
     return text("file size limit", str(blocks))
 
 
+FOLDER = object()  # a folder where a file is expected
+
+
 def answers(a):
     return text("answers", a)
 
@@ -551,6 +554,11 @@ CASES = [
      "FLOWAC.RPT and FLOWAC.NAL end within a line (a results record cut at byte 512)"),
     ("disk full at 3072 bytes", "flow", file_size_limit(6), stop(r"FLOWAC\.RPT", where="stderr"),
      "platform/Files.cpp OutputFile::flush: as above, FLOWAC.RPT ends within a line"),
+    ("FLOWAC.DPL a folder", "flow", text(D, FOLDER), stop(r"FLOWAC\.DPL", where="console", leaves=())),
+    ("FLOWAC.NAL a folder", "flow", text("FLOWAC.NAL", FOLDER), start_up_stop("FLOWAC.NAL")),
+    ("STORAL.SPA a folder", "storal", text("STORAL.SPA", FOLDER), stop(r"STORAL\.SPA", where="console", leaves=())),
+    ("control file with CR line ends only", "flow", lambda f: f.update({I: f[I].replace("\n", "\r")}),
+     stop(None, pause=True)),
     ("stream 0 first", "flow", put(I, 3, 1, "    0    2    0"), refused(I, 0)),
     *[("stream %d" % n, "flow", put(I, 3, 6, "%5d" % n), refused(I, n)) for n in (1, 5, 8, 10, 16)],
     ("stream 3 and 120", "flow", put(I, 3, 1, "    2    3  120"), RUNS),
@@ -657,6 +665,16 @@ CASES += storal_console_cases()
 # ---------------------------------------------------------------------------------------------
 # Running a case.
 
+def snapshot(work):
+    """Each file's content, inode and modification time (a folder as its name only)."""
+    out = {}
+    for n in os.listdir(work):
+        path = os.path.join(work, n)
+        st = os.stat(path)
+        out[n] = (b"" if os.path.isdir(path) else open(path, "rb").read(), st.st_ino, st.st_mtime_ns)
+    return out
+
+
 def run_dir(exe, files, env):
     command = [exe]
     if "file size limit" in files:  # in blocks of 512 bytes; a write past it fails (EFBIG)
@@ -664,23 +682,19 @@ def run_dir(exe, files, env):
     work = tempfile.mkdtemp(prefix="robust-")
     try:
         for n, t in files.items():
-            if n not in ("answers", "file size limit"):
+            if t is FOLDER:
+                os.mkdir(os.path.join(work, n))
+            elif n not in ("answers", "file size limit"):
                 with open(os.path.join(work, n), "wb") as f:
                     f.write(t.encode("latin-1"))
-        before = {}
-        for n in os.listdir(work):
-            st = os.stat(os.path.join(work, n))
-            before[n] = (open(os.path.join(work, n), "rb").read(), st.st_ino, st.st_mtime_ns)
+        before = snapshot(work)
         try:
             p = subprocess.run(command, cwd=work, input=files.get("answers", "").encode("latin-1"),
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=TIMEOUT)
             status, out, err = p.returncode, p.stdout, p.stderr
         except subprocess.TimeoutExpired as e:
             status, out, err = "timeout", e.stdout or b"", e.stderr or b""
-        after = {}
-        for n in os.listdir(work):
-            st = os.stat(os.path.join(work, n))
-            after[n] = (open(os.path.join(work, n), "rb").read(), st.st_ino, st.st_mtime_ns)
+        after = snapshot(work)
         return status, out, err, before, after
     finally:
         shutil.rmtree(work, ignore_errors=True)
