@@ -562,6 +562,8 @@ CASES = [
     ("stream 0 first", "flow", put(I, 3, 1, "    0    2    0"), refused(I, 0)),
     *[("stream %d" % n, "flow", put(I, 3, 6, "%5d" % n), refused(I, n)) for n in (1, 5, 8, 10, 16)],
     ("stream 3 and 120", "flow", put(I, 3, 1, "    2    3  120"), RUNS),
+    ("stream 99999 and -5", "flow", put(I, 3, 1, "    299999   -5"), RUNS),
+    ("stream 2 twice", "flow", put(I, 3, 1, "    2    2    0"), RUNS),
 
     # (before each record: the projected dates continue from the date of the file's last record)
     ("records to skip in the daily files", "flow", both(*[every_line(lambda l: "99999999 2011150    999\n" + l, [n])
