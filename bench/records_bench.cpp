@@ -1,5 +1,5 @@
 // Fields per second of the record writer (F10.1, F9.0, I8) and reader (F7.0, a fresh record
-// per line and one record reused).
+// per line and one record reused); lines per second of a whole report line.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -59,6 +59,22 @@ void readF7_0(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 9);
 }
 
+// A whole report line as the daily pages write it (text, names, marks, nine flows, a date),
+// each made by records::format as its own string.
+void reachRowLine(benchmark::State& state) {
+    static constexpr records::Layout row{"2X, I2, 2X, 6A4, 1X, A1, 1X, A3, I3, 9F9.0, I11"};
+    const std::vector<float> nine = flows(9);
+    std::size_t bytes = 0;
+    int k = 0;
+    for (auto _ : state) {
+        std::string line = records::format(row, k % 26 + 1, "HEADWATERS AT PINE FORK", '*', "JUN", 14, nine, 19100704);
+        bytes += line.size();
+        ++k;
+    }
+    benchmark::DoNotOptimize(bytes);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
 // The reader as InputFile::read uses it: one record reloaded line after line.
 void readF7_0Reused(benchmark::State& state) {
     static constexpr records::Layout row{"I8,A1,I7,9F7.0"};
@@ -78,6 +94,7 @@ void readF7_0Reused(benchmark::State& state) {
 BENCHMARK(F10_1);
 BENCHMARK(F9_0);
 BENCHMARK(I8);
+BENCHMARK(reachRowLine);
 BENCHMARK(readF7_0);
 BENCHMARK(readF7_0Reused);
 BENCHMARK_MAIN();
