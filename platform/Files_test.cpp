@@ -106,11 +106,14 @@ TEST(OutputFile, BufferedWritesReachTheFileAtTheEnd) {
     const std::string name = dir / "FLOWAC.R03";
     std::string all;
     {
+        constexpr records::Layout row{"' ', I5, 2F10.3, F10.7"};
         auto out = OutputFile::create(name);
-        for (int k = 0; k < 20000; ++k) {  // more than one buffer full
+        for (int k = 0; k < 20000; ++k) {  // more than one buffer full, texts and records in turn
             std::string line = " LINE " + std::to_string(k) + "\n";
             out->write(line);
             all += line;
+            out->record(row, k, k * 0.25f, -k * 1.5f, 1.0f / static_cast<float>(k + 1));
+            all += records::format(row, k, k * 0.25f, -k * 1.5f, 1.0f / static_cast<float>(k + 1));
         }
         out->write("LAST LINE WITHOUT ITS END");
         all += "LAST LINE WITHOUT ITS END";
