@@ -23,9 +23,13 @@ void ReportStreams::write(int stream, std::string_view text) {
         memory_[stream].append(text);
         return;
     }
+    file(stream).write(text);
+}
+
+platform::OutputFile& ReportStreams::file(int stream) {
     auto it = files_.find(stream);
     if (it == files_.end()) it = files_.emplace(stream, platform::OutputFile::create(fileName(stream))).first;
-    it->second->write(text);
+    return *it->second;
 }
 
 void ReportStreams::flushAll() {

@@ -23,10 +23,13 @@ public:
 
     // Appends text (whole lines, each ending in '\n') to stream n.
     void write(int stream, std::string_view text);
-    // A record laid out by `layout`, to stream n.
+    // A record laid out by `layout`, to stream n, assembled straight in its buffer.
     template <class... A>
     void line(int stream, const records::Layout& layout, const A&... args) {
-        write(stream, records::format(layout, args...));
+        if (inMemory_)
+            records::append(memory_[stream], layout, args...);
+        else
+            file(stream).record(layout, args...);
     }
     void flushAll();
     // What stream n received (in memory mode; in file mode, empty).
@@ -35,6 +38,8 @@ public:
     static std::string fileName(int stream);  // FLOWAC.RPT, FLOWAC.R03, FLOWAC.R120
 
 private:
+    platform::OutputFile& file(int stream);  // created on first use
+
     bool inMemory_;
     std::map<int, std::unique_ptr<platform::OutputFile>> files_;
     std::map<int, std::string> memory_;

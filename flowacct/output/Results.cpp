@@ -132,17 +132,27 @@ void ResultsFile::appendDay(const network::State& s) {
     nal_.flush();
 }
 
-std::string listingLines(const std::string& fileName, const std::string& text, int limit) {
-    platform::InputFile in = platform::InputFile::fromText(fileName, text);
-    std::string out;
+namespace {
+
+// The first limit + 1 records of a results file's text, each as listed, to `list`.
+template <class List>
+void listRecords(const std::string& fileName, std::string text, int limit, List&& list) {
+    platform::InputFile in = platform::InputFile::fromText(fileName, std::move(text));
     std::string_view line;
     int count = 0;
     while (in.next(line)) {
-        Listed l = readListed(line, fileName, in.lineNo());
-        out += records::format(listingLine, l.id, l.type, l.date, l.value);
+        list(readListed(line, fileName, in.lineNo()));
         ++count;
         if (count > limit) break;
     }
+}
+
+}  // namespace
+
+std::string listingLines(const std::string& fileName, const std::string& text, int limit) {
+    std::string out;
+    listRecords(fileName, text, limit,
+                [&](const Listed& l) { records::append(out, listingLine, l.id, l.type, l.date, l.value); });
     return out;
 }
 
@@ -150,7 +160,10 @@ void ResultsFile::writeListing(network::State& s, ReportStreams& streams) {
     const int limit = s.control.resultsListingLimit;
     if (limit < 1) return;  // no listing: no page break, the file is left as written
     streams.line(s.reportStream, pageBreak);
-    streams.write(s.reportStream, listingLines(nal_.name(), nal_.readBack(), limit));
+    // Line by line into the report's buffer: the listing of a whole year is never held at once.
+    listRecords(nal_.name(), nal_.readBack(), limit, [&](const Listed& l) {
+        streams.line(s.reportStream, listingLine, l.id, l.type, l.date, l.value);
+    });
 }
 
 }  // namespace flowacct::output
