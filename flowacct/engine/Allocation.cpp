@@ -146,15 +146,20 @@ void prorationFactors(State& s, int g, int h) {
             s.limitedDemand(down) += s.limitedDemand(r);
         }
     }
-    // a reach never serves a larger share than any reach below it
+    // a reach never serves a larger share than any reach below it (a pass that changes nothing
+    // leaves every later pass nothing to change, so the passes end there)
     for (int pass = 1; pass <= s.control.routingPasses; ++pass) {
+        bool changed = false;
         for (int k = 1; k <= reaches; ++k) {
             const int r = s.reachOrder(k);
             if (r <= 0 || s.reachKind(r) == 2) continue;
             const int down = s.reachDown(r);
-            if (down != 0 && s.prorationFactor(down) < s.prorationFactor(r))
+            if (down != 0 && s.prorationFactor(down) < s.prorationFactor(r)) {
                 s.prorationFactor(r) = s.prorationFactor(down);
+                changed = true;
+            }
         }
+        if (!changed) break;
     }
 }
 

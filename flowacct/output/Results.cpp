@@ -100,10 +100,10 @@ std::string dayRecords(const network::State& s) {
     const int key = s.dateKey(s.day);
     std::string out;
     for (int i = 1; i <= s.control.diversionCount; ++i)
-        out += records::format(diversionRecord, s.divNumber(i), key, s.divCfs(i), s.divStorageCfs(i),
+        records::append(out, diversionRecord, s.divNumber(i), key, s.divCfs(i), s.divStorageCfs(i),
                                s.divStorageUsedToDate(i), s.divStorageRemaining(i), s.divDivertedToDate(i));
     for (int v = 1; v <= s.control.reservoirCount; ++v)
-        out += records::format(reservoirRecord, s.resStationNo(v), key, s.reservoirEvapToDate(v),
+        records::append(out, reservoirRecord, s.resStationNo(v), key, s.reservoirEvapToDate(v),
                                s.reservoirEvapCfs(v), s.reservoirAccrualCfs(v), s.reservoirStoredTotal(v),
                                s.reservoirContentPair(v, 2));
     for (int r = 1; r <= s.control.reachCount; ++r) {
@@ -112,16 +112,16 @@ std::string dayRecords(const network::State& s) {
         const int gauge = r <= s.profile->gaugeNumbers ? s.flowStationNo(r) : 0;
         const int last = s.reachLastRight(r);
         const int lastDate = last >= 1 && last <= network::cap::rights ? s.rightDate(last) : 0;
-        out += records::format(reachRecord, gauge, key, s.reachNaturalFlow(r), s.reachActualFlow(r),
+        records::append(out, reachRecord, gauge, key, s.reachNaturalFlow(r), s.reachActualFlow(r),
                                s.reachStoredFlow(r), s.reachGain(r), lastDate);
     }
-    out += records::format(storageRecord1, key, s.storageRightStored(1), s.storageRightStored(2),
+    records::append(out, storageRecord1, key, s.storageRightStored(1), s.storageRightStored(2),
                            s.storageRightStored(3), s.storageRightStored(4), s.storageRightStored(5));
     if (s.profile->storageRights >= 7)
-        out += records::format(storageRecord2, key, s.storageRightStored(6), s.storageRightStored(7));
+        records::append(out, storageRecord2, key, s.storageRightStored(6), s.storageRightStored(7));
     else
-        out += records::format(storageRecord2Legacy, key, s.storageRightStored(6));
-    out += records::format(yearRecord, key, s.yearToDate(1), s.yearToDate(2), s.yearToDate(3),
+        records::append(out, storageRecord2Legacy, key, s.storageRightStored(6));
+    records::append(out, yearRecord, key, s.yearToDate(1), s.yearToDate(2), s.yearToDate(3),
                            s.yearToDate(4), s.yearToDate(5));
     return out;
 }
