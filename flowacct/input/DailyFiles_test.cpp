@@ -11,6 +11,7 @@
 
 #include "platform/Stop.h"
 #include "records/Write.h"
+#include "tests/TextLines.h"
 
 namespace flowacct::input {
 namespace {
@@ -27,15 +28,7 @@ std::string field(float v) {
     return records::format(records::Layout{"F7.2$"}, v);
 }
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = text.find('\n', at);
-        out.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    return out;
-}
+using testtext::lines;
 
 std::string flow(int gauge, int year, int doy, float cfs) {
     return records::format(flowKey, gauge, " ", year, doy) + field(cfs) + "\n";

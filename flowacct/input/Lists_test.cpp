@@ -9,6 +9,7 @@
 
 #include "platform/Stop.h"
 #include "records/Write.h"
+#include "tests/TextLines.h"
 
 namespace flowacct::input {
 namespace {
@@ -18,15 +19,7 @@ using network::State;
 constexpr records::Layout rightRecord{"I6, I2, I2, 5X, F10.3, I10, 2I5, F6.0, 2I5"};
 constexpr records::Layout diversionRecord{"2I10, I3, 2X, A16"};
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = text.find('\n', at);
-        out.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    return out;
-}
+using testtext::lines;
 
 struct Right {
     int year, month, day;

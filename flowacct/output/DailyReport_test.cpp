@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "flowacct/output/DailyReport.h"
+#include "tests/TextLines.h"
 
 using flowacct::ReportStreams;
 using flowacct::output::writeDayPages;
@@ -17,17 +18,9 @@ namespace {
 
 const platform::Date runDate{2023, 11, 14};
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
+using testtext::lines;
 
-std::string cols(const std::string& line, int first, int last) {
-    if (static_cast<int>(line.size()) < first) return "";
-    return line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
-}
+using testtext::cols;
 
 // A period of 12 measured days from day of year 150 of 2011; day 5 is JUN 3.
 void period(State& s, int year, int firstDayOfYear, int days) {

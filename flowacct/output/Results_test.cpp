@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include "tests/TextLines.h"
 
 namespace flowacct::output {
 namespace {
@@ -44,16 +45,7 @@ network::State smallDay(const network::Profile& p, int reaches) {
     return s;
 }
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        out.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    return out;
-}
+using testtext::lines;
 
 TEST(ResultsFile, RecordsOfADayInTheirOrderCurrentBuild) {
     network::State s = smallDay(network::currentProfile, 2);

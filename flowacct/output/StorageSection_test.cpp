@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "flowacct/output/StorageSection.h"
+#include "tests/TextLines.h"
 
 using flowacct::ReportStreams;
 using flowacct::output::averagingError;
@@ -18,17 +19,9 @@ using network::State;
 
 namespace {
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
+using testtext::lines;
 
-std::string cols(const std::string& line, int first, int last) {
-    if (static_cast<int>(line.size()) < first) return "";
-    return line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
-}
+using testtext::cols;
 
 std::string name16(const std::string& n) { return n + std::string(16 - n.size(), ' '); }
 
