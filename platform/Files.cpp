@@ -113,10 +113,20 @@ void OutputFile::flush() {
         if (n < 0) {
             if (errno == EINTR) continue;
             int e = errno;
+            // A write cut short (a full disk): the file keeps whole lines only, so that the
+            // report and the results file end on a whole record.
+            if (::ftruncate(fd_, static_cast<off_t>(wholeLines_)) == 0)
+                ::lseek(fd_, static_cast<off_t>(wholeLines_), SEEK_SET);
             buffer_.clear();
             throw FileError(FileError::Kind::Other, name_, name_ + ": cannot be written: " + std::strerror(e));
         }
+        const std::size_t from = done;
         done += static_cast<std::size_t>(n);
+        const std::size_t lineEnd = buffer_.rfind('\n', done - 1);
+        if (lineEnd != std::string::npos && lineEnd >= from) {
+            const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+            if (at >= 0) wholeLines_ = static_cast<long long>(at) - static_cast<long long>(done - lineEnd - 1);
+        }
     }
     buffer_.clear();
 }

@@ -87,6 +87,7 @@ private:
     std::string name_;
     int fd_;
     std::string buffer_;
+    long long wholeLines_ = 0;  // length of the file up to the end of its last whole line
 };
 
 bool fileExists(const std::string& name);

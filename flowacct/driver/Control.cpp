@@ -127,6 +127,16 @@ void readControlGroups(State& s, platform::InputFile& ind, ReportStreams& stream
         });
     };
     reachNumber("REACHDOWN", 3, 0, reaches, s.reachDown);
+    // The reaches below a reach must end at the bottom of the river: a reach that its own
+    // outflow reaches again would send every walk down the river round for ever. (A walk that
+    // runs into a loop further down is left to the check of a reach of that loop.)
+    for (int r = 1; r <= reaches; ++r) {
+        int below = s.reachDown(r);
+        for (int steps = 0; below != 0 && steps <= reaches; below = s.reachDown(below), ++steps)
+            if (below == r)
+                input::refuse(streams, s, controlFile,
+                              "REACH " + std::to_string(r) + " RECEIVES ITS OWN OUTFLOW AGAIN (GROUP 3, REACHDOWN)");
+    }
     reachNumber("REACHORDER", 4, 0, reaches, s.reachOrder);
     readTable(ind, 5, reaches, s, streams, [&](int k, int v) {
         if (v < 0 || v > c.reservoirCount)

@@ -122,9 +122,10 @@ void reachSums(State& s) {
 float reservoirArea(int k, double content) {
     float x = static_cast<float>(content / static_cast<double>(areaTableStep[k - 1] * 1000.0f));
     if (x < 0.0f) x = 0.0f;
-    int n = static_cast<int>(x);
-    const float f = x - static_cast<float>(n);
-    if (n > 9) n = 9;  // above the table: the last interval, with the fraction of x
+    // x truncated (in floating point first: a huge content must not overflow the whole number)
+    const float whole = std::trunc(x);
+    const float f = x - whole;
+    const int n = whole > 9.0f ? 9 : static_cast<int>(whole);  // above the table: the last interval, with the fraction of x
     return surfaceArea(n + 1, k) + (surfaceArea(n + 2, k) - surfaceArea(n + 1, k)) * f;
 }
 

@@ -106,7 +106,11 @@ void readRights(State& s, platform::InputFile& rts, ReportStreams& streams) {
             refuse(streams, s, rts.name(),
                    "THE FILE ENDS AFTER " + std::to_string(i - 1) + " RECORDS, " + std::to_string(count) + " EXPECTED");
         const int year = r.i(0), month = r.i(1), dayOfMonth = r.i(2);
-        s.rightDate(i) = year * 10000 + month * 100 + dayOfMonth;
+        const long long date = year * 10000LL + month * 100LL + dayOfMonth;
+        if (date > 2147483647LL || date < -2147483647LL)  // beyond a priority date's whole number
+            refuseValue(streams, s, rts.name(), "PRIORITY YEAR OF RIGHT " + std::to_string(i), year,
+                        "-214748 TO 214747");
+        s.rightDate(i) = static_cast<int>(date);
         s.rightAmount(i) = r.d(3);
         s.rightDivNo(i) = r.i(4);
         s.rightType(i) = r.i(6);

@@ -298,10 +298,6 @@ MID_RUN = both(group1(3, 5), group1(4, 2), put(R, 4, 16, "     500.0"), put(F, 1
                put(R, 5, 1, "  1895 1 1            1.0  13190100    0    0          0    0"))
 RIGHT_1860 = "  1860 1 1            1.0  13190100    0    0          0    0"
 
-REACH_CYCLE = ("no end: a reachDown table with a cycle is accepted by flowacct/driver/Control.cpp "
-               "readControlGroups, and the walk down the reaches (flowacct/engine/Allocation.cpp, booking a "
-               "take on each reach below) never meets a reach without one")
-
 CASES = [
     # A letter in a numeric field: each I and F field kind of each file.
     ("letter in group 1 (I5)", "flow", put(I, 1, 4, "2A"), unreadable(I, 1, (1, 5), "2A")),
@@ -397,8 +393,8 @@ CASES = [
     # Reach and reservoir numbers outside their tables.
     ("reach below 4", "flow", put(I, 4, 1, "    4"), refused(I, 4)),
     ("reach below -1", "flow", put(I, 4, 6, "   -1"), refused(I, -1)),
-    ("reaches in a cycle", "flow", put(I, 4, 11, "    1"), ENDS, REACH_CYCLE),
-    ("reach below itself", "flow", put(I, 4, 6, "    2"), ENDS, REACH_CYCLE),
+    ("reaches in a cycle", "flow", put(I, 4, 11, "    1"), stop(r"FLOWAC\.IND.*OWN OUTFLOW", pause=False)),
+    ("reach below itself", "flow", put(I, 4, 6, "    2"), stop(r"FLOWAC\.IND.*REACH 2 RECEIVES ITS OWN OUTFLOW", pause=False)),
     ("reach order 31", "flow", put(I, 5, 11, "   31"), refused(I, 31)),
     ("reach order 0", "flow", put(I, 5, 11, "    0"), RUNS),
     ("reservoir 2 of 1", "flow", put(I, 6, 1, "    2"), refused(I, 2)),
@@ -417,9 +413,7 @@ CASES = [
     ("diversion type 99 and -1", "flow", both(put(D, 1, 21, " 99"), put(D, 2, 21, " -1")), ENDS),
     ("right type 99", "flow", put(R, 1, 41, "   99"), RUNS),
     ("right type -9", "flow", put(R, 2, 41, "   -9"), ENDS),
-    ("right year 999999", "flow", put(R, 4, 1, "999999"), ENDS,
-     "flowacct/input/Lists.cpp readRights: rightDate = year * 10000 + ... overflows int for a year of "
-     "214749 or more (an I6 field holds up to 999999)"),
+    ("right year 999999", "flow", put(R, 4, 1, "999999"), refused(R, 999999)),
     ("right month 13 when listing", "flow", both(group1(8, 1), put(R, 2, 7, "13")), refused(R, 13)),
     ("right month 13 without listing", "flow", put(R, 4, 7, "13"), RUNS),
     ("right month -1 when listing", "flow", both(group1(8, 1), put(R, 2, 7, "-1")), refused(R, -1)),
@@ -520,11 +514,8 @@ CASES = [
     ("huge flow on day 1", "flow", put(T, 1, 17, " 1.0E38"), RUNS),
     ("flow beyond a float", "flow", put(T, 1, 17, " 9.E99"), ENDS),
     ("negative flows", "flow", every_line(lambda l: l[:16] + "-8888888" [:7] + l[23:], [T]), ENDS),
-    ("huge reservoir content on day 1", "flow", put(W, 1, 17, "  1.E30"), ENDS,
-     "flowacct/engine/NaturalFlow.cpp reservoirArea: a content above 2^31 area steps is converted to int "
-     "out of range (n = INT_MIN) and the area table is read at row -2147483647"),
-    ("reservoir content 9.0E20 on day 1", "flow", put(W, 1, 17, "9.0E20"), ENDS,
-     "flowacct/engine/NaturalFlow.cpp reservoirArea: as above"),
+    ("huge reservoir content on day 1", "flow", put(W, 1, 17, "  1.E30"), ENDS),
+    ("reservoir content 9.0E20 on day 1", "flow", put(W, 1, 17, "9.0E20"), ENDS),
     ("negative reservoir content", "flow", every_line(lambda l: l[:16] + "-999999" + l[23:], [W]), ENDS),
     ("huge right amount", "flow", put(R, 1, 16, "   1.0E30"), ENDS),
     ("huge carried totals", "flow", both(put(A, 1, 17, "  1.0E300"), put(M, 3, 17, " 1.0D300")), ENDS),
@@ -549,11 +540,8 @@ CASES = [
      stop(r"FLOWAC\.R17", where="console", leaves=("FLOWAC.RPT", "FLOWAC.NAL"))),
     *[("missing " + n, "flow", remove(n), start_up_stop(n)) for n in FLOW_INPUTS],
     # A full disk: the run stops naming the file, and what is written ends on a whole line.
-    ("disk full at 512 bytes", "flow", file_size_limit(1), stop(r"FLOWAC\.(RPT|NAL)", where="stderr"),
-     "platform/Files.cpp OutputFile::flush: a write cut short by a full disk leaves its part in the file, so "
-     "FLOWAC.RPT and FLOWAC.NAL end within a line (a results record cut at byte 512)"),
-    ("disk full at 3072 bytes", "flow", file_size_limit(6), stop(r"FLOWAC\.RPT", where="stderr"),
-     "platform/Files.cpp OutputFile::flush: as above, FLOWAC.RPT ends within a line"),
+    ("disk full at 512 bytes", "flow", file_size_limit(1), stop(r"FLOWAC\.(RPT|NAL)", where="stderr")),
+    ("disk full at 3072 bytes", "flow", file_size_limit(6), stop(r"FLOWAC\.RPT", where="stderr")),
     ("FLOWAC.DPL a folder", "flow", text(D, FOLDER), stop(r"FLOWAC\.DPL", where="console", leaves=())),
     ("FLOWAC.NAL a folder", "flow", text("FLOWAC.NAL", FOLDER), start_up_stop("FLOWAC.NAL")),
     ("STORAL.SPA a folder", "storal", text("STORAL.SPA", FOLDER), stop(r"STORAL\.SPA", where="console", leaves=())),
@@ -643,8 +631,7 @@ CASES = [
     ("STORAL.RPT exists", "storal", create("STORAL.RPT"), start_up_stop("STORAL.RPT")),
     ("CARRYOUT exists", "storal", create("CARRYOUT"), start_up_stop("CARRYOUT")),
     *[("missing " + n, "storal", remove(n), start_up_stop(n)) for n in STORAL_INPUTS],
-    ("Storal disk full at 2048 bytes", "storal", file_size_limit(4), stop(r"STORAL\.RPT", where="stderr"),
-     "platform/Files.cpp OutputFile::flush: as above, STORAL.RPT ends within a line"),
+    ("Storal disk full at 2048 bytes", "storal", file_size_limit(4), stop(r"STORAL\.RPT", where="stderr")),
 ]
 
 
