@@ -77,6 +77,34 @@ bool parseI(std::string_view text, std::int32_t& ival, const char*& why) {
     return true;
 }
 
+// The exponent that may follow the digits of an F field from position i: E, e, D or d, an
+// optional sign and at least one digit, blanks ignored. True, with 0, when nothing follows.
+static bool readExponent(std::string_view text, std::size_t i, long& exponent) {
+    const std::size_t n = text.size();
+    exponent = 0;
+    if (i >= n) return true;
+    char c = text[i];
+    if (c != 'E' && c != 'e' && c != 'D' && c != 'd') return false;
+    ++i;
+    while (i < n && text[i] == ' ') ++i;
+    bool eneg = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        eneg = text[i] == '-';
+        ++i;
+    }
+    bool edigits = false;
+    for (; i < n; ++i) {
+        if (text[i] == ' ') continue;
+        if (!isDigit(text[i])) return false;
+        edigits = true;
+        if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
+    }
+    if (!edigits) return false;
+    if (eneg) exponent = -exponent;
+    return true;
+}
+
+
 bool parseF(std::string_view text, int d, std::string& normalized, const char*& why) {
     why = "is not a number";
     normalized.clear();
@@ -112,26 +140,7 @@ bool parseF(std::string_view text, int d, std::string& normalized, const char*& 
     }
     if (digits.empty()) return false;
     long exponent = 0;
-    if (i < n) {
-        char c = text[i];
-        if (c != 'E' && c != 'e' && c != 'D' && c != 'd') return false;
-        ++i;
-        skip();
-        bool eneg = false;
-        if (i < n && (text[i] == '+' || text[i] == '-')) {
-            eneg = text[i] == '-';
-            ++i;
-        }
-        bool edigits = false;
-        for (; i < n; ++i) {
-            if (text[i] == ' ') continue;
-            if (!isDigit(text[i])) return false;
-            edigits = true;
-            if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
-        }
-        if (!edigits) return false;
-        if (eneg) exponent = -exponent;
-    }
+    if (!readExponent(text, i, exponent)) return false;
     exponent -= point ? after : d;
     if (negative) normalized.push_back('-');
     normalized += digits;
@@ -202,26 +211,7 @@ bool parseDecimal(std::string_view text, int d, Decimal& out, const char*& why) 
     if (count == 0) return false;
     out.wide = significant > 19;
     long exponent = 0;
-    if (i < n) {
-        char c = text[i];
-        if (c != 'E' && c != 'e' && c != 'D' && c != 'd') return false;
-        ++i;
-        while (i < n && text[i] == ' ') ++i;
-        bool eneg = false;
-        if (i < n && (text[i] == '+' || text[i] == '-')) {
-            eneg = text[i] == '-';
-            ++i;
-        }
-        bool edigits = false;
-        for (; i < n; ++i) {
-            if (text[i] == ' ') continue;
-            if (!isDigit(text[i])) return false;
-            edigits = true;
-            if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
-        }
-        if (!edigits) return false;
-        if (eneg) exponent = -exponent;
-    }
+    if (!readExponent(text, i, exponent)) return false;
     exponent -= point ? after : d;
     out.exponent = static_cast<std::int32_t>(exponent);
     return true;
