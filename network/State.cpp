@@ -45,7 +45,7 @@ bool isLeapYear(int year) { return year % 4 == 0; }
 int nonLeapDayOfYear(const State& s, int day) {
     if (day < 1 || day > cap::days) return 0;
     int doy = s.dayOfYear(day);
-    if (isLeapYear(s.yearOf(day)) && doy > 59) --doy;
+    if (isLeapYear(s.yearOf(s.day)) && doy > 59) --doy;  // the leap test of the current day's year
     return doy;
 }
 

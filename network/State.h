@@ -164,8 +164,9 @@ struct State {
     Table2<int, cap::diversions, 4> shortListValue;
 };
 
-// Non-leap day of year of a day of the period (the day of year less one in a leap year after
-// day 59); days outside 1..366 give 0.
+// Non-leap day of year of a day of the period (a lagged day, for the seasonal rules): its true
+// day of year, one less after day 59 when the year of the current day s.day is a leap year;
+// days outside 1..366 give 0.
 int nonLeapDayOfYear(const State& s, int day);
 bool isLeapYear(int year);
 

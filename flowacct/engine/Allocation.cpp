@@ -66,12 +66,6 @@ void startAllocation(State& s) {
     }
 }
 
-int seasonalDayOfYear(const State& s, int d) {
-    int doy = (d >= 1 && d <= network::cap::days) ? s.dayOfYear(d) : 0;
-    if (network::isLeapYear(s.yearOf(s.day)) && doy > 59) --doy;
-    return doy;
-}
-
 bool inSeason(int start, int end, int doy) {
     if (start <= 0 && end <= 0) return true;
     if (start <= end) return !(doy < start || doy > end);
@@ -84,7 +78,7 @@ void seasonWindows(State& s) {
         if (dv < 1) continue;
         const int reach = s.divReach(dv);
         const int d = s.day + (reach >= 1 ? s.reachDivLag(reach) : 0);
-        const int doy = seasonalDayOfYear(s, d);
+        const int doy = network::nonLeapDayOfYear(s, d);
         s.availableCfs(i) = s.rightAmount(i);
         if (!inSeason(s.rightSeasonStart(i), s.rightSeasonEnd(i), doy)) s.availableCfs(i) = 0;
     }

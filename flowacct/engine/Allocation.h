@@ -19,10 +19,6 @@ void startAllocation(network::State& s);
 // (season window on the non-leap day of year of the day lagged by its reach's diversion lag).
 void seasonWindows(network::State& s);
 
-// Day of year of day d for the seasonal rules: its true day of year (0 outside the period's
-// tables), one less after day 59 when the current day's year is a leap year.
-int seasonalDayOfYear(const network::State& s, int d);
-
 // True when a season window start..end (days of year, both below 1 = all year) holds the
 // non-leap day of year doy; a window with start > end runs across the new year.
 bool inSeason(int start, int end, int doy);

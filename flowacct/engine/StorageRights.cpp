@@ -17,7 +17,7 @@ void clearAccrual(State& s) {
 
 void drawOnStorageRight4(State& s) {
     const int d = s.day + s.reachDivLag(7);
-    const int doy = seasonalDayOfYear(s, d);
+    const int doy = network::nonLeapDayOfYear(s, d);
     if (doy > 182 && doy < 305) return;  // 2 July to 31 October
     if (std::fabs(s.storageRightAmount(4) - s.storageRightStored(4)) <= 0.02f) return;  // full
     float flow = s.divCfs(s.k(11)) + s.divCfs(s.k(12));
