@@ -3,6 +3,10 @@
 #include "flowacct/engine/Allocation.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "flowacct/engine/StorageRights.h"
 #include "records/Layout.h"
@@ -38,6 +42,9 @@ int allocatedDiversion(const State& s, int i) {
     if (dv < 1 || s.divReach(dv) < 1) return 0;
     return dv;
 }
+
+// The same float down to its bits (a -0 for a 0 counts as a change).
+bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
 // Books a take on reach rr; the reach records ir as its last right when its remaining natural
 // flow is now 0.1 cfs or less for the first time today.
@@ -100,8 +107,15 @@ int priorityGroupEnd(State& s, ReportStreams& streams, int g) {
     }
 }
 
-void prorationFactors(State& s, int g, int h) {
+namespace {
+
+// One pass's proration factors (as prorationFactors); true when the pass changed a factor or
+// a right's available flow.
+bool groupFactors(State& s, int g, int h) {
     const int reaches = s.control.reachCount;
+    float before[network::cap::reaches];
+    std::memcpy(before, s.prorationFactor.data(), sizeof before);
+    bool changed = false;
     for (int r = 1; r <= reaches; ++r) {
         s.groupDemand(r) = 0;
         s.cumulativeDemand(r) = 0;
@@ -112,10 +126,12 @@ void prorationFactors(State& s, int g, int h) {
         const int dv = allocatedDiversion(s, i);
         if (dv == 0) continue;
         const int r = s.divReach(dv);
+        const float available = s.availableCfs(i);
         if ((s.rightType(i) == 0 && s.divStorageCfs(dv) <= 0) || s.prorationFactor(r) <= 0)
             s.availableCfs(i) = 0;
         const int slot = s.rightVolumeSlot(i);
         if (slot >= 1 && s.rightVolumeLimit(i) <= s.volumeUsed(slot)) s.availableCfs(i) = 0;
+        if (!sameBits(available, s.availableCfs(i))) changed = true;
         s.groupDemand(r) += s.availableCfs(i);
     }
     // downstream accumulation: the share each reach can meet of all the demand above it
@@ -143,26 +159,53 @@ void prorationFactors(State& s, int g, int h) {
     // a reach never serves a larger share than any reach below it (a pass that changes nothing
     // leaves every later pass nothing to change, so the passes end there)
     for (int pass = 1; pass <= s.control.routingPasses; ++pass) {
-        bool changed = false;
+        bool carried = false;
         for (int k = 1; k <= reaches; ++k) {
             const int r = s.reachOrder(k);
             if (r <= 0 || s.reachKind(r) == 2) continue;
             const int down = s.reachDown(r);
             if (down != 0 && s.prorationFactor(down) < s.prorationFactor(r)) {
                 s.prorationFactor(r) = s.prorationFactor(down);
-                changed = true;
+                carried = true;
             }
         }
-        if (!changed) break;
+        if (!carried) break;
     }
+    for (int r = 1; r <= reaches && !changed; ++r)
+        if (!sameBits(before[r - 1], s.prorationFactor(r))) changed = true;
+    return changed;
 }
+
+}  // namespace
+
+void prorationFactors(State& s, int g, int h) { groupFactors(s, g, h); }
+
+namespace {
+bool takeForRight(State& s, ReportStreams& streams, int ir, bool groupOfOne, std::string* trace);
+}  // namespace
 
 bool shareGroupShortage(State& s, ReportStreams& streams, int g, int h) {
     for (int r = 1; r <= s.control.reachCount; ++r) s.prorationFactor(r) = 1;
     int passes = 0;
+    // A pass that changes nothing hands the next pass the state it had itself: every later pass
+    // repeats it, down to its trace lines. Those passes are not worked out again; the trace
+    // lines of one are kept and written for each.
+    bool repeating = false;
+    bool traceKept = false;
+    std::string repeatedTrace;
     for (;;) {
-        prorationFactors(s, g, h);
-        for (int ir = g; ir <= h; ++ir) allocateRight(s, streams, ir, false);
+        if (!repeating) {
+            bool changed = groupFactors(s, g, h);
+            for (int ir = g; ir <= h; ++ir)
+                if (takeForRight(s, streams, ir, false, nullptr)) changed = true;
+            repeating = !changed;
+        } else if (s.control.iterationTrace > 0) {
+            if (!traceKept) {
+                for (int ir = g; ir <= h; ++ir) takeForRight(s, streams, ir, false, &repeatedTrace);
+                traceKept = true;
+            }
+            streams.write(s.reportStream, repeatedTrace);
+        }
         if (convergenceReachExhausted(s)) return true;
         ++passes;
         if (passes > 20) s.control.iterationTrace = 1;
@@ -178,9 +221,13 @@ bool shareGroupShortage(State& s, ReportStreams& streams, int g, int h) {
     }
 }
 
-void allocateRight(State& s, ReportStreams& streams, int ir, bool groupOfOne) {
+namespace {
+
+// The take of right ir (as allocateRight); true when it changed the state. The trace line goes
+// to `trace` when one is given, else to the report.
+bool takeForRight(State& s, ReportStreams& streams, int ir, bool groupOfOne, std::string* trace) {
     const int dv = allocatedDiversion(s, ir);
-    if (dv == 0) return;
+    if (dv == 0) return false;
     const int r = s.divReach(dv);
     const int type = s.rightType(ir);
     if (groupOfOne) s.prorationFactor(r) = 1;
@@ -228,7 +275,9 @@ void allocateRight(State& s, ReportStreams& streams, int ir, bool groupOfOne) {
         return true;
     };
 
-    if (limitTake()) {
+    const float available = s.availableCfs(ir);
+    const bool took = limitTake();
+    if (took) {
         if (type < 0) {
             bookOnReach(s, r, ir, take);
         } else {
@@ -238,9 +287,22 @@ void allocateRight(State& s, ReportStreams& streams, int ir, bool groupOfOne) {
         s.divStorageCfs(dv) -= take;
         if (type >= 0) s.reachNaturalFlowDiverted(r) += take;
     }
-    if (s.control.iterationTrace > 0)
-        streams.line(s.reportStream, traceLine, ir, s.reachRemainingNaturalFlow(r), s.divStorageCfs(dv),
-                     s.prorationFactor(r));
+    if (s.control.iterationTrace > 0) {
+        if (trace)
+            records::append(*trace, traceLine, ir, s.reachRemainingNaturalFlow(r), s.divStorageCfs(dv),
+                            s.prorationFactor(r));
+        else
+            streams.line(s.reportStream, traceLine, ir, s.reachRemainingNaturalFlow(r), s.divStorageCfs(dv),
+                         s.prorationFactor(r));
+    }
+    // a take that comes to nothing still counts: only a pass of no takes at all repeats itself
+    return took || !sameBits(available, s.availableCfs(ir));
+}
+
+}  // namespace
+
+void allocateRight(State& s, ReportStreams& streams, int ir, bool groupOfOne) {
+    takeForRight(s, streams, ir, groupOfOne, nullptr);
 }
 
 void allocateRights(State& s, ReportStreams& streams) {

@@ -260,6 +260,34 @@ TEST(PriorityAllocation, GroupGivesUpAfter26Passes) {
     EXPECT_FLOAT_EQ(n.took(canal), 10 - n.s.reachRemainingNaturalFlow(1));
 }
 
+TEST(PriorityAllocation, GroupThatStopsChangingStillTracesEveryPass) {
+    // reaches 1 -> 2 -> 3, one routing pass: reach 3 is dry, so the canal right on reach 1 can
+    // never take, yet its factor (5 cfs for 10 asked) stays at 0.5, out of reach of reach 3's 0.
+    // From pass 3 on no pass changes anything, and the group runs to the pass limit.
+    struct Case {
+        int traceFromStart;
+        int tracedPasses;
+    };
+    for (const Case& c : {Case{1, 26}, Case{0, 5}}) {
+        Net n(3);
+        n.natural({5, 100, 0});
+        n.s.control.convergenceReach = 2;
+        n.s.control.routingPasses = 1;
+        n.s.control.iterationTrace = c.traceFromStart;
+        const int a = n.diversion(1, 10), b = n.diversion(2, 10);
+        n.right(19000101, 10, a);
+        n.right(19000101, 10, b);
+        n.allocate();
+        const std::string t = n.streams.text(2);
+        ASSERT_EQ(n.lines(), 2 * c.tracedPasses + 1) << t;
+        const std::string pass = "     1     5.000    10.000 0.5000000\n     2   100.000    10.000 0.0000000\n";
+        for (int p = 0; p < c.tracedPasses; ++p) EXPECT_EQ(t.substr(pass.size() * p, pass.size()), pass) << p;
+        EXPECT_EQ(t.substr(pass.size() * c.tracedPasses, 30), " NUMBER OF ITERATIONS TO SATIS");
+        EXPECT_FLOAT_EQ(n.took(a) + n.took(b), 0);
+        EXPECT_FLOAT_EQ(n.s.availableCfs(2), 0);  // b's reach shows factor 0: it asks for nothing
+    }
+}
+
 TEST(DecreeSteps, BlocksInPriorityOnReach2) {
     // dates after 1880, with 18640601 restarting twice and 18940702 once
     const int dates[] = {18700101, 18800101, 18640601, 18900101, 18640601, 19000101, 18940702, 19050101};
