@@ -134,14 +134,98 @@ void ResultsFile::appendDay(const network::State& s) {
 
 namespace {
 
-// The first limit + 1 records of a results file's text, each as listed, to `list`.
-template <class List>
-void listRecords(const std::string& fileName, std::string text, int limit, List&& list) {
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The digits from `at` that the writer puts in a number: at least one, no leading zero but a
+// lone one; their count, 0 when there are none or a leading zero.
+std::size_t writtenDigits(std::string_view f, std::size_t at, std::size_t& end) {
+    end = at;
+    while (end < f.size() && isDigit(f[end])) ++end;
+    const std::size_t n = end - at;
+    if (n == 0 || (n > 1 && f[at] == '0')) return 0;
+    return n;
+}
+
+// A field as the writer lays out an Iw value: blanks, an optional minus, the digits to the end
+// of the field (no -0). Read as I and written back it is the same text.
+bool writtenWhole(std::string_view f) {
+    std::size_t i = 0;
+    while (i < f.size() && f[i] == ' ') ++i;
+    const bool negative = i < f.size() && f[i] == '-';
+    if (negative) ++i;
+    std::size_t end;
+    const std::size_t n = writtenDigits(f, i, end);
+    return n >= 1 && n <= 9 && end == f.size() && !(negative && f[i] == '0');
+}
+
+// A field as the writer lays out an F10.1 value below a million: blanks, an optional minus,
+// one to six digits, the point and one decimal. Read as a real and written back it is the same
+// text: a float is within 1/32 of every tenth below 2^20, nearer than any other tenth.
+bool writtenTenths(std::string_view f) {
+    std::size_t i = 0;
+    while (i < f.size() && f[i] == ' ') ++i;
+    if (i < f.size() && f[i] == '-') ++i;
+    std::size_t end;
+    const std::size_t n = writtenDigits(f, i, end);
+    return n >= 1 && n <= 6 && end + 2 == f.size() && f[end] == '.' && isDigit(f[end + 1]);
+}
+
+constexpr std::size_t frameColumns = 16;  // I8, A1, I7
+constexpr std::size_t valueColumns = 10;  // F10.1
+
+constexpr Layout listedValue{"F10.1"};
+
+// The listing line of a record whose frame and values are whole fields as the writer makes
+// them: the record shifted right by 6 columns, each value that reads back as it stands copied,
+// any other read and written again (a date in a value's columns), the missing ones 0.0. False,
+// with nothing appended, for any other record. `value` is room for reading one value.
+bool copyListed(std::string_view line, std::string& out, records::Record& value) {
+    if (line.size() < frameColumns) return false;
+    std::size_t present = (line.size() - frameColumns) / valueColumns;
+    if (present >= listedValues) {
+        present = listedValues;
+    } else if ((line.size() - frameColumns) % valueColumns != 0) {
+        return false;  // a value cut short
+    }
+    if (!writtenWhole(line.substr(0, 8)) || !writtenWhole(line.substr(9, 7))) return false;
+    const std::size_t start = out.size();
+    out.append(6, ' ');
+    out.append(line.substr(0, frameColumns));
+    for (std::size_t v = 0; v < present; ++v) {
+        const std::string_view field = line.substr(frameColumns + v * valueColumns, valueColumns);
+        if (writtenTenths(field)) {
+            out.append(field);
+            continue;
+        }
+        try {
+            value.load(listedValue, field);
+        } catch (const records::ReadError&) {
+            out.resize(start);
+            return false;
+        }
+        out.append(valueColumns, ' ');
+        records::writeF(out.data() + out.size() - valueColumns, valueColumns, 1, value.f(0));
+    }
+    for (std::size_t v = present; v < listedValues; ++v) out.append("       0.0");
+    out.push_back('\n');
+    return true;
+}
+
+// The listing lines of the first limit + 1 records of a results file's text, appended to `out`;
+// `full` is called whenever `out` has grown past a block (it may empty it).
+template <class Full>
+void listRecords(const std::string& fileName, std::string text, int limit, std::string& out, Full&& full) {
+    constexpr std::size_t block = 1 << 16;
     platform::InputFile in = platform::InputFile::fromText(fileName, std::move(text));
     std::string_view line;
+    records::Record value;
     int count = 0;
     while (in.next(line)) {
-        list(readListed(line, fileName, in.lineNo()));
+        if (!copyListed(line, out, value)) {
+            const Listed l = readListed(line, fileName, in.lineNo());
+            records::append(out, listingLine, l.id, l.type, l.date, l.value);
+        }
+        if (out.size() >= block) full();
         ++count;
         if (count > limit) break;
     }
@@ -151,8 +235,7 @@ void listRecords(const std::string& fileName, std::string text, int limit, List&
 
 std::string listingLines(const std::string& fileName, const std::string& text, int limit) {
     std::string out;
-    listRecords(fileName, text, limit,
-                [&](const Listed& l) { records::append(out, listingLine, l.id, l.type, l.date, l.value); });
+    listRecords(fileName, text, limit, out, [] {});
     return out;
 }
 
@@ -160,10 +243,13 @@ void ResultsFile::writeListing(network::State& s, ReportStreams& streams) {
     const int limit = s.control.resultsListingLimit;
     if (limit < 1) return;  // no listing: no page break, the file is left as written
     streams.line(s.reportStream, pageBreak);
-    // Line by line into the report's buffer: the listing of a whole year is never held at once.
-    listRecords(nal_.name(), nal_.readBack(), limit, [&](const Listed& l) {
-        streams.line(s.reportStream, listingLine, l.id, l.type, l.date, l.value);
+    // Block by block into the report: the listing of a whole year is never held at once.
+    std::string out;
+    listRecords(nal_.name(), nal_.readBack(), limit, out, [&] {
+        streams.write(s.reportStream, out);
+        out.clear();
     });
+    streams.write(s.reportStream, out);
 }
 
 }  // namespace flowacct::output

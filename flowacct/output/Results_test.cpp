@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include "records/Read.h"
+#include "records/Write.h"
 #include "tests/TextLines.h"
 
 namespace flowacct::output {
@@ -100,6 +103,53 @@ TEST(ResultsFile, ListingReadsEveryRecordWithTenDecimalFields) {
     EXPECT_EQ(l, want);
     EXPECT_EQ(lines(listingLines("FLOWAC.NAL", "********M2012075  18650315\n", 5))[0],
               "             0M2012075 1865031.5       0.0       0.0       0.0       0.0       0.0       0.0       0.0       0.0       0.0");
+}
+
+// The listing copies a record whose fields read back as they stand; every record must list as
+// reading its fields and writing them back would: records as written (values of every
+// magnitude, -0, ties, beyond a million where a float no longer holds every tenth), fields laid
+// out otherwise (leading zeros, two decimals, no point, left-justified, -0), short records.
+TEST(ResultsFile, ListingLinesAreTheRecordsReadAndWrittenBack) {
+    constexpr records::Layout frame{"I8, A1, I7"};
+    constexpr records::Layout value{"F10.1"};
+    constexpr records::Layout read{"I8, A1, I7, 10F10.1"};
+    constexpr records::Layout listed{"6X, I8, A1, I7, 10F10.1"};
+    std::vector<std::string> fields = {"       0.0", "      -0.0", "  999999.9", " -999999.9", " 1000000.0",
+                                       "  0012.5  ", "     12.50", "12.5      ", "        12", "        -0",
+                                       "         .", "     -12.5", "       0.5", "      00.5", "          ", " 4194304.3",
+                                       "-2097152.1"};
+    for (float v : {-0.04f, 0.05f, 0.15f, 0.25f, 524287.94f, 1048575.9f, 1048576.1f, 2.5e7f, -7.75f, 3.3333333f})
+        fields.push_back(records::format(value, v).substr(0, 10));
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int k = 0; k < 400; ++k) {
+        const float magnitude = static_cast<float>(1u << (next() % 24));
+        const float v = static_cast<float>(next() % 100000) / 100000.0f * magnitude * ((next() & 1) ? 1 : -1);
+        fields.push_back(records::format(value, v).substr(0, 10));
+    }
+    const std::vector<std::string> frames = {records::format(frame, 13185000, "F", 2012075).substr(0, 16),
+                                             records::format(frame, -1234567, "D", -999999).substr(0, 16),
+                                             "99999901M2012075", "  013185F2012075", "      -0R      0",
+                                             "       0 2012075", "1318500 D201207 "};
+    std::size_t compared = 0;
+    for (std::size_t k = 0; k < fields.size() * 3; ++k) {
+        std::string line = frames[k % frames.size()];
+        const std::size_t count = k % 12;
+        for (std::size_t v = 0; v < count; ++v) line += fields[(k * 7 + v * 13) % fields.size()];
+        if (k % 29 == 0) line.resize(line.size() - 3);  // a record cut inside a value
+        records::Record r;
+        try {
+            r = records::Record::read(read, line);
+        } catch (const records::ReadError&) {
+            continue;  // an unreadable field: the case of the test above
+        }
+        ++compared;
+        std::vector<float> values;
+        for (int v = 0; v < 10; ++v) values.push_back(r.f(3 + v));
+        EXPECT_EQ(listingLines("FLOWAC.NAL", line + "\n", 5), records::format(listed, r.i(0), r.a(1), r.i(2), values))
+            << "record \"" << line << "\"";
+    }
+    EXPECT_GT(compared, fields.size() * 2);
 }
 
 // A results file written day by day, then listed with limits 0, 1 and more than the file holds.
