@@ -2,7 +2,9 @@
 // computation that mixes single and double is done in double and rounded once to its target.
 #include "storage/Allocation.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "records/Write.h"
@@ -75,6 +77,16 @@ void stonyGateFloodControl(Storal& s) {
         for (User& u : s.users) u.carryover[stonyGate] = 0;
 }
 
+namespace {
+
+// The users cannot hold the fill: the account keeps its last pass.
+bool runaway(const ReservoirAccount& a, std::string& console) {
+    console += records::format(runawayLine, a.accountName);
+    return false;
+}
+
+}  // namespace
+
 bool allocateAccount(Storal& s, int r, std::string& console, std::vector<float>* amounts) {
     const ReservoirAccount& a = s.accounts[r];
     const double spaceTotal = s.spaceTotal[r];
@@ -90,13 +102,12 @@ bool allocateAccount(Storal& s, int r, std::string& console, std::vector<float>*
     // cannot hold comes back as the excess, the amount of the next pass.
     for (int pass = 1;; ++pass) {
         float excess = 0;
-        if (pass > passLimit) {  // the users cannot hold the fill: the account keeps its last pass
-            console += records::format(runawayLine, a.accountName);
-            return false;
-        }
+        if (pass > passLimit) return runaway(a, console);
         records::append(console, traceLine, pass, amountLeft);
         if (amounts) amounts->push_back(amountLeft);
+        bool changed = false;
         for (User& u : s.users) {
+            const double newFill = u.newFill[r];
             if (std::fabs(spaceTotal) > 0.001f) u.newFill[r] = u.newFill[r] + u.space[r] / spaceTotal * amountLeft;
             u.storage[r] = u.newFill[r] + u.carryover[r];
             if (u.storage[r] > u.space[r]) {
@@ -104,9 +115,22 @@ bool allocateAccount(Storal& s, int r, std::string& console, std::vector<float>*
                 u.storage[r] = u.space[r];
                 u.newFill[r] = u.space[r] - u.carryover[r];
             }
+            if (std::bit_cast<std::uint64_t>(newFill) != std::bit_cast<std::uint64_t>(u.newFill[r])) changed = true;
         }
+        const bool sameAmount = std::bit_cast<std::uint32_t>(excess) == std::bit_cast<std::uint32_t>(amountLeft);
         amountLeft = excess;
         if (excess <= 0.01f) return true;
+        if (!changed && sameAmount) {
+            // The pass gave every user what it had and left the amount it started with: each
+            // pass up to the limit repeats it, and only its line changes (the pass number).
+            std::string line = records::format(traceLine, 0, amountLeft);
+            for (++pass; pass <= passLimit; ++pass) {
+                records::writeI(line.data() + 1, 5, pass);
+                console += line;
+                if (amounts) amounts->push_back(amountLeft);
+            }
+            return runaway(a, console);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Files.h"
+#include "records/Write.h"
 #include "storage/Inputs.h"
 
 namespace storage {
@@ -92,6 +93,10 @@ TEST(FillAllocation, FillTheUsersCannotHoldEndsAtThePassLimitAndTheRunGoesOn) {
               std::string::npos);
     EXPECT_EQ(countLines(console, " RUNAWAY"), 1);
     EXPECT_EQ(countLines(console, "     1"), 5);  // the other accounts each allocate in one pass
+    // pass 1 spreads 500, every later one the 100 that comes back
+    std::string passes = "     1     500.0\n";
+    for (int pass = 2; pass <= 10000; ++pass) passes += records::format(records::Layout{"1X,I5,F10.1"}, pass, 100.0f);
+    EXPECT_EQ(console.substr(console.find('\n') + 1, passes.size()), passes);
     EXPECT_EQ(s.user(1).storage[quarryGap], 100);
     EXPECT_EQ(s.user(2).storage[quarryGap], 300);
 }
