@@ -109,9 +109,29 @@ int priorityGroupEnd(State& s, ReportStreams& streams, int g) {
 
 namespace {
 
+// The reaches that share a shortage, in processing order (kind 2 and empty entries left out),
+// each with the reach below it: the same for every pass of the day.
+struct ShareOrder {
+    int count = 0;
+    int reach[network::cap::reaches];
+    int down[network::cap::reaches];
+};
+
+ShareOrder shareOrder(const State& s) {
+    ShareOrder o;
+    for (int k = 1; k <= s.control.reachCount; ++k) {
+        const int r = s.reachOrder(k);
+        if (r <= 0 || s.reachKind(r) == 2) continue;
+        o.reach[o.count] = r;
+        o.down[o.count] = s.reachDown(r);
+        ++o.count;
+    }
+    return o;
+}
+
 // One pass's proration factors (as prorationFactors); true when the pass changed a factor or
 // a right's available flow.
-bool groupFactors(State& s, int g, int h) {
+bool groupFactors(State& s, int g, int h, const ShareOrder& order) {
     const int reaches = s.control.reachCount;
     float before[network::cap::reaches];
     std::memcpy(before, s.prorationFactor.data(), sizeof before);
@@ -135,9 +155,8 @@ bool groupFactors(State& s, int g, int h) {
         s.groupDemand(r) += s.availableCfs(i);
     }
     // downstream accumulation: the share each reach can meet of all the demand above it
-    for (int k = 1; k <= reaches; ++k) {
-        const int r = s.reachOrder(k);
-        if (r <= 0 || s.reachKind(r) == 2) continue;
+    for (int k = 0; k < order.count; ++k) {
+        const int r = order.reach[k];
         s.cumulativeDemand(r) += s.groupDemand(r);
         s.limitedDemand(r) += s.groupDemand(r);
         const float excess = static_cast<float>(s.reachRemainingNaturalFlow(r) - s.limitedDemand(r));
@@ -150,7 +169,7 @@ bool groupFactors(State& s, int g, int h) {
         } else {
             s.prorationFactor(r) = 1;
         }
-        const int down = s.reachDown(r);
+        const int down = order.down[k];
         if (down != 0) {
             s.cumulativeDemand(down) += s.cumulativeDemand(r);
             s.limitedDemand(down) += s.limitedDemand(r);
@@ -160,10 +179,9 @@ bool groupFactors(State& s, int g, int h) {
     // leaves every later pass nothing to change, so the passes end there)
     for (int pass = 1; pass <= s.control.routingPasses; ++pass) {
         bool carried = false;
-        for (int k = 1; k <= reaches; ++k) {
-            const int r = s.reachOrder(k);
-            if (r <= 0 || s.reachKind(r) == 2) continue;
-            const int down = s.reachDown(r);
+        for (int k = 0; k < order.count; ++k) {
+            const int r = order.reach[k];
+            const int down = order.down[k];
             if (down != 0 && s.prorationFactor(down) < s.prorationFactor(r)) {
                 s.prorationFactor(r) = s.prorationFactor(down);
                 carried = true;
@@ -178,7 +196,7 @@ bool groupFactors(State& s, int g, int h) {
 
 }  // namespace
 
-void prorationFactors(State& s, int g, int h) { groupFactors(s, g, h); }
+void prorationFactors(State& s, int g, int h) { groupFactors(s, g, h, shareOrder(s)); }
 
 namespace {
 bool takeForRight(State& s, ReportStreams& streams, int ir, bool groupOfOne, std::string* trace);
@@ -190,12 +208,15 @@ bool shareGroupShortage(State& s, ReportStreams& streams, int g, int h) {
     // A pass that changes nothing hands the next pass the state it had itself: every later pass
     // repeats it, down to its trace lines. Those passes are not worked out again; the trace
     // lines of one are kept and written for each.
+    // (The checks after a repeated pass find what they found after the pass it repeats.)
     bool repeating = false;
     bool traceKept = false;
     std::string repeatedTrace;
+    const ShareOrder order = shareOrder(s);
     for (;;) {
-        if (!repeating) {
-            bool changed = groupFactors(s, g, h);
+        const bool repeated = repeating;
+        if (!repeated) {
+            bool changed = groupFactors(s, g, h, order);
             for (int ir = g; ir <= h; ++ir)
                 if (takeForRight(s, streams, ir, false, nullptr)) changed = true;
             repeating = !changed;
@@ -206,7 +227,7 @@ bool shareGroupShortage(State& s, ReportStreams& streams, int g, int h) {
             }
             streams.write(s.reportStream, repeatedTrace);
         }
-        if (convergenceReachExhausted(s)) return true;
+        if (!repeated && convergenceReachExhausted(s)) return true;
         ++passes;
         if (passes > 20) s.control.iterationTrace = 1;
         if (passes > 25) {
@@ -214,8 +235,9 @@ bool shareGroupShortage(State& s, ReportStreams& streams, int g, int h) {
             s.control.iterationTrace = 0;
             return false;
         }
+        if (repeated) continue;
         bool unsettled = false;
-        for (int r = 1; r <= s.control.reachCount; ++r)
+        for (int r = 1; r <= s.control.reachCount && !unsettled; ++r)
             if (s.prorationFactor(r) > 0.00001f && s.prorationFactor(r) < 0.999f) unsettled = true;
         if (!unsettled) return false;
     }
