@@ -38,9 +38,14 @@ public:
         }
         if (p.pos != p.s.size()) fail("unexpected character in layout");
         if (restart_ < 0) restart_ = 0;
+        int column = 0;
         for (int i = 0; i < count_; ++i) {
-            if (isField(items_[i].edit)) fields_ += items_[i].repeat;
-            if (items_[i].edit == Edit::Slash) lines_ += items_[i].repeat;
+            const Item& it = items_[i];
+            if (isField(it.edit)) fields_ += it.repeat;
+            if (it.edit == Edit::Slash) lines_ += it.repeat;
+            values_ += it.edit == Edit::A ? 1 : it.edit == Edit::I || it.edit == Edit::F ? it.repeat : 0;
+            column += isField(it.edit) ? it.repeat * it.w : it.w;
+            if (it.edit != Edit::X) lastColumn_ = column;
         }
     }
 
@@ -66,6 +71,10 @@ public:
     }
     // Number of lines the layout spans (one more than its slashes).
     constexpr int lineCount() const { return lines_; }
+    // Values that one whole record takes: one per I and F field, one per run of A fields.
+    constexpr int recordValues() const { return values_; }
+    // Columns of a one-line record up to the end of its last item that is not nX.
+    constexpr int lastColumn() const { return lastColumn_; }
 
     static constexpr bool isField(Edit e) { return e == Edit::I || e == Edit::F || e == Edit::A; }
 
@@ -230,6 +239,8 @@ private:
     int restart_ = -1;
     int fields_ = 0;  // value fields, repeats counted
     int lines_ = 1;   // lines of one record
+    int values_ = 0;  // values of one whole record
+    int lastColumn_ = 0;
     bool noAdvance_ = false;
 };
 

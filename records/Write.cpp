@@ -1,6 +1,7 @@
 // Output of Fw.d, Iw, Aw fields and of whole records.
 #include "records/Write.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -341,7 +342,79 @@ private:
 
 }  // namespace
 
+namespace {
+
+// A one-line layout given a value for every field: the record laid out column by column on
+// blanks, as the general path below lays it out (literal text after the last field written,
+// nX at the end not), without its checks for a list that runs out or outlasts the layout.
+void writeWhole(std::string& out, const Layout& layout, std::span<const Value> values) {
+    const std::size_t start = out.size();
+    const std::size_t width = static_cast<std::size_t>(layout.lastColumn());
+    out.resize(start + width + (layout.noAdvance() ? 0 : 1), ' ');
+    char* const line = out.data() + start;
+    std::size_t col = 0;
+    std::size_t next = 0;
+    for (const Item& it : layout) {
+        const std::size_t w = static_cast<std::size_t>(it.w);
+        switch (it.edit) {
+            case Edit::X:
+                col += w;
+                break;
+            case Edit::Text:
+                std::memcpy(line + col, it.text.data(), w);
+                col += w;
+                break;
+            case Edit::Slash:
+                throw std::logic_error("layout spans more than one line");
+            case Edit::A: {
+                const Value& v = values[next++];
+                if (v.kind != Value::Kind::Text) wrongKind(layout, "A");
+                if (it.repeat > 1) {  // a name spread over the run of fields
+                    const std::size_t cols = static_cast<std::size_t>(it.repeat) * w;
+                    std::memcpy(line + col, v.s.data(), std::min(v.s.size(), cols));
+                    col += cols;
+                } else {
+                    writeA(line + col, it.w, v.s);
+                    col += w;
+                }
+                break;
+            }
+            case Edit::I:
+                for (int k = 0; k < it.repeat; ++k, col += w) {
+                    const Value& v = values[next++];
+                    if (v.kind != Value::Kind::Int) wrongKind(layout, "I");
+                    blankI(line + col, it.w, v.i);
+                }
+                break;
+            case Edit::F:
+                for (int k = 0; k < it.repeat; ++k, col += w) {
+                    const Value& v = values[next++];
+                    if (v.kind == Value::Kind::Float)
+                        blankF(line + col, it.w, it.d, v.f);
+                    else if (v.kind == Value::Kind::Double)
+                        blankF(line + col, it.w, it.d, v.d);
+                    else
+                        wrongKind(layout, "F");
+                }
+                break;
+        }
+    }
+    if (!layout.noAdvance()) line[width] = '\n';
+}
+
+}  // namespace
+
 void write(std::string& out, const Layout& layout, std::span<const Value> values) {
+    if (layout.lineCount() == 1 && values.size() == static_cast<std::size_t>(layout.recordValues())) {
+        const std::size_t start = out.size();
+        try {
+            writeWhole(out, layout, values);
+        } catch (...) {
+            out.resize(start);  // a value of the wrong kind: nothing of the record is left
+            throw;
+        }
+        return;
+    }
     Sink sink(out);
     std::size_t next = 0;     // next value to write
     std::size_t pendingBlanks = 0;  // nX: columns skipped, written only when something follows

@@ -78,3 +78,52 @@ TEST(Write, RecordsLongerThanTheLineBufferAndLongLists) {
     EXPECT_EQ(records::format(records::Layout("10I3"), many), expected);
     EXPECT_EQ(records::format(records::Layout("10I3"), few), expected.substr(0, 31));
 }
+
+// A record given a value for every field is laid out column by column; it must read as the
+// same record laid out by the general path, which a layout with one more field (left without a
+// value, so output stops before it) takes.
+TEST(Write, WholeRecordsAsTheGeneralPathLaysThemOut) {
+    std::mt19937_64 rng(5);
+    auto below = [&](int n) { return static_cast<int>(rng() % static_cast<std::uint64_t>(n)); };
+    const std::string texts[] = {"", "AB", "NAME OF A CANAL", "X"};
+    for (int k = 0; k < 3000; ++k) {
+        std::string layout;
+        std::vector<records::Value> values;
+        for (int n = 1 + below(7), i = 0; i < n; ++i) {
+            if (i) layout += ", ";
+            const int repeat = 1 + below(3);
+            switch (below(6)) {
+                case 0:
+                    layout += std::to_string(repeat) + "I" + std::to_string(1 + below(8));
+                    for (int r = 0; r < repeat; ++r) values.emplace_back(below(2000000) - 1000000);
+                    break;
+                case 1: {
+                    const int w = 2 + below(12);
+                    layout += std::to_string(repeat) + "F" + std::to_string(w) + "." + std::to_string(below(w));
+                    for (int r = 0; r < repeat; ++r) {
+                        const double v = (below(2000001) - 1000000) / 64.0;
+                        if (below(2))
+                            values.emplace_back(static_cast<float>(v));
+                        else
+                            values.emplace_back(v);
+                    }
+                    break;
+                }
+                case 2:  // a run of text fields takes one value
+                    layout += std::to_string(repeat) + "A" + std::to_string(1 + below(5));
+                    values.emplace_back(texts[below(4)]);
+                    break;
+                case 3: layout += std::to_string(1 + below(4)) + "X"; break;
+                case 4: layout += "' CFS'"; break;
+                default: layout += "'.'"; break;
+            }
+        }
+        if (below(5) == 0) layout += ", $";
+        const bool prompt = layout.back() == '$';
+        const std::string longer = prompt ? layout.substr(0, layout.size() - 3) + ", I1, $" : layout + ", I1";
+        std::string whole, general;
+        records::write(whole, records::Layout(layout), values);
+        records::write(general, records::Layout(longer), values);
+        ASSERT_EQ(whole, general) << layout;
+    }
+}
