@@ -3,6 +3,7 @@
 #include "flowacct/output/Results.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "records/Layout.h"
@@ -159,15 +160,19 @@ bool writtenWhole(std::string_view f) {
 }
 
 // A field as the writer lays out an F10.1 value below a million: blanks, an optional minus,
-// one to six digits, the point and one decimal. Read as a real and written back it is the same
-// text: a float is within 1/32 of every tenth below 2^20, nearer than any other tenth.
+// one to six digits (no leading zero but a lone one), the point and one decimal. Read as a
+// real and written back it is the same text: a float is within 1/32 of every tenth below 2^20,
+// nearer than any other tenth.
 bool writtenTenths(std::string_view f) {
-    std::size_t i = 0;
-    while (i < f.size() && f[i] == ' ') ++i;
-    if (i < f.size() && f[i] == '-') ++i;
-    std::size_t end;
-    const std::size_t n = writtenDigits(f, i, end);
-    return n >= 1 && n <= 6 && end + 2 == f.size() && f[end] == '.' && isDigit(f[end + 1]);
+    if (f.size() != 10 || !isDigit(f[9]) || f[8] != '.' || !isDigit(f[7])) return false;
+    int i = 6;
+    while (i >= 0 && isDigit(f[i])) --i;
+    const int first = i + 1;  // the first whole digit; the last is f[7]
+    if (first < 2 || (first < 7 && f[first] == '0')) return false;
+    if (i >= 0 && f[i] == '-') --i;
+    for (; i >= 0; --i)
+        if (f[i] != ' ') return false;
+    return true;
 }
 
 constexpr std::size_t frameColumns = 16;  // I8, A1, I7
@@ -188,26 +193,26 @@ bool copyListed(std::string_view line, std::string& out, records::Record& value)
         return false;  // a value cut short
     }
     if (!writtenWhole(line.substr(0, 8)) || !writtenWhole(line.substr(9, 7))) return false;
+    constexpr std::size_t shift = 6;
     const std::size_t start = out.size();
-    out.append(6, ' ');
-    out.append(line.substr(0, frameColumns));
+    out.resize(start + shift + frameColumns + listedValues * valueColumns + 1);
+    char* const listed = out.data() + start;
+    std::memset(listed, ' ', shift);
+    std::memcpy(listed + shift, line.data(), frameColumns + present * valueColumns);
     for (std::size_t v = 0; v < present; ++v) {
-        const std::string_view field = line.substr(frameColumns + v * valueColumns, valueColumns);
-        if (writtenTenths(field)) {
-            out.append(field);
-            continue;
-        }
+        const std::size_t at = frameColumns + v * valueColumns;
+        if (writtenTenths(line.substr(at, valueColumns))) continue;
         try {
-            value.load(listedValue, field);
+            value.load(listedValue, line.substr(at, valueColumns));
         } catch (const records::ReadError&) {
             out.resize(start);
             return false;
         }
-        out.append(valueColumns, ' ');
-        records::writeF(out.data() + out.size() - valueColumns, valueColumns, 1, value.f(0));
+        records::writeF(listed + shift + at, valueColumns, 1, value.f(0));
     }
-    for (std::size_t v = present; v < listedValues; ++v) out.append("       0.0");
-    out.push_back('\n');
+    for (std::size_t v = present; v < listedValues; ++v)
+        std::memcpy(listed + shift + frameColumns + v * valueColumns, "       0.0", valueColumns);
+    listed[shift + frameColumns + listedValues * valueColumns] = '\n';
     return true;
 }
 
