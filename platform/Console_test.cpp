@@ -96,19 +96,24 @@ TEST(RunProgram, EndsThroughItsStop) {
     struct Case {
         const char* name;
         bool pauses;
-        std::function<void()> body;
+        std::function<platform::Stop()> body;
         int status;
         const char* shown;
     } cases[] = {
-        {"normal end", true, [] {}, 0, ""},
-        {"stop with pause", true, [] { throw platform::Stop{1, true}; }, 1, " PRESS ENTER TO CONTINUE\n"},
-        {"legacy build never pauses", false, [] { throw platform::Stop{0, true}; }, 0, ""},
-        {"stop without pause", true, [] { throw platform::Stop{1, false}; }, 1, ""},
+        {"normal end", true, [] { return platform::Stop{0, true}; }, 0, " PRESS ENTER TO CONTINUE\n"},
+        {"normal end, legacy build", false, [] { return platform::Stop{0, true}; }, 0, ""},
+        {"stop with pause", true, []() -> platform::Stop { throw platform::Stop{1, true}; }, 1, " PRESS ENTER TO CONTINUE\n"},
+        {"legacy build never pauses", false, []() -> platform::Stop { throw platform::Stop{0, true}; }, 0, ""},
+        {"stop without pause", true, []() -> platform::Stop { throw platform::Stop{1, false}; }, 1, ""},
         {"file not turned into a stop", true,
-         [] { throw platform::FileError(platform::FileError::Kind::Missing, "FLOWAC.IND", "FLOWAC.IND: not found"); }, 1, ""},
+         []() -> platform::Stop {
+             throw platform::FileError(platform::FileError::Kind::Missing, "FLOWAC.IND", "FLOWAC.IND: not found");
+         },
+         1, ""},
         {"field not turned into a stop", true,
-         [] { throw records::ReadError("FLOWAC.RTS", 4, 16, 25, "1O0.0", "F10.3", "is not a number"); }, 1, ""},
-        {"fault of the program", true, [] { throw std::logic_error("no such field"); }, 2, ""},
+         []() -> platform::Stop { throw records::ReadError("FLOWAC.RTS", 4, 16, 25, "1O0.0", "F10.3", "is not a number"); },
+         1, ""},
+        {"fault of the program", true, []() -> platform::Stop { throw std::logic_error("no such field"); }, 2, ""},
     };
     for (const Case& c : cases) {
         Terminal t("");

@@ -8,11 +8,13 @@
 
 namespace platform {
 
-int runProgram(Console& console, bool pauses, const std::function<void()>& body) {
+int runProgram(Console& console, bool pauses, const std::function<Stop()>& body) {
     int status = 0;
     bool pause = false;
     try {
-        body();
+        const Stop end = body();
+        status = end.status;
+        pause = end.pause && pauses;
     } catch (const Stop& s) {
         status = s.status;
         pause = s.pause && pauses;

@@ -13,11 +13,11 @@ struct Stop {
     bool pause;  // the console shows the pause prompt and waits for Enter
 };
 
-// Runs `body` and ends through its Stop: pauses when the stop asks for it and `pauses` allows
-// it (the legacy build never pauses), flushes the console and returns the exit status. A body
-// that returns normally ends with status 0 and no pause. A FileError or records::ReadError that
-// no one turned into a stop ends with status 1 and its message on standard error; any other
-// exception is a fault of the program (status 2).
-int runProgram(Console& console, bool pauses, const std::function<void()>& body);
+// Runs `body` and ends through its Stop, the one it returns at the normal end or the one it
+// throws to stop early: pauses when the stop asks for it and `pauses` allows it (the legacy
+// build never pauses), flushes the console and returns the exit status. A FileError or
+// records::ReadError that no one turned into a stop ends with status 1 and its message on
+// standard error; any other exception is a fault of the program (status 2).
+int runProgram(Console& console, bool pauses, const std::function<Stop()>& body);
 
 }  // namespace platform

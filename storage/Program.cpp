@@ -53,7 +53,7 @@ std::string runDateText() {
     return buf;
 }
 
-void run(platform::Console& console) {
+platform::Stop run(platform::Console& console) {
     Storal s;
     s.runDate = runDateText();
 
@@ -106,7 +106,7 @@ void run(platform::Console& console) {
         out->write(carryout(s));
         out->flush();
     }
-    console.pause();
+    return platform::Stop{0, true};
 }
 
 }  // namespace
@@ -114,7 +114,7 @@ void run(platform::Console& console) {
 int runStoral(platform::Console& console) {
     return platform::runProgram(console, true, [&] {
         try {
-            run(console);
+            return run(console);
         } catch (const Refusal& r) {
             stopRun(console, r.message, r.pause);
         } catch (const records::ReadError& e) {

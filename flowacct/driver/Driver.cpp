@@ -93,8 +93,8 @@ void dayLoop(State& s, ReportStreams& streams, output::ResultsFile& results) {
     }
 }
 
-// The start-up, the day loop and the end of the run.
-void runStages(State& s, InputFiles& in, platform::OutputFile& nal, ReportStreams& streams,
+// The start-up, the day loop and the end of the run (the normal end is returned, not thrown).
+platform::Stop runStages(State& s, InputFiles& in, platform::OutputFile& nal, ReportStreams& streams,
                platform::Console& console) {
     startUp(s, in, streams, console);
     if (s.lastDay >= 5) checkAccountedRun(s, streams);
@@ -105,17 +105,17 @@ void runStages(State& s, InputFiles& in, platform::OutputFile& nal, ReportStream
     if (s.control.resultsListingLimit >= 1) results.writeListing(s, streams);
     streams.flushAll();
     nal.flush();
-    throw platform::Stop{0, true};
+    return platform::Stop{0, true};
 }
 
-void startAndRun(const network::Profile& profile, platform::Console& console) {
+platform::Stop startAndRun(const network::Profile& profile, platform::Console& console) {
     RunFiles f = openFiles(console);
     auto state = std::make_unique<State>(profile);  // the run-wide state, owned here
     State& s = *state;
     ReportStreams streams(std::move(f.rpt));
     s.reportStream = 2;  // until the control file names the streams
     try {
-        runStages(s, f.in, *f.nal, streams, console);
+        return runStages(s, f.in, *f.nal, streams, console);
     } catch (const records::ReadError& e) {
         stopRun(streams, s, input::readErrorMessage(e), false);
     }
@@ -129,7 +129,7 @@ int run(const network::Profile& profile) {
 }
 
 int run(const network::Profile& profile, platform::Console& console) {
-    return platform::runProgram(console, profile.pauses, [&] { startAndRun(profile, console); });
+    return platform::runProgram(console, profile.pauses, [&] { return startAndRun(profile, console); });
 }
 
 }  // namespace flowacct
