@@ -63,7 +63,7 @@ public:
     // The pending record, or the next one of the file; nothing at its end.
     const Daily* take() {
         if (held_) return &rec_;
-        records::Record r;
+        records::Record& r = record_;
         if (!file_.read(layout_, r)) return nullptr;
         rec_.number = r.i(0);
         if (flows_) {
@@ -91,6 +91,7 @@ private:
     const Layout& layout_;
     bool flows_, reservoirs_;
     Daily rec_;
+    records::Record record_;  // room for reading a line, reused from line to line
     bool held_ = false;
     int year_ = 0, dayOfYear_ = 0;
 };
