@@ -145,13 +145,13 @@ inline bool scaledWhole(std::uint64_t m, int e, int d, std::uint64_t& q) {
 }
 
 // Number of decimal digits of v (at least one).
-int digitCount(std::uint64_t v) {
+[[gnu::always_inline]] inline int digitCount(std::uint64_t v) {
     int t = (64 - std::countl_zero(v | 1)) * 1233 >> 12;  // about log10 of the top bit
     return t - (v < kPow10[t] ? 1 : 0) + 1;
 }
 
 // Writes the digits of v (at least one) ending before `end`; returns their start.
-char* wholeDigits(char* end, std::uint64_t v) {
+[[gnu::always_inline]] inline char* wholeDigits(char* end, std::uint64_t v) {
     if (v <= 0xffffffffu) {  // the usual magnitudes, in 32-bit arithmetic
         std::uint32_t x = static_cast<std::uint32_t>(v);
         while (x >= 100) {
@@ -183,7 +183,7 @@ char* wholeDigits(char* end, std::uint64_t v) {
 
 // Lays out q / 10^d with d decimals into the w columns at dst, which hold blanks already
 // (the leading zero dropped when only that makes it fit, asterisks when it does not fit).
-void layFixed(char* dst, int w, int d, bool negative, std::uint64_t q) {
+[[gnu::always_inline]] inline void layFixed(char* dst, int w, int d, bool negative, std::uint64_t q) {
     int digits = digitCount(q);
     bool zeroWhole = digits <= d;
     int n = (zeroWhole ? 1 : digits - d) + 1 + d + (negative ? 1 : 0);
@@ -194,29 +194,25 @@ void layFixed(char* dst, int w, int d, bool negative, std::uint64_t q) {
     }
     if (n > w) return stars(dst, w);
     char* p = dst + w;
-    switch (d) {  // the decimals (constant divisors for the usual ones)
-        case 0:
-            break;
-        case 1:
-            *--p = static_cast<char>('0' + q % 10);
-            q /= 10;
-            break;
-        case 2:
+    // The decimals two at a time, in 32-bit arithmetic for the usual magnitudes.
+    auto decimals = [&](auto& x) {
+        int k = d;
+        for (; k >= 2; k -= 2) {
             p -= 2;
-            std::memcpy(p, kDigitPairs + 2 * (q % 100), 2);
-            q /= 100;
-            break;
-        case 3:
-            p -= 2;
-            std::memcpy(p, kDigitPairs + 2 * (q % 100), 2);
-            *--p = static_cast<char>('0' + q / 100 % 10);
-            q /= 1000;
-            break;
-        default:
-            for (int k = 0; k < d; ++k) {
-                *--p = static_cast<char>('0' + q % 10);
-                q /= 10;
-            }
+            std::memcpy(p, kDigitPairs + 2 * (x % 100), 2);
+            x /= 100;
+        }
+        if (k == 1) {
+            *--p = static_cast<char>('0' + x % 10);
+            x /= 10;
+        }
+    };
+    if (q <= 0xffffffffu) {
+        std::uint32_t x = static_cast<std::uint32_t>(q);
+        decimals(x);
+        q = x;
+    } else {
+        decimals(q);
     }
     *--p = '.';
     if (!dropZero) p = wholeDigits(p, q);
@@ -227,6 +223,14 @@ bool fastFixed(char* dst, int w, int d, float value) {
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     int be = static_cast<int>((bits >> 23) & 0xff);
+    if (be >= 100 && be < 150 && d <= 9) {  // 2^-27 to 2^23, the flows and volumes of a report
+        const std::uint64_t n = ((bits & 0x7fffffu) | 0x800000u) * kPow10[d];  // below 2^54
+        const int s = 150 - be;
+        std::uint64_t q = n >> s;
+        q += ((n & ((std::uint64_t{1} << s) - 1)) + (q & 1)) > (std::uint64_t{1} << (s - 1)) ? 1 : 0;
+        layFixed(dst, w, d, (bits >> 31) != 0, q);
+        return true;
+    }
     if (be == 0xff) return false;
     std::uint64_t m = bits & 0x7fffffu;
     int e = -149;
