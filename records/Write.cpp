@@ -219,7 +219,7 @@ inline bool scaledWhole(std::uint64_t m, int e, int d, std::uint64_t& q) {
     if (negative) *--p = '-';
 }
 
-bool fastFixed(char* dst, int w, int d, float value) {
+[[gnu::always_inline]] inline bool fastFixed(char* dst, int w, int d, float value) {
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     int be = static_cast<int>((bits >> 23) & 0xff);
@@ -268,7 +268,7 @@ bool fastFixed(char* dst, int w, int d, double value) {
 
 // The fields into columns that hold blanks already (the runs of fields of a record).
 template <class T>
-void blankF(char* dst, int w, int d, T value) {
+[[gnu::always_inline]] inline void blankF(char* dst, int w, int d, T value) {
     if (!fastFixed(dst, w, d, value)) writeFixed(dst, w, d, value);
 }
 
