@@ -27,9 +27,12 @@ void ReportStreams::write(int stream, std::string_view text) {
 }
 
 platform::OutputFile& ReportStreams::file(int stream) {
+    if (last_ && stream == lastStream_) return *last_;  // lines mostly go where the last one went
     auto it = files_.find(stream);
     if (it == files_.end()) it = files_.emplace(stream, platform::OutputFile::create(fileName(stream))).first;
-    return *it->second;
+    lastStream_ = stream;
+    last_ = it->second.get();
+    return *last_;
 }
 
 void ReportStreams::flushAll() {

@@ -42,6 +42,8 @@ private:
 
     bool inMemory_;
     std::map<int, std::unique_ptr<platform::OutputFile>> files_;
+    int lastStream_ = 0;
+    platform::OutputFile* last_ = nullptr;  // the file of lastStream_
     std::map<int, std::string> memory_;
 };
 
