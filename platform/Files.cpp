@@ -2,8 +2,12 @@
 #include "platform/Files.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,6 +100,21 @@ std::unique_ptr<OutputFile> OutputFile::create(const std::string& name) {
     return std::unique_ptr<OutputFile>(new OutputFile(name, fd));
 }
 
+// The thread that writes a file's full buffers while the run goes on.
+struct OutputFile::Writer {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string pending;  // the buffer being written
+    bool busy = false;    // `pending` is handed over and not yet written
+    bool closing = false;
+    int error = 0;        // errno of a failed write, not yet reported
+    std::thread thread;
+};
+
+OutputFile::OutputFile(std::string name, int fd) : name_(std::move(name)), fd_(fd) {
+    buffer_.reserve(kBufferSize + 4096);
+}
+
 OutputFile::~OutputFile() {
     try {
         flush();
@@ -103,13 +122,82 @@ OutputFile::~OutputFile() {
         std::string m = std::string(e.what()) + "\n";
         if (::write(2, m.data(), m.size()) < 0) { /* nowhere left to tell */ }
     }
+    if (writer_) {
+        {
+            std::lock_guard<std::mutex> lock(writer_->mutex);
+            writer_->closing = true;
+        }
+        writer_->changed.notify_all();
+        if (writer_->thread.joinable()) writer_->thread.join();
+    }
     if (fd_ >= 0) ::close(fd_);
 }
 
+void OutputFile::fail(int error) {
+    buffer_.clear();
+    throw FileError(FileError::Kind::Other, name_, name_ + ": cannot be written: " + std::strerror(error));
+}
+
+void OutputFile::waitForWriter() {
+    if (!writer_) return;
+    Writer& w = *writer_;
+    std::unique_lock<std::mutex> lock(w.mutex);
+    w.changed.wait(lock, [&] { return !w.busy; });
+    if (w.error != 0) {
+        const int e = w.error;
+        w.error = 0;  // reported once, as a write that failed at once would be
+        lock.unlock();
+        fail(e);
+    }
+}
+
+void OutputFile::handOff() {
+    if (!writer_) {
+        writer_ = std::make_unique<Writer>();
+        writer_->pending.reserve(kBufferSize + 4096);
+        try {
+            writer_->thread = std::thread(&OutputFile::writeHandedOff, this);
+        } catch (const std::system_error&) {  // no thread to be had: the buffer is written at once
+            writer_.reset();
+            return flush();
+        }
+    }
+    waitForWriter();
+    {
+        std::lock_guard<std::mutex> lock(writer_->mutex);
+        std::swap(buffer_, writer_->pending);  // the written buffer comes back empty, its room kept
+        writer_->busy = true;
+    }
+    writer_->changed.notify_all();
+}
+
+void OutputFile::writeHandedOff() {
+    Writer& w = *writer_;
+    std::unique_lock<std::mutex> lock(w.mutex);
+    for (;;) {
+        w.changed.wait(lock, [&] { return w.busy || w.closing; });
+        if (!w.busy) return;
+        lock.unlock();
+        const int e = writeOut(w.pending);
+        w.pending.clear();
+        lock.lock();
+        w.error = e;
+        w.busy = false;
+        w.changed.notify_all();
+    }
+}
+
 void OutputFile::flush() {
+    waitForWriter();  // then nothing else writes the file
+    const int e = writeOut(buffer_);
+    buffer_.clear();
+    if (e != 0) fail(e);
+}
+
+int OutputFile::writeOut(const std::string& text) {
     std::size_t done = 0;
-    while (done < buffer_.size()) {
-        ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    while (done < text.size()) {
+        ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             int e = errno;
@@ -117,18 +205,17 @@ void OutputFile::flush() {
             // report and the results file end on a whole record.
             if (::ftruncate(fd_, static_cast<off_t>(wholeLines_)) == 0)
                 ::lseek(fd_, static_cast<off_t>(wholeLines_), SEEK_SET);
-            buffer_.clear();
-            throw FileError(FileError::Kind::Other, name_, name_ + ": cannot be written: " + std::strerror(e));
+            return e;
         }
         const std::size_t from = done;
         done += static_cast<std::size_t>(n);
-        const std::size_t lineEnd = buffer_.rfind('\n', done - 1);
+        const std::size_t lineEnd = text.rfind('\n', done - 1);
         if (lineEnd != std::string::npos && lineEnd >= from) {
             const off_t at = ::lseek(fd_, 0, SEEK_CUR);
             if (at >= 0) wholeLines_ = static_cast<long long>(at) - static_cast<long long>(done - lineEnd - 1);
         }
     }
-    buffer_.clear();
+    return 0;
 }
 
 std::string OutputFile::readBack() {

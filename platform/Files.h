@@ -66,15 +66,16 @@ public:
 
     void write(std::string_view text) {
         buffer_.append(text);
-        if (buffer_.size() >= kBufferSize) flush();
+        if (buffer_.size() >= kBufferSize) handOff();
     }
     // A record laid out by `layout` (records::format), assembled straight in the buffer.
     template <class... A>
     void record(const records::Layout& layout, const A&... args) {
         records::append(buffer_, layout, args...);
-        if (buffer_.size() >= kBufferSize) flush();
+        if (buffer_.size() >= kBufferSize) handOff();
     }
-    // Writes the buffer out; a failed write is FileError(Other) naming the file.
+    // Writes the buffer out, and waits for the writes handed off before; a failed write is
+    // FileError(Other) naming the file.
     void flush();
     // Ends the file at the current position and reads it back from the start; later writes
     // continue at its end.
@@ -83,11 +84,23 @@ public:
 
 private:
     static constexpr std::size_t kBufferSize = 1 << 16;
-    OutputFile(std::string name, int fd) : name_(std::move(name)), fd_(fd) { buffer_.reserve(kBufferSize + 4096); }
+    OutputFile(std::string name, int fd);
+    // A full buffer goes to the file's own writer thread, which writes it while the run fills
+    // the next one; a failed write is FileError(Other) at the next hand-off or flush.
+    void handOff();
+    void writeHandedOff();  // the writer thread: each buffer handed off, in turn, until closing
+    // The writes of one buffer: 0, or the errno of a write that failed (the file is then cut
+    // back to the end of its last whole line). Only one thread at a time writes a file.
+    int writeOut(const std::string& text);
+    [[noreturn]] void fail(int error);
+    void waitForWriter();  // the writer idle; its failure, if any, is thrown here
+
     std::string name_;
     int fd_;
     std::string buffer_;
     long long wholeLines_ = 0;  // length of the file up to the end of its last whole line
+    struct Writer;
+    std::unique_ptr<Writer> writer_;  // started at the first hand-off
 };
 
 bool fileExists(const std::string& name);

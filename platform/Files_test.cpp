@@ -2,6 +2,7 @@
 // writes, the results file read back, and the message of an unreadable field.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,10 @@
 #include "platform/Files.h"
 #include "records/Layout.h"
 #include "records/Read.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using platform::FileError;
@@ -137,4 +142,44 @@ TEST(OutputFile, ReadBackGivesEverythingWrittenAndWritingGoesOn) {
     EXPECT_EQ(out->readBack(), all);
     out.reset();
     EXPECT_EQ(contents(name), all);
+}
+
+// A disk that fills while a full buffer is written in the background: the failure is not lost
+// (the next write or the flush reports it, naming the file) and the file ends on its last
+// whole line, the lines before it all there in order.
+TEST(OutputFile, AFullDiskInTheMiddleOfARunIsReportedAndTheFileKeepsWholeLines) {
+    Folder dir;
+    const std::string name = dir / "FLOWAC.RPT";
+    constexpr rlim_t limit = 300 * 1024;  // the disk is full after 300 KB
+    auto line = [](int k) { return "LINE " + std::to_string(k) + " OF A REPORT THAT DOES NOT FIT"; };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {  // the limit holds for this process only
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit r{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &r);
+        int status = 3;  // no failure reported
+        int k = 0;
+        try {
+            auto out = OutputFile::create(name);
+            for (; k < 100000; ++k) out->write(line(k) + "\n");
+            out->flush();
+        } catch (const FileError& e) {
+            status = std::string(e.what()).rfind(name + ": cannot be written: ", 0) == 0 ? 0 : 4;
+            if (k > 20000) status = 5;  // reported long after it happened (800 KB of lines later)
+        }
+        ::_exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string text = contents(name);
+    EXPECT_LE(text.size(), limit);
+    EXPECT_GT(text.size(), limit - 100);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    std::istringstream in(text);
+    std::string got;
+    for (int k = 0; std::getline(in, got); ++k) ASSERT_EQ(got, line(k));
 }
