@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "records/Write.h"
 
@@ -79,6 +80,24 @@ void stonyGateFloodControl(Storal& s) {
 
 namespace {
 
+constexpr int passDigits = 5;  // the I5 of a pass line
+
+// The whole number right-justified in the w columns at `field` made one more (it stays within
+// them: pass numbers end at passLimit).
+void countUp(char* field, int w) {
+    for (int i = w - 1; i >= 0; --i) {
+        if (field[i] == ' ') {
+            field[i] = '1';
+            return;
+        }
+        if (field[i] != '9') {
+            ++field[i];
+            return;
+        }
+        field[i] = '0';
+    }
+}
+
 // The users cannot hold the fill: the account keeps its last pass.
 bool runaway(const ReservoirAccount& a, std::string& console) {
     console += records::format(runawayLine, a.accountName);
@@ -122,12 +141,20 @@ bool allocateAccount(Storal& s, int r, std::string& console, std::vector<float>*
         if (excess <= 0.01f) return true;
         if (!changed && sameAmount) {
             // The pass gave every user what it had and left the amount it started with: each
-            // pass up to the limit repeats it, and only its line changes (the pass number).
-            std::string line = records::format(traceLine, 0, amountLeft);
-            for (++pass; pass <= passLimit; ++pass) {
-                records::writeI(line.data() + 1, 5, pass);
-                console += line;
-                if (amounts) amounts->push_back(amountLeft);
+            // pass up to the limit repeats it, and only its line changes (the pass number,
+            // counted up in the text of the line before).
+            if (pass < passLimit) {
+                const std::string first = records::format(traceLine, pass + 1, amountLeft);
+                const std::size_t width = first.size(), count = static_cast<std::size_t>(passLimit - pass);
+                const std::size_t at = console.size();
+                console.resize(at + width * count);
+                char* line = console.data() + at;
+                std::memcpy(line, first.data(), width);
+                for (std::size_t k = 1; k < count; ++k, line += width) {
+                    std::memcpy(line + width, line, width);
+                    countUp(line + width + 1, passDigits);
+                }
+                if (amounts) amounts->insert(amounts->end(), count, amountLeft);
             }
             return runaway(a, console);
         }
