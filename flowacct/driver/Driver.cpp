@@ -75,6 +75,7 @@ bool receivesDay(const State& s, int e) {
 }
 
 void dayLoop(State& s, ReportStreams& streams, output::ResultsFile& results) {
+    output::DayPages laidOut;  // the day's pages, laid out once for the streams that get the same
     for (s.day = 1; s.day <= s.lastDay; ++s.day) {
         engine::prepareDay(s, streams);
         if (s.day < 5) continue;  // lead-in days: lags and gain averages need earlier days
@@ -84,7 +85,7 @@ void dayLoop(State& s, ReportStreams& streams, output::ResultsFile& results) {
             if (!receivesDay(s, e)) continue;
             s.reportStream = e;
             // The run date is taken afresh for every page: a run past midnight shows both dates.
-            output::writeDayPages(s, streams, platform::runDate());
+            output::writeDayPages(s, streams, platform::runDate(), laidOut);
         }
         s.reportStream = s.reportStreams(1);
         if (engine::endOfDayStorageRule(s)) output::writeStorageNote(s, streams);

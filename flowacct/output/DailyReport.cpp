@@ -99,15 +99,28 @@ std::string runDateText(const platform::Date& d) {
 }
 
 void writeDayPages(network::State& s, ReportStreams& streams, const platform::Date& runDate) {
-    writeHeading(s, streams, runDate);
-    writeReachTable(s, streams);
+    DayPages laidOut;
+    writeDayPages(s, streams, runDate, laidOut);
+}
 
-    // The gate: counts reach tables written (two streams advance it by two a day).
+void writeDayPages(network::State& s, ReportStreams& streams, const platform::Date& runDate, DayPages& laidOut) {
+    // The gate: counts reach tables written (two streams advance it by two a day). Nothing on
+    // the heading and the reach table depends on it, so it is decided first.
     ++s.storageReportCounter;
     const bool due = s.day == s.measuredDays || s.day == 5 || s.storageReportCounter == s.control.storageTableInterval;
-    if (!due) return;
-    s.storageReportCounter = 0;
-    if (s.dayTotal(5) > 0.1f) writeStorageSection(s, streams);
+    if (due) s.storageReportCounter = 0;
+    const bool section = due && s.dayTotal(5) > 0.1f;
+
+    const bool same = laidOut.day == s.day && laidOut.section == section && laidOut.runDate.year == runDate.year &&
+                      laidOut.runDate.month == runDate.month && laidOut.runDate.day == runDate.day;
+    if (!same) {
+        ReportStreams pages;  // laid out in memory, then written to the stream in one piece
+        writeHeading(s, pages, runDate);
+        writeReachTable(s, pages);
+        if (section) writeStorageSection(s, pages);
+        laidOut = DayPages{s.day, runDate, section, pages.text(s.reportStream)};
+    }
+    streams.write(s.reportStream, laidOut.text);
 }
 
 void writeStorageNote(network::State& s, ReportStreams& streams) {

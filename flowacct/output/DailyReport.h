@@ -17,6 +17,19 @@ namespace flowacct::output {
 // the storage-section gate (storageReportCounter) and, when due, the storage section.
 void writeDayPages(network::State& s, ReportStreams& streams, const platform::Date& runDate);
 
+// The pages of a day as laid out for one stream: another stream that gets the day on the same
+// run date, with the storage section or without it alike, gets the same text.
+struct DayPages {
+    int day = 0;  // none yet
+    platform::Date runDate{};
+    bool section = false;
+    std::string text;
+};
+
+// As writeDayPages; the pages are laid out once a day for the streams that get the same text
+// (`laidOut` keeps them from one stream to the next).
+void writeDayPages(network::State& s, ReportStreams& streams, const platform::Date& runDate, DayPages& laidOut);
+
 // The note of the end-of-day storage rule, to each entry of s.reportStreams in order up to
 // the first entry of 0 or less.
 void writeStorageNote(network::State& s, ReportStreams& streams);

@@ -170,6 +170,28 @@ TEST(DayPages, StorageSectionGateOverTwoStreams) {
     // 0.1 cfs or less: never written, and the counter is still set back when it was due.
     EXPECT_EQ(sections(1, 0.1f), "");
 
+    // The pages laid out once for the streams that get the same (as the day loop does) are the
+    // pages each stream gets laid out on its own, also when the run date changes between them.
+    for (int interval : {0, 1, 4}) {
+        State apart = oneReach(network::currentProfile), once = apart;
+        ReportStreams alone, shared;
+        flowacct::output::DayPages laidOut;
+        for (State* t : {&apart, &once}) {
+            t->control.storageTableInterval = interval;
+            t->dayTotal(5) = 1.0f;
+        }
+        for (int day = 5; day <= 12; ++day) {
+            for (int stream : {2, 3, 9}) {
+                const platform::Date date = day == 8 && stream == 9 ? platform::Date{2023, 11, 15} : runDate;
+                apart.day = once.day = day;
+                apart.reportStream = once.reportStream = stream;
+                writeDayPages(apart, alone, date);
+                writeDayPages(once, shared, date, laidOut);
+            }
+        }
+        for (int stream : {2, 3, 9}) EXPECT_EQ(shared.text(stream), alone.text(stream)) << interval << "/" << stream;
+    }
+
     State s = oneReach(network::currentProfile);
     s.control.storageTableInterval = 3;
     s.day = 6;
