@@ -44,6 +44,14 @@ std::string ReportStreams::text(int stream) const {
     return it == memory_.end() ? std::string() : it->second;
 }
 
+std::string ReportStreams::take(int stream) {
+    auto it = memory_.find(stream);
+    if (it == memory_.end()) return std::string();
+    std::string t = std::move(it->second);
+    memory_.erase(it);
+    return t;
+}
+
 void reportMessage(ReportStreams& streams, const network::State& state, std::string_view text) {
     std::string t(text);
     if (t.empty() || t.back() != '\n') t.push_back('\n');

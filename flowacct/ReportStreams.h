@@ -34,6 +34,8 @@ public:
     void flushAll();
     // What stream n received (in memory mode; in file mode, empty).
     std::string text(int stream) const;
+    // As text, leaving the stream empty.
+    std::string take(int stream);
 
     static std::string fileName(int stream);  // FLOWAC.RPT, FLOWAC.R03, FLOWAC.R120
 

@@ -118,7 +118,7 @@ void writeDayPages(network::State& s, ReportStreams& streams, const platform::Da
         writeHeading(s, pages, runDate);
         writeReachTable(s, pages);
         if (section) writeStorageSection(s, pages);
-        laidOut = DayPages{s.day, runDate, section, pages.text(s.reportStream)};
+        laidOut = DayPages{s.day, runDate, section, pages.take(s.reportStream)};
     }
     streams.write(s.reportStream, laidOut.text);
 }
