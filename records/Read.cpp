@@ -42,6 +42,24 @@ ReadError::ReadError(std::string file, int line, int firstColumn, int lastColumn
       field_(std::move(field)) {}
 
 bool parseI(std::string_view text, std::int32_t& ival, const char*& why) {
+    {  // the usual field: blanks, an optional sign, then one to nine digits to its end
+        const std::size_t n = text.size();
+        std::size_t i = 0;
+        while (i < n && text[i] == ' ') ++i;
+        const bool minus = i < n && text[i] == '-';
+        if (i < n && (minus || text[i] == '+')) ++i;
+        const std::size_t first = i;
+        std::int32_t v = 0;
+        for (; i < n && i - first < 9; ++i) {
+            const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
+            if (digit >= 10) break;
+            v = v * 10 + static_cast<std::int32_t>(digit);
+        }
+        if (i == n && i > first) {
+            ival = minus ? -v : v;
+            return true;
+        }
+    }
     bool negative = false, sign = false, digits = false;
     std::int64_t v = 0;
     for (char c : text) {
