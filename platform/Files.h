@@ -77,6 +77,11 @@ public:
     // Writes the buffer out, and waits for the writes handed off before; a failed write is
     // FileError(Other) naming the file.
     void flush();
+    // Hands what the buffer holds to the file's writer thread now, in one piece, without waiting
+    // for it to be written (a failed write is reported as by write).
+    void writeBehind() {
+        if (!buffer_.empty()) handOff();
+    }
     // Ends the file at the current position and reads it back from the start; later writes
     // continue at its end.
     std::string readBack();

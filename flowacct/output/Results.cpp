@@ -128,9 +128,10 @@ std::string dayRecords(const network::State& s) {
 }
 
 void ResultsFile::appendDay(const network::State& s) {
-    // The whole day in one write, flushed at once: the file never ends inside a day's records.
+    // The whole day in one write, handed to the file's writer at once: the file never ends
+    // inside a day's records.
     nal_.write(dayRecords(s));
-    nal_.flush();
+    nal_.writeBehind();
 }
 
 namespace {
