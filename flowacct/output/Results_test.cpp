@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <unistd.h>
 #include "records/Read.h"
 #include "records/Write.h"
@@ -150,6 +151,37 @@ TEST(ResultsFile, ListingLinesAreTheRecordsReadAndWrittenBack) {
             << "record \"" << line << "\"";
     }
     EXPECT_GT(compared, fields.size() * 2);
+}
+
+// The listing of a long file (many blocks of the report) is the listing of its records one by
+// one: records of every kind (a line cut short, CR LF, an unreadable field, an empty line), the
+// limit falling inside the file, the last line with and without its end.
+TEST(ResultsFile, ListingOfALongFileIsTheListingOfItsRecordsInOrder) {
+    const std::vector<std::string> records = {
+        "13185000F2012075     114.0     115.0     101.0      -0.5  19110113",
+        "99999902M2012075       6.5",
+        "13190100D2012075      12.3**********       0.1    -125.0       0.0",
+        "13190100D2012075      12.3       0.2       0.1    -125.0 1048576.1\r",
+        "",
+        "13190100R2012075   1234.5"};
+    std::string text, oneByOne;
+    const int count = 12000;  // about 700 KB
+    for (int k = 0; k < count; ++k) {
+        const std::string& r = records[static_cast<std::size_t>(k * 7 % 6)];
+        const std::string line = r.substr(0, 9) + std::to_string(2012000 + k % 366).substr(0, 7) + r.substr(std::min<std::size_t>(16, r.size()));
+        text += line + "\n";
+        if (k <= 9000) oneByOne += listingLines("FLOWAC.NAL", line + "\n", 0);
+    }
+    EXPECT_EQ(listingLines("FLOWAC.NAL", text, 9000), oneByOne);
+    std::string all;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        all += listingLines("FLOWAC.NAL", text.substr(at, end + 1 - at), 0);
+        at = end + 1;
+    }
+    EXPECT_EQ(listingLines("FLOWAC.NAL", text, count + 5), all);
+    text.pop_back();  // the last line without its end lists alike
+    EXPECT_EQ(listingLines("FLOWAC.NAL", text, count + 5), all);
 }
 
 // A results file written day by day, then listed with limits 0, 1 and more than the file holds.
