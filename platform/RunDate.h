@@ -6,6 +6,7 @@ namespace platform {
 
 struct Date {
     int year, month, day;
+    friend bool operator==(const Date&, const Date&) = default;
 };
 
 Date runDate();

@@ -80,7 +80,9 @@ void stonyGateFloodControl(Storal& s) {
 
 namespace {
 
-constexpr int passDigits = 5;  // the I5 of a pass line
+// The pass number of a pass line: its I5 after the 1X.
+constexpr records::Item passField = traceLine[1];
+static_assert(traceLine[0].edit == records::Edit::X && passField.edit == records::Edit::I);
 
 // The whole number right-justified in the w columns at `field` made one more (it stays within
 // them: pass numbers end at passLimit).
@@ -152,7 +154,7 @@ bool allocateAccount(Storal& s, int r, std::string& console, std::vector<float>*
                 std::memcpy(line, first.data(), width);
                 for (std::size_t k = 1; k < count; ++k, line += width) {
                     std::memcpy(line + width, line, width);
-                    countUp(line + width + 1, passDigits);
+                    countUp(line + width + traceLine[0].w, passField.w);
                 }
                 if (amounts) amounts->insert(amounts->end(), count, amountLeft);
             }

@@ -205,7 +205,7 @@ bool groupFactors(State& s, int g, int h, const ShareOrder& order) {
 void prorationFactors(State& s, int g, int h) { groupFactors(s, g, h, shareOrder(s)); }
 
 namespace {
-bool takeForRight(State& s, ReportStreams& streams, int ir, bool groupOfOne, std::string* trace);
+bool takeForRight(State& s, ReportStreams& streams, int ir, bool groupOfOne);
 }  // namespace
 
 bool shareGroupShortage(State& s, ReportStreams& streams, int g, int h) {
@@ -224,11 +224,13 @@ bool shareGroupShortage(State& s, ReportStreams& streams, int g, int h) {
         if (!repeated) {
             bool changed = groupFactors(s, g, h, order);
             for (int ir = g; ir <= h; ++ir)
-                if (takeForRight(s, streams, ir, false, nullptr)) changed = true;
+                if (takeForRight(s, streams, ir, false)) changed = true;
             repeating = !changed;
         } else if (s.control.iterationTrace > 0) {
             if (!traceKept) {
-                for (int ir = g; ir <= h; ++ir) takeForRight(s, streams, ir, false, &repeatedTrace);
+                ReportStreams kept;  // the lines of one pass, laid out in memory
+                for (int ir = g; ir <= h; ++ir) takeForRight(s, kept, ir, false);
+                repeatedTrace = kept.take(s.reportStream);
                 traceKept = true;
             }
             streams.write(s.reportStream, repeatedTrace);
@@ -251,9 +253,8 @@ bool shareGroupShortage(State& s, ReportStreams& streams, int g, int h) {
 
 namespace {
 
-// The take of right ir (as allocateRight); true when it changed the state. The trace line goes
-// to `trace` when one is given, else to the report.
-bool takeForRight(State& s, ReportStreams& streams, int ir, bool groupOfOne, std::string* trace) {
+// The take of right ir (as allocateRight); true when it changed the state.
+bool takeForRight(State& s, ReportStreams& streams, int ir, bool groupOfOne) {
     const int dv = allocatedDiversion(s, ir);
     if (dv == 0) return false;
     const int r = s.divReach(dv);
@@ -315,14 +316,9 @@ bool takeForRight(State& s, ReportStreams& streams, int ir, bool groupOfOne, std
         s.divStorageCfs(dv) -= take;
         if (type >= 0) s.reachNaturalFlowDiverted(r) += take;
     }
-    if (s.control.iterationTrace > 0) {
-        if (trace)
-            records::append(*trace, traceLine, ir, s.reachRemainingNaturalFlow(r), s.divStorageCfs(dv),
-                            s.prorationFactor(r));
-        else
-            streams.line(s.reportStream, traceLine, ir, s.reachRemainingNaturalFlow(r), s.divStorageCfs(dv),
-                         s.prorationFactor(r));
-    }
+    if (s.control.iterationTrace > 0)
+        streams.line(s.reportStream, traceLine, ir, s.reachRemainingNaturalFlow(r), s.divStorageCfs(dv),
+                     s.prorationFactor(r));
     // a take that comes to nothing still counts: only a pass of no takes at all repeats itself
     return took || !sameBits(available, s.availableCfs(ir));
 }
@@ -330,7 +326,7 @@ bool takeForRight(State& s, ReportStreams& streams, int ir, bool groupOfOne, std
 }  // namespace
 
 void allocateRight(State& s, ReportStreams& streams, int ir, bool groupOfOne) {
-    takeForRight(s, streams, ir, groupOfOne, nullptr);
+    takeForRight(s, streams, ir, groupOfOne);
 }
 
 void allocateRights(State& s, ReportStreams& streams) {

@@ -111,9 +111,7 @@ void writeDayPages(network::State& s, ReportStreams& streams, const platform::Da
     if (due) s.storageReportCounter = 0;
     const bool section = due && s.dayTotal(5) > 0.1f;
 
-    const bool same = laidOut.day == s.day && laidOut.section == section && laidOut.runDate.year == runDate.year &&
-                      laidOut.runDate.month == runDate.month && laidOut.runDate.day == runDate.day;
-    if (!same) {
+    if (laidOut.day != s.day || laidOut.section != section || laidOut.runDate != runDate) {
         ReportStreams pages;  // laid out in memory, then written to the stream in one piece
         writeHeading(s, pages, runDate);
         writeReachTable(s, pages);

@@ -30,7 +30,18 @@ constexpr Layout listingRead{"I8, A1, I7, 10F10.1"};
 constexpr Layout listingLine{"6X, I8, A1, I7, 10F10.1"};
 constexpr Layout pageBreak{"'1'"};
 
-constexpr int listedValues = 10;
+// The columns of a listed record, as the two layouts give them.
+constexpr records::Item idField = listingRead[0], typeField = listingRead[1], dateField = listingRead[2],
+                        valueField = listingRead[3];
+static_assert(idField.edit == records::Edit::I && typeField.edit == records::Edit::A &&
+              dateField.edit == records::Edit::I && valueField.edit == records::Edit::F);
+static_assert(valueField.w == 10 && valueField.d == 1, "writtenTenths reads the columns of F10.1");
+static_assert(listingLine[0].edit == records::Edit::X);
+constexpr int listedValues = valueField.repeat;
+constexpr std::size_t shift = static_cast<std::size_t>(listingLine[0].w);  // the listing's 6X
+constexpr std::size_t frameColumns = static_cast<std::size_t>(idField.w + typeField.w + dateField.w);
+constexpr std::size_t valueColumns = static_cast<std::size_t>(valueField.w);
+constexpr Layout listedValue{"F10.1"};  // one value of the listing, read on its own
 
 // One listed record: identifier, type letter, date key and ten values.
 struct Listed {
@@ -138,26 +149,18 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The digits from `at` that the writer puts in a number: at least one, no leading zero but a
-// lone one; their count, 0 when there are none or a leading zero.
-std::size_t writtenDigits(std::string_view f, std::size_t at, std::size_t& end) {
-    end = at;
-    while (end < f.size() && isDigit(f[end])) ++end;
-    const std::size_t n = end - at;
-    if (n == 0 || (n > 1 && f[at] == '0')) return 0;
-    return n;
-}
-
-// A field as the writer lays out an Iw value: blanks, an optional minus, the digits to the end
-// of the field (no -0). Read as I and written back it is the same text.
+// A field as the writer lays out an Iw value: blanks, an optional minus, one to nine digits to
+// the end of the field, no leading zero but a lone one, no -0. Read as I and written back it is
+// the same text.
 bool writtenWhole(std::string_view f) {
     std::size_t i = 0;
     while (i < f.size() && f[i] == ' ') ++i;
     const bool negative = i < f.size() && f[i] == '-';
     if (negative) ++i;
-    std::size_t end;
-    const std::size_t n = writtenDigits(f, i, end);
-    return n >= 1 && n <= 9 && end == f.size() && !(negative && f[i] == '0');
+    const std::size_t first = i;
+    while (i < f.size() && isDigit(f[i])) ++i;
+    const std::size_t n = i - first;
+    return i == f.size() && n >= 1 && n <= 9 && (f[first] != '0' || (n == 1 && !negative));
 }
 
 // A field as the writer lays out an F10.1 value below a million: blanks, an optional minus,
@@ -176,16 +179,12 @@ bool writtenTenths(std::string_view f) {
     return true;
 }
 
-constexpr std::size_t frameColumns = 16;  // I8, A1, I7
-constexpr std::size_t valueColumns = 10;  // F10.1
-
-constexpr Layout listedValue{"F10.1"};
-
 // The listing line of a record whose frame and values are whole fields as the writer makes
-// them: the record shifted right by 6 columns, each value that reads back as it stands copied,
-// any other read and written again (a date in a value's columns), the missing ones 0.0. False,
-// with nothing appended, for any other record. `value` is room for reading one value.
-bool copyListed(std::string_view line, std::string& out, records::Record& value) {
+// them: the record shifted right, each value that reads back as it stands copied, any other
+// read and written again (a date in a value's columns), the missing ones as `zero` (0.0 as the
+// writer lays it out). False, with nothing appended, for any other record. `value` is room for
+// reading one value.
+bool copyListed(std::string_view line, std::string& out, records::Record& value, std::string_view zero) {
     if (line.size() < frameColumns) return false;
     std::size_t present = (line.size() - frameColumns) / valueColumns;
     if (present >= listedValues) {
@@ -193,8 +192,10 @@ bool copyListed(std::string_view line, std::string& out, records::Record& value)
     } else if ((line.size() - frameColumns) % valueColumns != 0) {
         return false;  // a value cut short
     }
-    if (!writtenWhole(line.substr(0, 8)) || !writtenWhole(line.substr(9, 7))) return false;
-    constexpr std::size_t shift = 6;
+    constexpr std::size_t dateAt = static_cast<std::size_t>(idField.w + typeField.w);
+    if (!writtenWhole(line.substr(0, static_cast<std::size_t>(idField.w))) ||
+        !writtenWhole(line.substr(dateAt, static_cast<std::size_t>(dateField.w))))
+        return false;
     const std::size_t start = out.size();
     out.resize(start + shift + frameColumns + listedValues * valueColumns + 1);
     char* const listed = out.data() + start;
@@ -209,10 +210,10 @@ bool copyListed(std::string_view line, std::string& out, records::Record& value)
             out.resize(start);
             return false;
         }
-        records::writeF(listed + shift + at, valueColumns, 1, value.f(0));
+        records::writeF(listed + shift + at, valueField.w, valueField.d, value.f(0));
     }
     for (std::size_t v = present; v < listedValues; ++v)
-        std::memcpy(listed + shift + frameColumns + v * valueColumns, "       0.0", valueColumns);
+        std::memcpy(listed + shift + frameColumns + v * valueColumns, zero.data(), valueColumns);
     listed[shift + frameColumns + listedValues * valueColumns] = '\n';
     return true;
 }
@@ -225,9 +226,10 @@ void listRecords(const std::string& fileName, std::string text, int limit, std::
     platform::InputFile in = platform::InputFile::fromText(fileName, std::move(text));
     std::string_view line;
     records::Record value;
+    const std::string zero = records::format(listedValue, 0.0f).substr(0, valueColumns);
     int count = 0;
     while (in.next(line)) {
-        if (!copyListed(line, out, value)) {
+        if (!copyListed(line, out, value, zero)) {
             const Listed l = readListed(line, fileName, in.lineNo());
             records::append(out, listingLine, l.id, l.type, l.date, l.value);
         }
