@@ -16,16 +16,48 @@ constexpr int reservoirStationNumbers[cap::reservoirs] = {13190000, 13194000, 13
 }  // namespace
 
 const Profile currentProfile{
-    "1.9PC", 30, 26, 30, 100, 1000, 7, 33,
-    {{2, 260624.0}, {2, 11600.0}, {1, 449530.0}, {3, 223019.0}, {1, 500.0}, {3, 41351.0}, {1, 0.0}},
-    true, true, false, true};
+    .version = "1.9PC",
+    .reaches = 30,
+    .gaugeNumbers = 26,
+    .flowStations = 30,
+    .diversions = 100,
+    .rights = 1000,
+    .storageRights = 7,
+    .keyDiversions = 33,
+    .storageRight = {{2, 260624.0}, {2, 11600.0}, {1, 449530.0}, {3, 223019.0}, {1, 500.0}, {3, 41351.0}, {1, 0.0}},
+    .hasCreditRights = true,
+    .hasReturnCredits = true,
+    .keyTransfer33to26 = true,
+    .drawsKeyDiversions11and12Only = false,
+    .storageRuleClearsKeyDiversions11and12Only = false,
+    .secondSystemRecordValues = 2,
+    .reportLayouts = ReportLayouts::current,
+    .averagingErrorEntry = 7,
+    .pauses = true,
+};
 
 // The legacy volumes 413770.4 and 36259.6 are held at single precision.
 const Profile legacyProfile{
-    "1.2 ", 25, 24, 25, 75, 850, 6, 24,
-    {{2, 260624.0}, {2, 11600.0}, {1, static_cast<double>(413770.4f)}, {3, 220366.0},
-     {1, static_cast<double>(36259.6f)}, {3, 44004.0}, {0, 0.0}},
-    false, false, true, false};
+    .version = "1.2 ",
+    .reaches = 25,
+    .gaugeNumbers = 24,
+    .flowStations = 25,
+    .diversions = 75,
+    .rights = 850,
+    .storageRights = 6,
+    .keyDiversions = 24,
+    .storageRight = {{2, 260624.0}, {2, 11600.0}, {1, static_cast<double>(413770.4f)}, {3, 220366.0},
+                     {1, static_cast<double>(36259.6f)}, {3, 44004.0}, {0, 0.0}},
+    .hasCreditRights = false,
+    .hasReturnCredits = false,
+    .keyTransfer33to26 = false,
+    .drawsKeyDiversions11and12Only = true,
+    .storageRuleClearsKeyDiversions11and12Only = true,
+    .secondSystemRecordValues = 1,
+    .reportLayouts = ReportLayouts::legacy,
+    .averagingErrorEntry = 2,
+    .pauses = false,
+};
 
 State::State(const Profile& p) : profile(&p) {
     for (int r = 1; r <= p.gaugeNumbers; ++r) flowStationNo(r) = flowStationNumbers[r - 1];

@@ -8,6 +8,7 @@
 #include "flowacct/input/InputError.h"
 #include "flowacct/input/Lists.h"
 #include "flowacct/input/StorageTotals.h"
+#include "network/Decrees.h"
 #include "platform/Stop.h"
 
 namespace flowacct {
@@ -24,19 +25,20 @@ void checkAccountedRun(const State& s, ReportStreams& streams) {
     if (c.convergenceReach < 1 || c.convergenceReach > c.reachCount)
         input::refuseValue(streams, s, ind, "CONVERGENCE REACH (GROUP 1 VALUE 4)", c.convergenceReach,
                            "1 TO " + std::to_string(c.reachCount));
-    // The decree percentage tables hold two blocks from 1864-06-01 and three from 1894-07-02.
+    // The decree percentage tables cover two HALVERN blocks and three DASKE blocks.
+    namespace decree = network::decree;
     int halvern = 0, daske = 0;
     for (int i = 2; i <= c.rightCount; ++i) {
         if (s.rightDate(i) >= s.rightDate(i - 1)) continue;
-        if (s.rightDate(i) == 18640601) ++halvern;
-        if (s.rightDate(i) == 18940702) ++daske;
+        if (s.rightDate(i) == decree::halvernDate) ++halvern;
+        if (s.rightDate(i) == decree::daskeDate) ++daske;
     }
-    if (halvern > 2)
-        input::refuseValue(streams, s, "FLOWAC.RTS", "THE NUMBER OF BLOCKS RESTARTING AT 18640601", halvern,
-                           "AT MOST 2");
-    if (daske > 3)
-        input::refuseValue(streams, s, "FLOWAC.RTS", "THE NUMBER OF BLOCKS RESTARTING AT 18940702", daske,
-                           "AT MOST 3");
+    const auto refuseBlocks = [&](int date, int blocks, int most) {
+        input::refuseValue(streams, s, "FLOWAC.RTS", "THE NUMBER OF BLOCKS RESTARTING AT " + std::to_string(date),
+                           blocks, "AT MOST " + std::to_string(most));
+    };
+    if (halvern > decree::halvernBlocks) refuseBlocks(decree::halvernDate, halvern, decree::halvernBlocks);
+    if (daske > decree::daskeBlocks) refuseBlocks(decree::daskeDate, daske, decree::daskeBlocks);
     if (c.keyDiversionCount < s.profile->keyDiversions)
         input::refuseValue(streams, s, ind, "KEY DIVERSION COUNT (GROUP 1 VALUE 14)", c.keyDiversionCount,
                            std::to_string(s.profile->keyDiversions) + " WHEN DAYS ARE ACCOUNTED");

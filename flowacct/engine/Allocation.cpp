@@ -9,6 +9,7 @@
 #include <string>
 
 #include "flowacct/engine/StorageRights.h"
+#include "network/Decrees.h"
 #include "records/Layout.h"
 
 namespace flowacct::engine {
@@ -17,17 +18,15 @@ namespace {
 
 using network::State;
 
-// The three priority dates that may restart lower in the rights list (decree blocks).
-constexpr int halvernDate = 18640601;
-constexpr int daskeDate = 18940702;
-constexpr int decree1911Date = 19110113;
+using network::decree::daskeDate;
+using network::decree::date1911;
+using network::decree::halvernDate;
+using network::decree::isDecreeDate;
 
 constexpr records::Layout outOfOrderLine{"'1', '   RIGHT', I10, ' FOLLOWING', I10, ' IS OUT OF ORDER'"};
 constexpr records::Layout iterationLine{
     "' NUMBER OF ITERATIONS TO SATISFY', I10, ' RIGHTS HAS EXCEEDED 25', ' - RIGHT NUMBER', I6"};
 constexpr records::Layout traceLine{"' ', I5, 2F10.3, F10.7"};
-
-bool isDecreeDate(int date) { return date == halvernDate || date == daskeDate || date == decree1911Date; }
 
 // Right i+1 stands below right i in date: the run ends with the message (later right first).
 [[noreturn]] void outOfOrder(State& s, ReportStreams& streams, int i, bool pause) {
@@ -363,7 +362,7 @@ void decreeSteps(State& s, ReportStreams& streams) {
         switch (s.rightDate(i + 1)) {
             case halvernDate: ++s.halvernSteps; break;
             case daskeDate: ++s.daskeSteps; break;
-            case decree1911Date: break;
+            case date1911: break;
             default: outOfOrder(s, streams, i, true);
         }
     }

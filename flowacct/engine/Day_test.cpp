@@ -47,7 +47,7 @@ TEST(AccountDay, CreditsAndKeyDiversion33OnlyInTheCurrentBuild) {
         s.control.rightCount = 2;
         s.rightDate(1) = 18000102, s.rightAmount(1) = 3.7, s.rightDiv(1) = 1;
         s.rightDate(2) = 19000101, s.rightAmount(2) = 10, s.rightDiv(2) = 1;
-        if (c.profile->creditRights) s.creditRight(1) = 1;
+        if (c.profile->hasCreditRights) s.creditRight(1) = 1;
         s.reachActualFlow(25) = 1;  // the return-flow gauge of the first credit group
         ReportStreams streams;
         accountDay(s, streams);

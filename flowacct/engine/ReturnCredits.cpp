@@ -62,7 +62,7 @@ void shareGroup(const State& s, Credits& c, int first, int last, double t) {
 }  // namespace
 
 void returnCreditCalc(State& s) {
-    if (!s.profile->creditRights) return;
+    if (!s.profile->hasReturnCredits) return;
     Credits c;
     for (int k = 1; k <= creditRights; ++k) {
         c.creditShare[k] = 0;

@@ -17,7 +17,7 @@ constexpr double decree[8] = {3.7, 2.25, 7.65, 1.5, 0.3, 11.42, 1.03, 2.55};
 State creditState(const network::Profile& p = network::currentProfile) {
     State s(p);
     for (int n = 1; n <= p.keyDiversions; ++n) s.keyDiversion(n) = network::cap::diversionSlots;
-    if (p.creditRights)
+    if (p.hasReturnCredits)
         for (int n = 26; n <= 32; ++n) s.keyDiversion(n) = n - 25;
     for (int k = 1; k <= 8; ++k) {
         s.creditRight(k) = k;

@@ -21,7 +21,7 @@ void drawOnStorageRight4(State& s) {
     if (doy > 182 && doy < 305) return;  // 2 July to 31 October
     if (std::fabs(s.storageRightAmount(4) - s.storageRightStored(4)) <= 0.02f) return;  // full
     float flow = s.divCfs(s.k(11)) + s.divCfs(s.k(12));
-    if (s.profile->keyDiversions >= 25) flow += s.divCfs(s.k(25));
+    if (!s.profile->drawsKeyDiversions11and12Only) flow += s.divCfs(s.k(25));
     s.storageRightStored(4) -= flow * 1.9835f;
 }
 

@@ -80,9 +80,8 @@ bool endOfDayStorageRule(State& s) {
     const bool full = std::fabs(s.storageRightAmount(6) - s.storageRightStored(6)) <= 0.05f;
     if (!full || !(s.reservoirAccrualCfs(3) >= 0.05f)) return false;
     // the wildlife agency's and the federal accounts: no longer charged to the reservoirs
-    const bool has25 = s.profile->keyDiversions >= 25;
     for (int n : {11, 12, 25}) {
-        if (n == 25 && !has25) continue;
+        if (n == 25 && s.profile->storageRuleClearsKeyDiversions11and12Only) continue;
         s.divStorageUsedToDate(s.k(n)) = 0;
         s.divStorageRemaining(s.k(n)) = 0;
     }

@@ -118,7 +118,7 @@ void readRights(State& s, platform::InputFile& rts, ReportStreams& streams) {
         s.rightSeasonStart(i) = r.i(8);
         s.rightSeasonEnd(i) = r.i(9);
 
-        if (s.profile->creditRights && s.rightDate(i) == creditDate)
+        if (s.profile->hasCreditRights && s.rightDate(i) == creditDate)
             for (int c = 1; c <= 8; ++c)
                 if (s.rightAmount(i) == creditRights[c - 1].amount && s.rightDivNo(i) == creditRights[c - 1].divNo)
                     s.creditRight(c) = i;

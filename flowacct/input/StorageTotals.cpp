@@ -89,7 +89,7 @@ void readCarriedTotals(State& s, platform::InputFile& ald, platform::InputFile& 
         if (!alm.read(carriedSystem[5], r)) return;  // an empty file: nothing carried over
         for (int a = 1; a <= 5; ++a) s.storageRightStored(a) = r.d(2 + a);
         int held = 1;
-        const int second = s.profile->storageRights - 5;  // values of the second record: 2, legacy 1
+        const int second = s.profile->secondSystemRecordValues;  // storage rights 6.. it carries
         if (alm.read(carriedSystem[second], r)) {
             ++held;
             for (int a = 1; a <= second; ++a) s.storageRightStored(5 + a) = r.d(2 + a);

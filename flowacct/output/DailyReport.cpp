@@ -16,33 +16,51 @@ namespace {
 constexpr std::string_view monthNames[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                              "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
-// The heading: a line holding only the new-page character, then the title, date and run date.
-constexpr Layout headingMeasured{
-    "'1', /, 27X, 'WATER DISTRICT 17 - ULMAR RIVER FLOW ACCOUNTING (VER ', A5, ')  - ', A3, I3, ',', I5, 16X, A9"};
-constexpr Layout headingProjected{
-    "'1', /, 27X, 'WATER DISTRICT 17 - ULMAR RIVER FLOW ACCOUNTING (VER ', A5, ')  - ', A3, I3, ',', I5, '   (PROJECTED)', 6X, A9"};
-// The legacy build: a four-character version and ")  -  ", the date in the same columns.
-constexpr Layout legacyHeadingMeasured{
-    "'1', /, 27X, 'WATER DISTRICT 17 - ULMAR RIVER FLOW ACCOUNTING (VER ', A4, ')  -  ', A3, I3, ',', I5, 16X, A9"};
-constexpr Layout legacyHeadingProjected{
-    "'1', /, 27X, 'WATER DISTRICT 17 - ULMAR RIVER FLOW ACCOUNTING (VER ', A4, ')  -  ', A3, I3, ',', I5, '   (PROJECTED)', 6X, A9"};
+// The layouts of the day's pages that differ between the builds; one set for each build's
+// `reportLayouts`.
+struct DayPageLayouts {
+    Layout headingMeasured;   // a line holding only the new-page character, then the title,
+    Layout headingProjected;  // date and run date
+    Layout reachHeader;       // an empty line and two header lines
+    Layout totalsLine;
+};
 
-// The reach-flow table: an empty line and two header lines, one row per reported reach.
-constexpr Layout reachHeader{
-    "/, 6X, 'REACH FLOWS IN CFS', 8X, ' ACTUAL  NATURAL   ACTUAL RMAINING  OPERATN   STORED RESRVOIR  NATURAL   TOTAL     REACH', /, 34X, ' DATE     FLOW     FLOW NAT FLOW     FLOW     FLOW     EVAP FLOW DIV  RCH DIV     GAIN LAST RIGHT'"};
+constexpr DayPageLayouts currentLayouts{
+    .headingMeasured{
+        "'1', /, 27X, 'WATER DISTRICT 17 - ULMAR RIVER FLOW ACCOUNTING (VER ', A5, ')  - ', A3, I3, ',', I5, 16X, A9"},
+    .headingProjected{
+        "'1', /, 27X, 'WATER DISTRICT 17 - ULMAR RIVER FLOW ACCOUNTING (VER ', A5, ')  - ', A3, I3, ',', I5, '   (PROJECTED)', 6X, A9"},
+    .reachHeader{
+        "/, 6X, 'REACH FLOWS IN CFS', 8X, ' ACTUAL  NATURAL   ACTUAL RMAINING  OPERATN   STORED RESRVOIR  NATURAL   TOTAL     REACH', /, 34X, ' DATE     FLOW     FLOW NAT FLOW     FLOW     FLOW     EVAP FLOW DIV  RCH DIV     GAIN LAST RIGHT'"},
+    .totalsLine{"26X, '* - INDICATES FLOW ESTIMATED, NOT MEASURED', 16X, 'TOTALS   ', 3F9.0"},
+};
+
+// The legacy build: a four-character version and ")  -  ", the date in the same columns; an
+// empty line after the reach table's header lines and one before its totals line.
+constexpr DayPageLayouts legacyLayouts{
+    .headingMeasured{
+        "'1', /, 27X, 'WATER DISTRICT 17 - ULMAR RIVER FLOW ACCOUNTING (VER ', A4, ')  -  ', A3, I3, ',', I5, 16X, A9"},
+    .headingProjected{
+        "'1', /, 27X, 'WATER DISTRICT 17 - ULMAR RIVER FLOW ACCOUNTING (VER ', A4, ')  -  ', A3, I3, ',', I5, '   (PROJECTED)', 6X, A9"},
+    .reachHeader{
+        "/, 6X, 'REACH FLOWS IN CFS', 8X, ' ACTUAL  NATURAL   ACTUAL RMAINING  OPERATN   STORED RESRVOIR  NATURAL   TOTAL     REACH', /, 34X, ' DATE     FLOW     FLOW NAT FLOW     FLOW     FLOW     EVAP FLOW DIV  RCH DIV     GAIN LAST RIGHT', /"},
+    .totalsLine{"/, 26X, '* - INDICATES FLOW ESTIMATED, NOT MEASURED', 16X, 'TOTALS   ', 3F9.0"},
+};
+
+const DayPageLayouts& layoutsOf(const network::Profile& p) {
+    return p.reportLayouts == network::ReportLayouts::legacy ? legacyLayouts : currentLayouts;
+}
+
+// One row of the reach-flow table.
 constexpr Layout reachRow{"2X, I2, 2X, 6A4, 1X, A1, 1X, A3, I3, 9F9.0, I11"};
-constexpr Layout totalsLine{"26X, '* - INDICATES FLOW ESTIMATED, NOT MEASURED', 16X, 'TOTALS   ', 3F9.0"};
-constexpr Layout emptyLine{""};  // an empty line
-
 constexpr Layout storageNote{
     "/, 2X, 'FISH & GAME AND USBR STORAGE HAS BEEN SET TO ZERO AT THE END OF THIS DAY.  THIS USE WILL NO LONGER BE SUBTRACTED FROM RESERVOIRS.'"};
 
 void writeHeading(const network::State& s, ReportStreams& streams, const platform::Date& runDate) {
-    const bool legacy = s.profile->isLegacy();
+    const DayPageLayouts& layouts = layoutsOf(*s.profile);
     const bool projected = s.day > s.measuredDays;
     const CalendarDate date = calendarDate(s.dayOfYear(s.day), s.yearOf(s.day));
-    const Layout& layout = legacy ? (projected ? legacyHeadingProjected : legacyHeadingMeasured)
-                                  : (projected ? headingProjected : headingMeasured);
+    const Layout& layout = projected ? layouts.headingProjected : layouts.headingMeasured;
     streams.line(s.reportStream, layout, s.profile->version, date.month, date.dayOfMonth, s.yearOf(s.day),
                  runDateText(runDate));
 }
@@ -56,10 +74,9 @@ CalendarDate flowDate(const network::State& s, int r) {
 }
 
 void writeReachTable(const network::State& s, ReportStreams& streams) {
-    const bool legacy = s.profile->isLegacy();
+    const DayPageLayouts& layouts = layoutsOf(*s.profile);
     const int out = s.reportStream;
-    streams.line(out, reachHeader);
-    if (legacy) streams.line(out, emptyLine);
+    streams.line(out, layouts.reachHeader);
     for (int k = 1; k <= s.control.reachCount; ++k) {
         const int r = s.reachOrder(k);
         if (r <= 0 || r > network::cap::reaches || s.reachKind(r) == 2) continue;
@@ -74,8 +91,7 @@ void writeReachTable(const network::State& s, ReportStreams& streams) {
                      s.reachOperationalFlow(r), s.reachStoredFlow(r), evap, s.reachNaturalFlowDiverted(r),
                      s.reachTotalDiversion(r), s.reachGain(r), lastDate);
     }
-    if (legacy) streams.line(out, emptyLine);
-    streams.line(out, totalsLine, s.dayTotal(1), s.dayTotal(2), s.dayTotal(3));
+    streams.line(out, layouts.totalsLine, s.dayTotal(1), s.dayTotal(2), s.dayTotal(3));
 }
 
 }  // namespace

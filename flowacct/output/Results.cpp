@@ -129,7 +129,7 @@ std::string dayRecords(const network::State& s) {
     }
     records::append(out, storageRecord1, key, s.storageRightStored(1), s.storageRightStored(2),
                            s.storageRightStored(3), s.storageRightStored(4), s.storageRightStored(5));
-    if (s.profile->storageRights >= 7)
+    if (s.profile->secondSystemRecordValues == 2)
         records::append(out, storageRecord2, key, s.storageRightStored(6), s.storageRightStored(7));
     else
         records::append(out, storageRecord2Legacy, key, s.storageRightStored(6));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "flowacct/output/DailyReport.h"
+#include "network/Decrees.h"
 #include "records/Layout.h"
 #include "records/Write.h"
 
@@ -16,13 +17,10 @@ using records::Layout;
 
 namespace {
 
-// The decree percentages by number of decree steps in priority.
-constexpr int halvernPercent[3] = {60, 75, 100};
-constexpr int daskePercent[4] = {0, 60, 75, 100};
-
 // A percentage table entry; a step count beyond the table (refused before the day loop) shows
 // the nearest end of the table rather than reading outside it.
-int percentOf(const int* table, int size, int steps) {
+template <int size>
+int percentOf(const int (&table)[size], int steps) {
     if (steps < 1) steps = 1;
     if (steps > size) steps = size;
     return table[steps - 1];
@@ -30,28 +28,56 @@ int percentOf(const int* table, int size, int steps) {
 
 constexpr Layout emptyLine{""};  // an empty line
 
-// Reservoir and storage-right table.
-constexpr Layout reservoirHeader{
-    "/, 5X, 'RESERVOIR        PREV CONT CURR CONT CHNG CONT ACCR STOR TOTL STOR TOTL EV', 3X, 'PRIORITY  RESERVOIR            RIGHT      STORED  ', /, 22X, '   (AF)      (AF)     (CFS)     (CFS)      (AF)     (AF) ', 34X, '(AF)', 8X, '(AF)'"};
-constexpr Layout reservoirRow{"2X, I2, 1X, 4A4, 5F10.1, F8.1, 3X, I5, 3X, 4A4, 1X, 2F12.1"};
-constexpr Layout storageRight5{"82X, I5, 3X, 4A4, 1X, 2F12.1"};
-constexpr Layout reservoirTotal{"5X, 'TOTAL', 11X, 5F10.1, F8.1, 3X, I5, 3X, 4A4, 'LTF ', F9.1, F12.1"};
-constexpr Layout storageRight7{"82X, I5, 3X, 4A4, 'LLTF', F9.1, F12.1"};
-// The legacy build: the right-hand values one column further left, no marker, no right 7.
-constexpr Layout legacyReservoirRow{"2X, I2, 1X, 4A4, 5F10.1, F8.1, 3X, I5, 3X, 4A4, 2F12.1"};
-constexpr Layout legacyStorageRight5{"82X, I5, 3X, 4A4, 2F12.1"};
-constexpr Layout legacyReservoirTotal{"5X, 'TOTAL', 11X, 5F10.1, F8.1, 3X, I5, 3X, 4A4, 2F12.1"};
+// The layouts of the storage section that differ between the builds; one set for each build's
+// `reportLayouts`.
+struct StorageSectionLayouts {
+    // Reservoir and storage-right table.
+    Layout reservoirHeader;
+    Layout reservoirRow;
+    Layout storageRight5;
+    Layout reservoirTotal;
+    const Layout* storageRight7;  // none in the legacy build
+    // Storage summary; the averaging error.
+    Layout summary1;
+    Layout summary2;
+    Layout averagingErrorLine;
+};
 
-// Storage summary, year-to-date line and averaging error.
-constexpr Layout summary1{"22X, 'CHANGE IN   STORAGE FERNCROFT     TOTAL    UNACCT', 19X, 'TOTAL', 12X, 2F12.1"};
-constexpr Layout summary2{
-    "24X, 'CONTENT      USED    STORED    STORED    STORED', 15X, 'TOTAL EARLY SEASON FILL -', 8X, F12.1"};
-constexpr Layout legacySummary1{"22X, 'CHANGE IN   STORAGE FERNCROFT     TOTAL    UNACCT', 19X, 'TOTAL', 11X, 2F12.1"};
-constexpr Layout legacySummary2{
-    "24X, 'CONTENT      USED    STORED    STORED    STORED', 15X, 'TOTAL EARLY SEASON FILL -', 7X, F12.1"};
+constexpr Layout storageRight7{"82X, I5, 3X, 4A4, 'LLTF', F9.1, F12.1"};
+
+constexpr StorageSectionLayouts currentLayouts{
+    .reservoirHeader{
+        "/, 5X, 'RESERVOIR        PREV CONT CURR CONT CHNG CONT ACCR STOR TOTL STOR TOTL EV', 3X, 'PRIORITY  RESERVOIR            RIGHT      STORED  ', /, 22X, '   (AF)      (AF)     (CFS)     (CFS)      (AF)     (AF) ', 34X, '(AF)', 8X, '(AF)'"},
+    .reservoirRow{"2X, I2, 1X, 4A4, 5F10.1, F8.1, 3X, I5, 3X, 4A4, 1X, 2F12.1"},
+    .storageRight5{"82X, I5, 3X, 4A4, 1X, 2F12.1"},
+    .reservoirTotal{"5X, 'TOTAL', 11X, 5F10.1, F8.1, 3X, I5, 3X, 4A4, 'LTF ', F9.1, F12.1"},
+    .storageRight7 = &storageRight7,
+    .summary1{"22X, 'CHANGE IN   STORAGE FERNCROFT     TOTAL    UNACCT', 19X, 'TOTAL', 12X, 2F12.1"},
+    .summary2{"24X, 'CONTENT      USED    STORED    STORED    STORED', 15X, 'TOTAL EARLY SEASON FILL -', 8X, F12.1"},
+    .averagingErrorLine{"86X, 'AVERAGING ERROR', 1X, F10.1"},
+};
+
+// The legacy build: an empty line after the table's header lines, the right-hand values one
+// column further left, no marker and no right 7, an empty line after the averaging error.
+constexpr StorageSectionLayouts legacyLayouts{
+    .reservoirHeader{
+        "/, 5X, 'RESERVOIR        PREV CONT CURR CONT CHNG CONT ACCR STOR TOTL STOR TOTL EV', 3X, 'PRIORITY  RESERVOIR            RIGHT      STORED  ', /, 22X, '   (AF)      (AF)     (CFS)     (CFS)      (AF)     (AF) ', 34X, '(AF)', 8X, '(AF)', /"},
+    .reservoirRow{"2X, I2, 1X, 4A4, 5F10.1, F8.1, 3X, I5, 3X, 4A4, 2F12.1"},
+    .storageRight5{"82X, I5, 3X, 4A4, 2F12.1"},
+    .reservoirTotal{"5X, 'TOTAL', 11X, 5F10.1, F8.1, 3X, I5, 3X, 4A4, 2F12.1"},
+    .storageRight7 = nullptr,
+    .summary1{"22X, 'CHANGE IN   STORAGE FERNCROFT     TOTAL    UNACCT', 19X, 'TOTAL', 11X, 2F12.1"},
+    .summary2{"24X, 'CONTENT      USED    STORED    STORED    STORED', 15X, 'TOTAL EARLY SEASON FILL -', 7X, F12.1"},
+    .averagingErrorLine{"86X, 'AVERAGING ERROR', 1X, F10.1, /"},
+};
+
+const StorageSectionLayouts& layoutsOf(const network::Profile& p) {
+    return p.reportLayouts == network::ReportLayouts::legacy ? legacyLayouts : currentLayouts;
+}
+
+// The year-to-date line with the two decree percentages.
 constexpr Layout yearToDateLine{
     "/, '   YEAR-TO-DATE AF   ', 5F10.1, 15X, 'HALVERN DECREE -', I4, '%', 5X, 'DASKE DECREE -', I4, '%'"};
-constexpr Layout averagingErrorLine{"86X, 'AVERAGING ERROR', 1X, F10.1"};
 
 // Full diversion table.
 constexpr Layout diversionDate{"/, /, /, 46X, 'DIVERSION    DATA -    ', A3, I3, ',', I5"};
@@ -81,38 +107,37 @@ int wholePart(float x) {
 }
 
 void writeReservoirTable(const network::State& s, ReportStreams& streams) {
-    const bool legacy = s.profile->isLegacy();
+    const StorageSectionLayouts& layouts = layoutsOf(*s.profile);
     const int out = s.reportStream;
-    streams.line(out, reservoirHeader);
-    if (legacy) streams.line(out, emptyLine);
+    streams.line(out, layouts.reservoirHeader);
     const int reservoirs = std::min(s.control.reservoirCount, network::cap::reservoirs);
     for (int v = 1; v <= reservoirs; ++v) {
         const int k = v;  // the right half shows storage right k = v
-        streams.line(out, legacy ? legacyReservoirRow : reservoirRow, v, s.resName(v), s.reservoirContentPair(v, 1),
+        streams.line(out, layouts.reservoirRow, v, s.resName(v), s.reservoirContentPair(v, 1),
                      s.reservoirContentPair(v, 2), s.reservoirChangeCfs(v), s.reservoirAccrualCfs(v),
                      s.reservoirStoredTotal(v), s.reservoirEvapToDate(v), k, rightReservoirName(s, k),
                      s.storageRightAmount(k), s.storageRightStored(k));
     }
-    streams.line(out, legacy ? legacyStorageRight5 : storageRight5, 5, rightReservoirName(s, 5),
-                 s.storageRightAmount(5), s.storageRightStored(5));
-    streams.line(out, legacy ? legacyReservoirTotal : reservoirTotal, s.dayTotal(11), s.dayTotal(12), s.dayTotal(4),
-                 s.dayTotal(15), s.dayTotal(10), s.dayTotal(17), 6, rightReservoirName(s, 6), s.storageRightAmount(6),
+    streams.line(out, layouts.storageRight5, 5, rightReservoirName(s, 5), s.storageRightAmount(5),
+                 s.storageRightStored(5));
+    streams.line(out, layouts.reservoirTotal, s.dayTotal(11), s.dayTotal(12), s.dayTotal(4), s.dayTotal(15),
+                 s.dayTotal(10), s.dayTotal(17), 6, rightReservoirName(s, 6), s.storageRightAmount(6),
                  s.storageRightStored(6));
-    if (!legacy)
-        streams.line(out, storageRight7, 7, rightReservoirName(s, 7), s.storageRightAmount(7),
+    if (layouts.storageRight7)
+        streams.line(out, *layouts.storageRight7, 7, rightReservoirName(s, 7), s.storageRightAmount(7),
                      s.storageRightStored(7));
 }
 
 void writeSummary(const network::State& s, ReportStreams& streams) {
-    const bool legacy = s.profile->isLegacy();
+    namespace decree = network::decree;
+    const StorageSectionLayouts& layouts = layoutsOf(*s.profile);
     const int out = s.reportStream;
-    streams.line(out, legacy ? legacySummary1 : summary1, s.dayTotal(13), s.dayTotal(14));
-    streams.line(out, legacy ? legacySummary2 : summary2, s.yearToDate(5));
+    streams.line(out, layouts.summary1, s.dayTotal(13), s.dayTotal(14));
+    streams.line(out, layouts.summary2, s.yearToDate(5));
     streams.line(out, yearToDateLine, s.yearToDate(1), s.dayTotal(9), s.yearToDate(2), s.yearToDate(3),
-                 s.yearToDate(4), percentOf(halvernPercent, 3, s.halvernSteps),
-                 percentOf(daskePercent, 4, s.daskeSteps));
-    streams.line(out, averagingErrorLine, averagingError(s));
-    if (legacy) streams.line(out, emptyLine);
+                 s.yearToDate(4), percentOf(decree::halvernPercent, s.halvernSteps),
+                 percentOf(decree::daskePercent, s.daskeSteps));
+    streams.line(out, layouts.averagingErrorLine, averagingError(s));
 }
 
 void writeFullDiversionTable(const network::State& s, ReportStreams& streams) {
@@ -172,7 +197,7 @@ int buildShortList(network::State& s) {
 float averagingError(const network::State& s) {
     // U: storage used to date of two entries of the compact list (entries 7 and 8; in the legacy
     // build entries 2 and 3), as they stand, also when an earlier day put them there.
-    const int first = s.profile->isLegacy() ? 2 : 7;
+    const int first = s.profile->averagingErrorEntry;
     const int u = s.shortListValue(first, 3) + s.shortListValue(first + 1, 3);
     const float a = static_cast<float>(s.dayTotal(14) + s.yearToDate(5) + s.yearToDate(4));
     const float usedLessU = static_cast<float>(s.dayTotal(9) - u);
