@@ -38,15 +38,30 @@ public:
         }
         if (p.pos != p.s.size()) fail("unexpected character in layout");
         if (restart_ < 0) restart_ = 0;
-        int column = 0;
-        for (int i = 0; i < count_; ++i) {
-            const Item& it = items_[i];
-            if (isField(it.edit)) fields_ += it.repeat;
-            if (it.edit == Edit::Slash) lines_ += it.repeat;
-            values_ += it.edit == Edit::A ? 1 : it.edit == Edit::I || it.edit == Edit::F ? it.repeat : 0;
-            column += isField(it.edit) ? it.repeat * it.w : it.w;
-            if (it.edit != Edit::X) lastColumn_ = column;
+        summarize();
+    }
+
+    // The layout up to and including its n-th value field (repeats counted): what a reader
+    // takes when it uses only the first fields of a record, leaving the columns after them
+    // unread. Literal text and skips after the n-th field are left out; n beyond the layout's
+    // fields gives the whole layout.
+    constexpr Layout firstFields(int n) const {
+        Layout out = *this;
+        out.count_ = 0;
+        int left = n;
+        for (int i = 0; i < count_ && left > 0; ++i) {
+            Item it = items_[i];
+            if (isField(it.edit)) {
+                if (it.repeat > left) it.repeat = left;
+                left -= it.repeat;
+            }
+            out.items_[out.count_++] = it;
         }
+        if (out.restart_ >= out.count_) out.restart_ = 0;
+        out.fields_ = out.values_ = out.lastColumn_ = 0;
+        out.lines_ = 1;
+        out.summarize();
+        return out;
     }
 
     constexpr int size() const { return count_; }
@@ -76,6 +91,26 @@ public:
     // Columns of a one-line record up to the end of its last item that is not nX.
     constexpr int lastColumn() const { return lastColumn_; }
 
+    // Columns (1-based, first and last) of the k-th value field (0-based, repeats counted) of a
+    // one-line record; {0, 0} when there is no such field.
+    struct Columns {
+        int first = 0, last = 0;
+    };
+    constexpr Columns columnsOf(int k) const {
+        int column = 0;
+        for (int i = 0; i < count_; ++i) {
+            const Item& it = items_[i];
+            if (isField(it.edit)) {
+                if (k < it.repeat) return {column + k * it.w + 1, column + (k + 1) * it.w};
+                k -= it.repeat;
+                column += it.repeat * it.w;
+            } else if (it.edit != Edit::Slash) {
+                column += it.w;
+            }
+        }
+        return {};
+    }
+
     static constexpr bool isField(Edit e) { return e == Edit::I || e == Edit::F || e == Edit::A; }
 
 private:
@@ -101,6 +136,19 @@ private:
     // Throws (a compile error in a constant expression); `why` is never null.
     static constexpr void fail(const char* why) {
         if (why) throw std::invalid_argument(why);
+    }
+
+    // The counts kept for a parsed layout: fields, lines, values, last column.
+    constexpr void summarize() {
+        int column = 0;
+        for (int i = 0; i < count_; ++i) {
+            const Item& it = items_[i];
+            if (isField(it.edit)) fields_ += it.repeat;
+            if (it.edit == Edit::Slash) lines_ += it.repeat;
+            values_ += it.edit == Edit::A ? 1 : it.edit == Edit::I || it.edit == Edit::F ? it.repeat : 0;
+            column += isField(it.edit) ? it.repeat * it.w : it.w;
+            if (it.edit != Edit::X) lastColumn_ = column;
+        }
     }
 
     constexpr void add(const Item& it) {

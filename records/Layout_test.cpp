@@ -105,3 +105,31 @@ TEST(Read, UnreadableFieldNamesFileLineColumnsAndText) {
         EXPECT_THROW(Record::read(Layout("F7.0"), bad), records::ReadError) << bad;
     EXPECT_THROW(Record::read(Layout("I5"), "  1.0"), records::ReadError);
 }
+
+TEST(Layout, FirstFieldsReadsOnlyTheColumnsOfThoseFields) {
+    // A daily record of nine flows of which a reader takes the first: the columns of the
+    // other eight are never converted, whatever they hold.
+    constexpr Layout whole{"I8, A1, I4, I3, 9F7.0"};
+    constexpr Layout first = whole.firstFields(5);
+    static_assert(first.fieldCount() == 5 && first.lastColumn() == 23);
+    static_assert(whole.firstFields(99).fieldCount() == whole.fieldCount());
+    constexpr Layout grouped{"I5, 'A', 2(I3, 2X), F7.2"};
+    static_assert(grouped.firstFields(2).fieldCount() == 2 && grouped.firstFields(2).lastColumn() == 9);
+    const std::string line = "13185000 2011150    100  xx.x!  garbage";
+    const Record r = Record::read(first, line);
+    ASSERT_EQ(r.count(), 5);
+    EXPECT_EQ(r.i(0), 13185000);
+    EXPECT_EQ(r.i(2), 2011);
+    EXPECT_EQ(r.i(3), 150);
+    EXPECT_EQ(r.f(4), 100.0f);
+    EXPECT_THROW(Record::read(whole, line), records::ReadError);
+}
+
+TEST(Layout, ColumnsOfAFieldCountSkipsAndRepeats) {
+    constexpr Layout right{"I6,I2,I2,5X,F10.3,I10,2I5,F6.0,2I5"};
+    static_assert(right.columnsOf(0).first == 1 && right.columnsOf(0).last == 6);
+    static_assert(right.columnsOf(3).first == 16 && right.columnsOf(3).last == 25);
+    static_assert(right.columnsOf(6).first == 41 && right.columnsOf(6).last == 45);
+    static_assert(right.columnsOf(9).first == 57 && right.columnsOf(9).last == 61);
+    static_assert(right.columnsOf(10).first == 0);
+}

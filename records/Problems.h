@@ -20,6 +20,7 @@ struct Problem {
     std::string found;        // the text or value found, where there is one
     std::string expected;     // what was expected (a range, a layout field, a date)
     std::string message;      // the program's own message, as a run would stop with it
+    bool pause = false;       // a run that stops on it waits for Enter first
 };
 
 class ProblemSink {

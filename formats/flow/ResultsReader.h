@@ -1,0 +1,62 @@
+// Reading a results file (FLOWAC.NAL) back, record by record, for the tools that take its days
+// apart. Each record is checked against the layout of its type; what is wrong goes to a sink.
+// A file that ends inside a day (a run cut off while the day's records were being written) is
+// refused, naming its last whole day: a day is whole when its 99999903M record is there.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "formats/flow/Results.h"
+#include "records/Problems.h"
+
+namespace formats::flow {
+
+// One record of the file as read.
+struct ResultRecord {
+    ResultsFrame frame;
+    std::string_view line;  // as it stands, without its line end (valid while the line is)
+    int lineNo = 0;
+    const records::Layout* layout = nullptr;  // the layout it was read with
+    int firstValue = 0;                       // the field of its first value in `layout`
+    int values = 0;                           // values it holds: 5, or 2 (1 in the legacy build) for 99999902M
+    std::array<double, 5> value{};            // in column order (an F record's priority date too)
+
+    // The record by its fields, for its type.
+    DiversionResult diversion() const;
+    ReservoirResult reservoir() const;
+    ReachResult reach() const;
+    SystemResult system() const;
+    // The text of value k as it stands, blanks trimmed.
+    std::string_view valueText(int k) const;
+};
+
+class ResultsReader {
+public:
+    ResultsReader(std::string fileName, records::ProblemSink& sink);
+
+    // Reads one line (lineNo counted from 1). False, with the problem handed to the sink, for a
+    // line that is not a record of a results file: empty, of an unknown type, cut short, or with
+    // an unreadable field.
+    bool read(std::string_view line, int lineNo, ResultRecord& out);
+    // After the last line: a file that holds no record, or ends inside a day, is a problem.
+    void finish();
+
+    // The date key of the last whole day read so far (0 while there is none).
+    int lastWholeDay() const { return lastWholeDay_; }
+    const std::string& fileName() const { return file_; }
+
+private:
+    void problem(int lineNo, std::string what, int firstColumn = 0, int lastColumn = 0, std::string found = {});
+
+    std::string file_;
+    records::ProblemSink& sink_;
+    records::Record record_;
+    int lastLine_ = 0;
+    int lastWholeDay_ = 0;
+    int openDay_ = 0;  // date key of the first record read after the last whole day (0: none)
+    bool endsWhole_ = false;  // the last line read is a whole day's 99999903M record
+};
+
+}  // namespace formats::flow

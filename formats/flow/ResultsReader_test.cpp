@@ -1,0 +1,133 @@
+// The results file read back: records by their fields, and the refusals of a damaged file, a
+// file cut inside a day above all (the writer never leaves one, a kill can).
+#include "formats/flow/ResultsReader.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace formats::flow {
+namespace {
+
+// One day of one diversion, one reservoir and one reach, written with the definitions.
+std::string day(int key, bool legacy = false) {
+    std::string out;
+    DiversionResult::append(out, 13190100, key, 12.3f, 0.0f, 0.1f, -125.0f, 4.0f);
+    ReservoirResult::append(out, 13185500, key, 26.4f, 1.5f, 0.0f, 1000.0, 23456.7);
+    ReachResult::append(out, 13185000, key, 114.0f, 115.0f, 101.0f, -0.5f, 18650315);
+    SystemResult::append(out, SystemResult::storageRights1to5, key, 1.0, 2.0, 3.0, 4.0, 5.0);
+    if (legacy)
+        SystemResult::append(out, SystemResult::storageRights6and7, key, 6.5);
+    else
+        SystemResult::append(out, SystemResult::storageRights6and7, key, 6.5, 7.0);
+    SystemResult::append(out, SystemResult::yearTotals, key, 10.0, 20.0, 30.0, 40.0, 50.0);
+    return out;
+}
+
+struct Read {
+    std::vector<ResultRecord> records;
+    std::vector<std::string> lines;  // the records' text stays alive here
+    records::CollectingSink sink;
+    int lastWholeDay = 0;
+};
+
+void readAll(const std::string& text, Read& r) {
+    ResultsReader reader("FLOWAC.NAL", r.sink);
+    std::size_t at = 0;
+    int n = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        r.lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    r.records.reserve(r.lines.size());
+    for (const std::string& l : r.lines) {
+        ResultRecord rec;
+        if (reader.read(l, ++n, rec)) r.records.push_back(rec);
+    }
+    reader.finish();
+    r.lastWholeDay = reader.lastWholeDay();
+}
+
+TEST(ResultsReader, RecordsByTheirFieldsInBothBuilds) {
+    for (bool legacy : {false, true}) {
+        SCOPED_TRACE(legacy ? "legacy" : "current");
+        Read r;
+        readAll(day(2011153, legacy) + day(2011154, legacy), r);
+        ASSERT_EQ(r.sink.problems().size(), 0u);
+        ASSERT_EQ(r.records.size(), 12u);
+        EXPECT_EQ(r.lastWholeDay, 2011154);
+        const DiversionResult d = r.records[0].diversion();
+        EXPECT_EQ(d.divNumber, 13190100);
+        EXPECT_EQ(d.dateKey, 2011153);
+        EXPECT_EQ(d.divStorageRemaining, -125.0);
+        EXPECT_EQ(r.records[0].valueText(3), "-125.0");
+        EXPECT_EQ(r.records[1].reservoir().reservoirContent, 23456.7);
+        EXPECT_EQ(r.records[2].reach().lastRightDate, 18650315);
+        EXPECT_EQ(r.records[2].valueText(4), "18650315");
+        const SystemResult m2 = r.records[4].system();
+        EXPECT_EQ(m2.number, SystemResult::storageRights6and7);
+        EXPECT_EQ(m2.values, legacy ? 1 : 2);
+        EXPECT_EQ(m2.value[0], 6.5);
+        EXPECT_EQ(r.records[5].system().value[4], 50.0);
+    }
+}
+
+// A file cut anywhere but after a day's 99999903M record ends inside a day: the reader says
+// which, and names the last whole day; every record before the cut is still read.
+TEST(ResultsReader, AFileCutInsideADayIsRefusedNamingItsLastWholeDay) {
+    const std::string whole = day(2011153) + day(2011154);
+    const std::size_t firstDay = day(2011153).size();
+    for (std::size_t cut = 1; cut + 1 < whole.size(); ++cut) {
+        if (cut == firstDay || cut == firstDay - 1) continue;  // whole (the last line end may be missing)
+        SCOPED_TRACE(cut);
+        Read r;
+        readAll(whole.substr(0, cut), r);
+        ASSERT_GE(r.sink.errorCount(), 1);
+        const std::string& last = r.sink.problems().back().message;
+        EXPECT_NE(last.find("ends inside"), std::string::npos) << last;
+        EXPECT_NE(last.find(cut < firstDay ? "holds no whole day" : "last whole day is 2011153"), std::string::npos)
+            << last;
+        EXPECT_EQ(r.lastWholeDay, cut < firstDay ? 0 : 2011153);
+    }
+    // Cut after a whole line that is not the day's last.
+    const std::string oneLine = whole.substr(0, whole.find('\n') + 1);
+    Read r;
+    readAll(day(2011153) + oneLine, r);
+    ASSERT_EQ(r.sink.errorCount(), 1);
+    EXPECT_EQ(r.sink.problems()[0].message,
+              "FLOWAC.NAL:7: the file ends inside the day 2011153 (its records stop before 99999903M: a run cut "
+              "off while writing it?); its last whole day is 2011153");
+}
+
+TEST(ResultsReader, ALineThatIsNoRecordIsReportedAndReadingGoesOn) {
+    struct Case {
+        std::string line;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", "FLOWAC.NAL:7: an empty line is not a record of a results file"},
+        {"13190100X2011153", "FLOWAC.NAL:7: record type \"X\" is not D, R, F or M"},
+        {"13190100D2011153      12.3", "FLOWAC.NAL:7: the record is cut short: 26 columns of 66"},
+        {"99999902M2011153       6.5       7", "FLOWAC.NAL:7: the record is cut short: 34 columns of 36"},
+        {"13190100D2011153      12.3       0.0       0.1    -125.0       x.0", "FLOWAC.NAL:7: columns 57-66"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Read r;
+        readAll(day(2011153) + c.line + "\n" + day(2011154), r);
+        EXPECT_EQ(r.records.size(), 12u);
+        ASSERT_EQ(r.sink.errorCount(), 1);
+        EXPECT_EQ(r.sink.problems()[0].message.substr(0, c.message.size()), c.message);
+        EXPECT_EQ(r.sink.problems()[0].line, 7);
+        EXPECT_EQ(r.lastWholeDay, 2011154);
+    }
+    Read empty;
+    readAll("", empty);
+    ASSERT_EQ(empty.sink.errorCount(), 1);
+    EXPECT_EQ(empty.sink.problems()[0].message, "FLOWAC.NAL: holds no records");
+}
+
+}  // namespace
+}  // namespace formats::flow

@@ -1,0 +1,31 @@
+// STORAL.IND, the reservoir accounts: five records, one per account in the allocation's order;
+// exactly five are read.
+#pragma once
+
+#include <string>
+
+#include "formats/Definition.h"
+#include "records/Read.h"
+#include "records/Write.h"
+
+namespace formats::storal {
+
+// Columns 1-9 ignored, the account's name, its space, its fill (AF) and its evaporation (AF).
+struct ReservoirAccountRecord {
+    static constexpr records::Layout layout{"9X,A18,3F10.0"};
+    static constexpr int count = 5;
+
+    std::string accountName;
+    double accountSpace = 0, accountFill = 0;
+    float accountEvaporation = 0;
+
+    static ReservoirAccountRecord from(const records::Record& r) {
+        return {std::string(r.a(0)), r.d(1), r.d(2), r.f(3)};
+    }
+    std::string line() const { return records::format(layout, accountName, accountSpace, accountFill, accountEvaporation); }
+};
+
+inline constexpr formats::Definition reservoirAccountsDefinition{"STORAL.IND", "ReservoirAccountRecord",
+                                                                 ReservoirAccountRecord::layout};
+
+}  // namespace formats::storal

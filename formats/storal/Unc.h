@@ -1,0 +1,25 @@
+// STORAL.UNC: one value in columns 22-30 of the first record; nothing else of the file is read,
+// and the value takes no part in the allocation. The file must be there and its first record
+// readable.
+#pragma once
+
+#include <string>
+
+#include "formats/Definition.h"
+#include "records/Read.h"
+#include "records/Write.h"
+
+namespace formats::storal {
+
+struct UncRecord {
+    static constexpr records::Layout layout{"21X,F9.1"};
+
+    double value = 0;
+
+    static UncRecord from(const records::Record& r) { return {r.d(0)}; }
+    std::string line() const { return records::format(layout, value); }
+};
+
+inline constexpr formats::Definition uncDefinition{"STORAL.UNC", "first record", UncRecord::layout};
+
+}  // namespace formats::storal
