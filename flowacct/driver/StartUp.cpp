@@ -56,7 +56,7 @@ void startUp(State& s, InputFiles& f, ReportStreams& streams, platform::Console&
 
     // The diversions' storage totals and the storage-right volumes start at 0 (the state is
     // created so); the season files set what the operator asked for.
-    input::readSeasonTotals(s, f.flosys, f.flocan);
+    input::readSeasonTotals(s, f.flosys, f.flocan, streams);
 
     input::readDiversionList(s, f.dpl, streams);
     input::readRights(s, f.rts, streams);

@@ -4,13 +4,19 @@
 
 namespace flowacct::input {
 
-void refuse(ReportStreams& streams, const network::State& s, std::string_view file, std::string_view what) {
+std::string refusalMessage(std::string_view file, std::string_view what) {
     std::string m = " INPUT ERROR";
     if (!file.empty()) m += " IN " + std::string(file);
     m += ": ";
     m += what;
-    stopRun(streams, s, m, false);
+    return m;
 }
+
+void refuse(ReportStreams& streams, const network::State& s, std::string_view file, std::string_view what) {
+    stopRun(streams, s, refusalMessage(file, what), false);
+}
+
+void RunStop::error(records::Problem problem) { stopRun(streams_, s_, problem.message, problem.pause); }
 
 void refuseValue(ReportStreams& streams, const network::State& s, std::string_view file, std::string_view what,
                  int value, std::string_view allowed) {

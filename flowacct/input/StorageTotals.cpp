@@ -3,7 +3,13 @@
 #include <functional>
 
 #include "flowacct/input/InputError.h"
+#include "formats/flow/CanalTotals.h"
+#include "formats/flow/CarriedDiversions.h"
+#include "formats/flow/CarriedReservoirs.h"
+#include "formats/flow/CarriedSystem.h"
+#include "formats/flow/SystemTotals.h"
 #include "records/Layout.h"
+#include "records/Message.h"
 #include "records/Read.h"
 #include "records/Write.h"
 
@@ -11,67 +17,98 @@ namespace flowacct::input {
 
 using network::State;
 using records::Layout;
+using namespace formats::flow;
 
 namespace {
-
-// Season files: values of ten columns, eight to a line; a line holds only the values it needs.
-constexpr Layout seasonLine[8] = {"F10.1",    "2F10.1", "3F10.1", "4F10.1",
-                                  "5F10.1", "6F10.1", "7F10.1", "8F10.1"};
-
-constexpr Layout carriedDiversion{"I8, A1, I7, 2F10.0"};  // the third value is not read
-constexpr Layout carriedReservoir{"I8, A1, I7, F10.0"};
-constexpr Layout carriedSystem[6] = {"I8, A1, I7",          "I8, A1, I7, F10.1",    "I8, A1, I7, 2F10.1",
-                                     "I8, A1, I7, 3F10.1", "I8, A1, I7, 4F10.1", "I8, A1, I7, 5F10.1"};
 
 constexpr Layout aldWrongDay{"'1RESERVOIR STORAGE VALUES FOR DIVERSION', I10, ' WRONG DAY'"};
 constexpr Layout alrWrongDay{"'1RESERVOIR STORAGE AND EVAPORATION VALUES FOR RESERVOIR', I10, ' WR0NG DAY'"};
 constexpr Layout almWrongDay{"'1MISC DATA NUMBER,', I10, ' WRONG DAY'"};
 
-// A group of n values, eight to a line, starting on a new line (a group of 0 still takes a
-// line); each value is handed to `take` with its number 1..n. The file ending early leaves the
-// rest as they are.
-void readGroup(platform::InputFile& f, int n, const std::function<void(int, const records::Record&, int)>& take) {
+// The problem of a record dated otherwise than day 4: the run's message with the record's number.
+records::Problem wrongDay(const platform::InputFile& f, const Layout& message, int number, int dateKey, int day4) {
+    records::Problem p;
+    p.file = f.name();
+    p.line = f.lineNo();
+    p.firstColumn = 10;
+    p.lastColumn = 16;
+    p.found = std::to_string(dateKey);
+    p.expected = std::to_string(day4);
+    p.message = records::format(message, number);
+    return p;
+}
+
+// The next record of `layout` that can be read; an unreadable one goes to the sink and the
+// one after it is read in its place. False at the end of the file.
+bool nextRecord(platform::InputFile& f, const Layout& layout, records::Record& r, records::ProblemSink& sink) {
+    for (;;) {
+        try {
+            return f.read(layout, r);
+        } catch (const records::ReadError& e) {
+            sink.error(records::unreadableField(e));
+        }
+    }
+}
+
+// A group of n values, TotalsLine::perLine to a line, starting on a new line (a group of 0
+// still takes a line); each value is handed to `take` with its number 1..n. The file ending
+// early leaves the rest as they are.
+void readGroup(platform::InputFile& f, int n, records::ProblemSink& sink,
+               const std::function<void(int, const records::Record&, int)>& take) {
     int done = 0;
+    records::Record r;
     do {
         std::string_view line;
         if (!f.next(line)) return;
-        const int here = std::min(8, n - done);
+        const int here = std::min(TotalsLine::perLine, n - done);
         if (here <= 0) return;
-        records::Record r = records::Record::read(seasonLine[here - 1], line, {f.name(), f.lineNo()});
-        for (int v = 0; v < here; ++v) take(done + v + 1, r, v);
+        try {
+            r.load(TotalsLine::line(here), line, {f.name(), f.lineNo()});
+            for (int v = 0; v < here; ++v) take(done + v + 1, r, v);
+        } catch (const records::ReadError& e) {
+            sink.error(records::unreadableField(e));
+        }
         done += here;
     } while (done < n);
 }
 
 }  // namespace
 
-void readSeasonTotals(State& s, platform::InputFile& flosys, platform::InputFile& flocan) {
+void readSeasonTotals(State& s, platform::InputFile& flosys, platform::InputFile& flocan, records::ProblemSink& sink) {
     if (s.readSystemTotals) {
-        readGroup(flosys, s.control.reservoirCount,
+        readGroup(flosys, s.control.reservoirCount, sink,
                   [&](int k, const records::Record& r, int v) { s.reservoirEvapToDate(k) = r.f(v); });
-        readGroup(flosys, 5, [&](int k, const records::Record& r, int v) { s.yearToDate(k) = r.d(v); });
-        readGroup(flosys, s.control.storageRightCount,
+        readGroup(flosys, yearToDateTotals, sink,
+                  [&](int k, const records::Record& r, int v) { s.yearToDate(k) = r.d(v); });
+        readGroup(flosys, s.control.storageRightCount, sink,
                   [&](int k, const records::Record& r, int v) { s.storageRightStored(k) = r.d(v); });
     }
     if (s.readCanalTotals)
-        readGroup(flocan, s.control.diversionCount,
+        readGroup(flocan, s.control.diversionCount, sink,
                   [&](int k, const records::Record& r, int v) { s.divStorageRemaining(k) = r.f(v); });
 }
 
+void readSeasonTotals(State& s, platform::InputFile& flosys, platform::InputFile& flocan, ReportStreams& streams) {
+    RunStop stop(streams, s);
+    readSeasonTotals(s, flosys, flocan, stop);
+}
+
 void readCarriedTotals(State& s, platform::InputFile& ald, platform::InputFile& alr, platform::InputFile& alm,
-                       ReportStreams& streams) {
+                       records::ProblemSink& sink) {
     const int day4 = s.dateKey(4);
     records::Record r;
     if (!s.readCanalTotals) {
         bool pending = false;
+        CarriedDiversionRecord d;
         for (int k = 1; k <= s.control.diversionCount; ++k) {
             if (!pending) {
-                if (!ald.read(carriedDiversion, r)) break;  // the remaining diversions keep 0
-                if (r.i(2) != day4) stopRun(streams, s, records::format(aldWrongDay, r.i(0)), false);
+                if (!nextRecord(ald, CarriedDiversionRecord::read, r, sink)) break;  // the remaining diversions keep 0
+                d = CarriedDiversionRecord::from(r);
+                if (d.dateKey != day4) sink.error(wrongDay(ald, aldWrongDay, d.divNumber, d.dateKey, day4));
             }
-            if (r.i(0) == s.divNumber(k)) {
-                s.divStorageUsedToDate(k) = r.f(3);
-                s.divStorageRemaining(k) = r.f(4);
+            if (d.divNumber == s.divNumber(k)) {
+                s.divStorageUsedToDate(k) = d.divStorageUsedToDate;
+                s.divStorageRemaining(k) = d.divStorageRemaining;
                 pending = false;
             } else {  // the record waits for a later diversion
                 s.divStorageUsedToDate(k) = 0;
@@ -80,29 +117,44 @@ void readCarriedTotals(State& s, platform::InputFile& ald, platform::InputFile& 
             }
         }
         for (int k = 1; k <= s.control.reservoirCount; ++k) {
-            if (!alr.read(carriedReservoir, r)) break;
-            s.reservoirEvapToDate(k) = r.f(3);
-            if (r.i(2) != day4) stopRun(streams, s, records::format(alrWrongDay, r.i(0)), false);
+            if (!nextRecord(alr, ReservoirRecord::carried, r, sink)) break;
+            const ReservoirRecord::Carried v = ReservoirRecord::carriedFrom(r);
+            s.reservoirEvapToDate(k) = v.reservoirEvapToDate;
+            if (v.dateKey != day4) sink.error(wrongDay(alr, alrWrongDay, v.number, v.dateKey, day4));
         }
     }
     if (!s.readSystemTotals) {
-        if (!alm.read(carriedSystem[5], r)) return;  // an empty file: nothing carried over
-        for (int a = 1; a <= 5; ++a) s.storageRightStored(a) = r.d(2 + a);
+        static constexpr Layout whole = SystemRecord::layout;
+        if (!nextRecord(alm, whole, r, sink)) return;  // an empty file: nothing carried over
+        SystemRecord m = SystemRecord::from(r);
+        for (int a = 1; a <= 5; ++a) s.storageRightStored(a) = m.value[a - 1];
         int held = 1;
         const int second = s.profile->secondSystemRecordValues;  // storage rights 6.. it carries
-        if (alm.read(carriedSystem[second], r)) {
+        if (nextRecord(alm, SystemRecord::withValues(second), r, sink)) {
             ++held;
-            for (int a = 1; a <= second; ++a) s.storageRightStored(5 + a) = r.d(2 + a);
-            if (alm.read(carriedSystem[5], r)) {
+            m = SystemRecord::from(r);
+            for (int a = 1; a <= second; ++a) s.storageRightStored(5 + a) = m.value[a - 1];
+            if (nextRecord(alm, whole, r, sink)) {
                 ++held;
-                for (int t = 1; t <= 5; ++t) s.yearToDate(t) = r.d(2 + t);
-                if (r.i(2) != day4) stopRun(streams, s, records::format(almWrongDay, r.i(0)), false);
+                m = SystemRecord::from(r);
+                for (int t = 1; t <= 5; ++t) s.yearToDate(t) = m.value[t - 1];
+                if (m.dateKey != day4) sink.error(wrongDay(alm, almWrongDay, m.number, m.dateKey, day4));
             }
         }
-        if (held < 3)
-            refuse(streams, s, alm.name(),
-                   "THE FILE HOLDS " + std::to_string(held) + " RECORDS, THE THIRD (YEAR-TO-DATE TOTALS) IS MISSING");
+        if (held < 3) {
+            records::Problem p;
+            p.file = alm.name();
+            p.message = refusalMessage(alm.name(), "THE FILE HOLDS " + std::to_string(held) +
+                                                       " RECORDS, THE THIRD (YEAR-TO-DATE TOTALS) IS MISSING");
+            sink.error(std::move(p));
+        }
     }
+}
+
+void readCarriedTotals(State& s, platform::InputFile& ald, platform::InputFile& alr, platform::InputFile& alm,
+                       ReportStreams& streams) {
+    RunStop stop(streams, s);
+    readCarriedTotals(s, ald, alr, alm, stop);
 }
 
 }  // namespace flowacct::input

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "formats/flow/CanalTotals.h"
 #include "platform/Stop.h"
 
 namespace flowacct::input {
@@ -42,15 +44,11 @@ TEST(SeasonTotals, FlosysGroupsAndFlocanOverSeveralLines) {
                             "     12345     -20.5\n"  // no point: one implied decimal
                             "       1.0       2.0       3.0       4.0       5.0\n"
                             "      10.0      20.0      30.0      40.0      50.0      60.0      70.0\n");
-    std::string canals;
-    for (int k = 1; k <= 20; ++k) {
-        char f[16];
-        std::snprintf(f, sizeof f, "%10.1f", 100.0 * k);
-        canals += f;
-        if (k % 8 == 0 || k == 20) canals += "\n";
-    }
-    InputFile flocan = text("FLOCAN.IND", canals);
-    readSeasonTotals(s, flosys, flocan);
+    std::vector<double> remaining;
+    for (int k = 1; k <= 20; ++k) remaining.push_back(100.0 * k);
+    InputFile flocan = text("FLOCAN.IND", formats::flow::CanalTotalsLine::lines<double>(remaining));
+    ReportStreams streams;
+    readSeasonTotals(s, flosys, flocan, streams);
     EXPECT_EQ(s.reservoirEvapToDate(1), 1234.5f);
     EXPECT_EQ(s.reservoirEvapToDate(2), -20.5f);
     EXPECT_EQ(s.yearToDate(5), 5.0);
@@ -149,6 +147,33 @@ TEST(CarriedTotals, Stops) {
         }
         EXPECT_EQ(streams.text(2), c.message) << c.what;
     }
+}
+
+// A collecting sink hears of every problem of the files and the reading goes on: an unreadable
+// record is passed over for the next, a misdated one still gives its values.
+TEST(CarriedTotals, ACollectingSinkHearsOfEveryProblem) {
+    State s = threeDiversions();
+    InputFile ald = text("FLOWAC.ALD", "13190100 2011152     100.0     900.0\n"
+                                       "131902x0 2011153       1.0       1.0\n"
+                                       "13190300 2011153     300.0     700.0\n");
+    InputFile alr = text("FLOWAC.ALR", "13190000R2011153      11.5\n13194000R2011150      22.5\n");
+    InputFile almFile = text("FLOWAC.ALM", "99999901M2011153\n99999902M2011153\n");
+    records::CollectingSink sink;
+    readCarriedTotals(s, ald, alr, almFile, sink);
+    std::vector<std::string> messages;
+    for (const records::Problem& p : sink.problems()) messages.push_back(p.file + ":" + std::to_string(p.line) + p.message);
+    const std::vector<std::string> want = {
+        "FLOWAC.ALD:11RESERVOIR STORAGE VALUES FOR DIVERSION  13190100 WRONG DAY\n",
+        "FLOWAC.ALD:2 ERROR READING FLOWAC.ALD LINE 2 COLUMNS 1-8: \"131902x0\" IS NOT A VALID I8 FIELD",
+        "FLOWAC.ALR:21RESERVOIR STORAGE AND EVAPORATION VALUES FOR RESERVOIR  13194000 WR0NG DAY\n",
+        "FLOWAC.ALM:0 INPUT ERROR IN FLOWAC.ALM: THE FILE HOLDS 2 RECORDS, THE THIRD (YEAR-TO-DATE TOTALS) IS MISSING",
+    };
+    EXPECT_EQ(messages, want);
+    EXPECT_EQ(s.divStorageRemaining(1), 900.0f);
+    EXPECT_EQ(s.divStorageRemaining(3), 700.0f);
+    EXPECT_EQ(s.reservoirEvapToDate(2), 22.5f);
+    EXPECT_EQ(sink.problems()[0].found, "2011152");
+    EXPECT_EQ(sink.problems()[0].expected, "2011153");
 }
 
 TEST(CarriedTotals, PeriodShorterThanFourDaysHasNoDateForDay4) {

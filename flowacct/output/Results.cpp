@@ -1,11 +1,12 @@
-// The daily results file FLOWAC.NAL and its end-of-run listing. Every record carries the same
-// frame: identifier (I8), type letter, date key (I7), values of ten columns from column 17.
+// The daily results file FLOWAC.NAL and its end-of-run listing, with the record layouts of
+// formats/flow/Results.h.
 #include "flowacct/output/Results.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
+#include "formats/flow/Results.h"
 #include "records/Layout.h"
 #include "records/Read.h"
 #include "records/Write.h"
@@ -15,20 +16,11 @@ namespace flowacct::output {
 namespace {
 
 using records::Layout;
-
-// The records of a day.
-constexpr Layout diversionRecord{"I8, 'D', I7, 5F10.1"};
-constexpr Layout reservoirRecord{"I8, 'R', I7, 5F10.1"};
-constexpr Layout reachRecord{"I8, 'F', I7, 4F10.1, I10"};
-constexpr Layout storageRecord1{"'99999901M', I7, 5F10.1"};
-constexpr Layout storageRecord2{"'99999902M', I7, 2F10.1"};
-constexpr Layout storageRecord2Legacy{"'99999902M', I7, F10.1"};  // six storage rights: one value
-constexpr Layout yearRecord{"'99999903M', I7, 5F10.1"};
+using namespace formats::flow;
 
 // The listing: every record read with ten decimal fields and written back shifted right.
-constexpr Layout listingRead{"I8, A1, I7, 10F10.1"};
-constexpr Layout listingLine{"6X, I8, A1, I7, 10F10.1"};
-constexpr Layout pageBreak{"'1'"};
+constexpr const Layout& listingRead = ListedResult::read;
+constexpr const Layout& listingLine = ListedResult::line;
 
 // The columns of a listed record, as the two layouts give them.
 constexpr records::Item idField = listingRead[0], typeField = listingRead[1], dateField = listingRead[2],
@@ -37,11 +29,13 @@ static_assert(idField.edit == records::Edit::I && typeField.edit == records::Edi
               dateField.edit == records::Edit::I && valueField.edit == records::Edit::F);
 static_assert(valueField.w == 10 && valueField.d == 1, "writtenTenths reads the columns of F10.1");
 static_assert(listingLine[0].edit == records::Edit::X);
+static_assert(valueField.repeat == ListedResult::values);
 constexpr int listedValues = valueField.repeat;
 constexpr std::size_t shift = static_cast<std::size_t>(listingLine[0].w);  // the listing's 6X
 constexpr std::size_t frameColumns = static_cast<std::size_t>(idField.w + typeField.w + dateField.w);
 constexpr std::size_t valueColumns = static_cast<std::size_t>(valueField.w);
 constexpr Layout listedValue{"F10.1"};  // one value of the listing, read on its own
+static_assert(listedValue[0].w == valueField.w && listedValue[0].d == valueField.d && listedValue.fieldCount() == 1);
 
 // One listed record: identifier, type letter, date key and ten values.
 struct Listed {
@@ -112,29 +106,29 @@ std::string dayRecords(const network::State& s) {
     const int key = s.dateKey(s.day);
     std::string out;
     for (int i = 1; i <= s.control.diversionCount; ++i)
-        records::append(out, diversionRecord, s.divNumber(i), key, s.divCfs(i), s.divStorageCfs(i),
-                               s.divStorageUsedToDate(i), s.divStorageRemaining(i), s.divDivertedToDate(i));
+        DiversionResult::append(out, s.divNumber(i), key, s.divCfs(i), s.divStorageCfs(i), s.divStorageUsedToDate(i),
+                                s.divStorageRemaining(i), s.divDivertedToDate(i));
     for (int v = 1; v <= s.control.reservoirCount; ++v)
-        records::append(out, reservoirRecord, s.resStationNo(v), key, s.reservoirEvapToDate(v),
-                               s.reservoirEvapCfs(v), s.reservoirAccrualCfs(v), s.reservoirStoredTotal(v),
-                               s.reservoirContentPair(v, 2));
+        ReservoirResult::append(out, s.resStationNo(v), key, s.reservoirEvapToDate(v), s.reservoirEvapCfs(v),
+                                s.reservoirAccrualCfs(v), s.reservoirStoredTotal(v), s.reservoirContentPair(v, 2));
     for (int r = 1; r <= s.control.reachCount; ++r) {
         // A reach without a gauge number in this build, or without a last right, shows 0 (the
         // driver refuses such a network before the day loop; this keeps the tables in bounds).
         const int gauge = r <= s.profile->gaugeNumbers ? s.flowStationNo(r) : 0;
         const int last = s.reachLastRight(r);
         const int lastDate = last >= 1 && last <= network::cap::rights ? s.rightDate(last) : 0;
-        records::append(out, reachRecord, gauge, key, s.reachNaturalFlow(r), s.reachActualFlow(r),
-                               s.reachStoredFlow(r), s.reachGain(r), lastDate);
+        ReachResult::append(out, gauge, key, s.reachNaturalFlow(r), s.reachActualFlow(r), s.reachStoredFlow(r),
+                            s.reachGain(r), lastDate);
     }
-    records::append(out, storageRecord1, key, s.storageRightStored(1), s.storageRightStored(2),
-                           s.storageRightStored(3), s.storageRightStored(4), s.storageRightStored(5));
+    SystemResult::append(out, SystemResult::storageRights1to5, key, s.storageRightStored(1), s.storageRightStored(2),
+                         s.storageRightStored(3), s.storageRightStored(4), s.storageRightStored(5));
     if (s.profile->secondSystemRecordValues == 2)
-        records::append(out, storageRecord2, key, s.storageRightStored(6), s.storageRightStored(7));
+        SystemResult::append(out, SystemResult::storageRights6and7, key, s.storageRightStored(6),
+                             s.storageRightStored(7));
     else
-        records::append(out, storageRecord2Legacy, key, s.storageRightStored(6));
-    records::append(out, yearRecord, key, s.yearToDate(1), s.yearToDate(2), s.yearToDate(3),
-                           s.yearToDate(4), s.yearToDate(5));
+        SystemResult::append(out, SystemResult::storageRights6and7, key, s.storageRightStored(6));
+    SystemResult::append(out, SystemResult::yearTotals, key, s.yearToDate(1), s.yearToDate(2), s.yearToDate(3),
+                         s.yearToDate(4), s.yearToDate(5));
     return out;
 }
 
@@ -250,7 +244,7 @@ std::string listingLines(const std::string& fileName, const std::string& text, i
 void ResultsFile::writeListing(network::State& s, ReportStreams& streams) {
     const int limit = s.control.resultsListingLimit;
     if (limit < 1) return;  // no listing: no page break, the file is left as written
-    streams.line(s.reportStream, pageBreak);
+    streams.line(s.reportStream, ListedResult::pageBreak);
     // Block by block into the report: the listing of a whole year is never held at once.
     std::string out;
     listRecords(nal_.name(), nal_.readBack(), limit, out, [&] {
