@@ -18,6 +18,7 @@ struct ReservoirRecord {
     // As a run reads FLOWAC.ALR: a number (not checked), a character not used, the date key and
     // the evaporation to date, without implied decimals.
     static constexpr records::Layout carried{"I8,A1,I7,F10.0"};
+    static constexpr char type = 'R';
     static constexpr int firstValue = 2;  // field of the first value in `layout`
 
     int resStationNo = 0;

@@ -24,7 +24,7 @@ ReachResult ResultRecord::reach() const {
 SystemResult ResultRecord::system() const { return {frame.id, frame.dateKey, values, value}; }
 
 std::string_view ResultRecord::valueText(int k) const {
-    const records::Layout::Columns c = layout->columnsOf(firstValue + k);
+    const records::Layout::Columns c = columns(k);
     const std::size_t first = static_cast<std::size_t>(c.first - 1);
     if (first >= line.size()) return {};
     return trimmed(line.substr(first, static_cast<std::size_t>(c.last - c.first + 1)));
@@ -63,7 +63,7 @@ bool ResultsReader::read(std::string_view line, int lineNo, ResultRecord& out) {
                 out.layout = &DiversionResult::layout;
                 out.firstValue = DiversionResult::firstValue;
                 break;
-            case 'R':
+            case ReservoirResult::type:
                 out.layout = &ReservoirResult::layout;
                 out.firstValue = ReservoirResult::firstValue;
                 break;
@@ -94,8 +94,22 @@ bool ResultsReader::read(std::string_view line, int lineNo, ResultRecord& out) {
                     static_cast<int>(line.size()) + 1, width);
             return false;
         }
-        record_.load(*out.layout, line, {file_, lineNo});
         out.values = values;
+        out.overflow = 0;
+        std::string_view readable = line;
+        if (line.find('*') != std::string_view::npos) {
+            blanked_.assign(line);
+            for (int k = 0; k < values; ++k) {
+                const records::Layout::Columns c = out.columns(k);
+                const std::size_t first = static_cast<std::size_t>(c.first - 1),
+                                  w = static_cast<std::size_t>(c.last - c.first + 1);
+                if (line.substr(first, w).find_first_not_of('*') != std::string_view::npos) continue;
+                out.overflow |= 1u << k;
+                blanked_.replace(first, w, w, ' ');
+            }
+            readable = blanked_;
+        }
+        record_.load(*out.layout, readable, {file_, lineNo});
         for (int k = 0; k < values; ++k) {
             const int f = out.firstValue + k;
             // The F record's last field is a whole number (a priority date).

@@ -1,6 +1,7 @@
 // Reading a results file (FLOWAC.NAL) back, record by record, for the tools that take its days
 // apart. Each record is checked against the layout of its type; what is wrong goes to a sink.
-// A file that ends inside a day (a run cut off while the day's records were being written) is
+// A value written as asterisks (it did not fit its field) is no fault of the file: the record
+// is read, the value marked. A file that ends inside a day (a run cut off while the day's records were being written) is
 // refused, naming its last whole day: a day is whole when its 99999903M record is there.
 #pragma once
 
@@ -22,6 +23,11 @@ struct ResultRecord {
     int firstValue = 0;                       // the field of its first value in `layout`
     int values = 0;                           // values it holds: 5, or 2 (1 in the legacy build) for 99999902M
     std::array<double, 5> value{};            // in column order (an F record's priority date too)
+    unsigned overflow = 0;                    // bit k: value k is asterisks (0 in `value`)
+
+    bool overflowed(int k) const { return (overflow >> k) & 1u; }
+    // The columns of value k (1-based, first and last).
+    records::Layout::Columns columns(int k) const { return layout->columnsOf(firstValue + k); }
 
     // The record by its fields, for its type.
     DiversionResult diversion() const;
@@ -53,6 +59,7 @@ private:
     std::string file_;
     records::ProblemSink& sink_;
     records::Record record_;
+    std::string blanked_;  // a line with its asterisk fields blanked
     int lastLine_ = 0;
     int lastWholeDay_ = 0;
     int openDay_ = 0;  // date key of the first record read after the last whole day (0: none)

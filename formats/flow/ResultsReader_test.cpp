@@ -74,6 +74,21 @@ TEST(ResultsReader, RecordsByTheirFieldsInBothBuilds) {
     }
 }
 
+// A value too large for its field is written as asterisks: the record is read, the value marked.
+TEST(ResultsReader, AValueOfAsterisksIsMarkedNotRefused) {
+    std::string text;
+    DiversionResult::append(text, 13190100, 2011153, 999999999.0f, 0.0f, 0.1f, -125.0f, 4.0f);
+    Read r;
+    const std::string whole = day(2011153);
+    readAll(text + whole.substr(whole.find('\n') + 1), r);
+    ASSERT_EQ(r.sink.errorCount(), 0);
+    ASSERT_EQ(r.records.size(), 6u);
+    EXPECT_EQ(r.records[0].overflow, 1u);
+    EXPECT_EQ(r.records[0].valueText(0), "**********");
+    EXPECT_EQ(r.records[0].diversion().divStorageRemaining, -125.0);
+    EXPECT_EQ(r.records[0].columns(2).first, 37);
+}
+
 // A file cut anywhere but after a day's 99999903M record ends inside a day: the reader says
 // which, and names the last whole day; every record before the cut is still read.
 TEST(ResultsReader, AFileCutInsideADayIsRefusedNamingItsLastWholeDay) {

@@ -10,31 +10,20 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "records/Layout.h"
-#include "records/Read.h"
-#include "records/Write.h"
+#include "formats/flow/CarriedDiversions.h"
+#include "formats/flow/ResultsReader.h"
 
 namespace carry {
 
 namespace {
 
-using records::Layout;
+using namespace formats::flow;
 
-// The frame every results record starts with: identifier, type letter, date key.
-constexpr Layout frame{"I8, A1, I7"};
-// What a D record gives the ALD: storage used to date and remaining (columns 37-56); the day's
-// diversion and its storage part are not carried.
-constexpr Layout diversionTotals{"I8, A1, I7, 20X, 2F10.1"};
-// The carried-over files as the flow-accounting program reads them.
-constexpr Layout aldRead{"I8, A1, I7, 3F10.0"};
-constexpr Layout alrRead{"I8, A1, I7, F10.0"};
-constexpr Layout almRead{"I8, A1, I7, 5F10.1"};
-// An ALD record: the ALD's ten-column fields, written with the one decimal the results file
-// holds (a value with its point reads as written, so nothing is rounded away); the third value,
-// which is not read, is 0.
-constexpr Layout aldRecord{"I8, A1, I7, 3F10.1"};
-
-constexpr int systemRecord1 = 99999901;
+// What the results reader finds wrong ends the command with its message.
+class Refuse : public records::ProblemSink {
+public:
+    void error(records::Problem problem) override { throw CarryError(problem.message); }
+};
 
 std::string at(const platform::InputFile& in) { return in.name() + ":" + std::to_string(in.lineNo()); }
 
@@ -43,39 +32,59 @@ bool validDateKey(long long key) {
     return key > 0 && year >= 1 && year <= 9999 && day >= 1 && day <= 366;
 }
 
+// A value the next run reads (bits of `carried`) that did not fit its field cannot be carried.
+void refuseOverflow(const platform::InputFile& nal, const ResultRecord& rec, unsigned carried) {
+    for (int k = 0; k < rec.values; ++k)
+        if (rec.overflowed(k) && ((carried >> k) & 1u))
+            throw CarryError(at(nal) + ": columns " + std::to_string(rec.columns(k).first) + "-" +
+                             std::to_string(rec.columns(k).last) +
+                             ": the value did not fit its field (asterisks); it cannot be carried over");
+}
+
 }  // namespace
 
 CarriedFiles carriedFiles(platform::InputFile& nal, int dateKey) {
     CarriedFiles out;
+    Refuse refuse;
+    ResultsReader reader(nal.name(), refuse);
     int systemRecords = 0;  // M records of the date seen so far, in the order 01, 02, 03
     std::string_view line;
+    ResultRecord rec;
     while (nal.next(line)) {
-        records::Record head = records::Record::read(frame, line, {nal.name(), nal.lineNo()});
-        const char type = head.a(1)[0];
-        if (type != 'D' && type != 'R' && type != 'F' && type != 'M')
-            throw CarryError(at(nal) + ": column 9: \"" + std::string(head.a(1)) +
-                             "\" is not a record type of a results file (D, R, F or M)");
-        if (head.i(2) != dateKey) continue;
+        reader.read(line, nal.lineNo(), rec);
+        if (rec.frame.dateKey != dateKey) continue;
         if (systemRecords == 3)
             throw CarryError(at(nal) + ": a second set of records dated " + std::to_string(dateKey) +
                              " (the results of that day are in the file twice)");
-        if (type == 'D') {
-            records::Record d = records::Record::read(diversionTotals, line, {nal.name(), nal.lineNo()});
-            out.ald += records::format(aldRecord, d.i(0), "D", dateKey, d.d(3), d.d(4), 0.0);
-            ++out.diversions;
-        } else if (type == 'R') {
-            records::Record::read(alrRead, line, {nal.name(), nal.lineNo()});
-            out.alr += std::string(line) + "\n";
-            ++out.reservoirs;
-        } else if (type == 'M') {
-            records::Record m = records::Record::read(almRead, line, {nal.name(), nal.lineNo()});
-            if (m.i(0) != systemRecord1 + systemRecords)
-                throw CarryError(at(nal) + ": system record " + std::to_string(m.i(0)) + "M where " +
-                                 std::to_string(systemRecord1 + systemRecords) + "M is due");
-            out.alm += std::string(line) + "\n";
-            ++systemRecords;
+        switch (rec.frame.type) {
+            case DiversionResult::type: {
+                refuseOverflow(nal, rec, 0b1100);
+                const DiversionResult d = rec.diversion();
+                CarriedDiversionRecord::append(out.ald, d.divNumber, dateKey, d.divStorageUsedToDate,
+                                               d.divStorageRemaining);
+                ++out.diversions;
+                break;
+            }
+            case ReservoirResult::type:  // the records of FLOWAC.ALR as they stand
+                refuseOverflow(nal, rec, 1);
+                out.alr += std::string(rec.line) + "\n";
+                ++out.reservoirs;
+                break;
+            case SystemResult::type: {  // the records of FLOWAC.ALM as they stand
+                const int due = SystemResult::storageRights1to5 + systemRecords;
+                if (rec.frame.id != due)
+                    throw CarryError(at(nal) + ": system record " + std::to_string(rec.frame.id) + "M where " +
+                                     std::to_string(due) + "M is due");
+                refuseOverflow(nal, rec, ~0u);
+                out.alm += std::string(rec.line) + "\n";
+                ++systemRecords;
+                break;
+            }
+            default:
+                break;
         }
     }
+    reader.finish();
     if (systemRecords == 0 && out.diversions == 0 && out.reservoirs == 0)
         throw CarryError(nal.name() + ": no records dated " + std::to_string(dateKey));
     if (systemRecords < 3)
