@@ -7,6 +7,7 @@
 #include <set>
 
 #include "Season.h"
+#include "formats/flow/Results.h"
 
 namespace view {
 
@@ -148,7 +149,7 @@ std::string seasonPage(const Season& season, std::vector<int> reaches) {
     };
     std::set<int> present;
     for (const ResultRecord& r : season.records)
-        if (r.type == 'F') present.insert(reachOf(r.id));
+        if (r.type == formats::flow::ReachResult::type) present.insert(reachOf(r.id));
     if (reaches.empty()) {
         int lowest = season.lowestReach ? season.lowestReach : (present.empty() ? 0 : *present.rbegin());
         if (lowest) reaches.push_back(lowest);
@@ -164,7 +165,7 @@ std::string seasonPage(const Season& season, std::vector<int> reaches) {
     for (int reach : reaches) {
         Series natural{"natural flow", {}}, actual{"actual flow", {}};
         for (const ResultRecord& r : season.records)
-            if (r.type == 'F' && reachOf(r.id) == reach) {
+            if (r.type == formats::flow::ReachResult::type && reachOf(r.id) == reach) {
                 natural.byDay[dayIndex[r.dateKey]] = r.value[0];
                 actual.byDay[dayIndex[r.dateKey]] = r.value[1];
             }
@@ -178,13 +179,13 @@ std::string seasonPage(const Season& season, std::vector<int> reaches) {
     for (int k = 0; k < 7; ++k) rights[static_cast<std::size_t>(k)].name = "storage right " + std::to_string(k + 1);
     Series fill{"early-season fill", {}};
     for (const ResultRecord& r : season.records) {
-        if (r.type != 'M') continue;
+        if (r.type != formats::flow::SystemResult::type) continue;
         int d = dayIndex[r.dateKey];
-        if (r.id == 99999901)
+        if (r.id == formats::flow::SystemResult::storageRights1to5)
             for (int k = 0; k < 5; ++k) rights[static_cast<std::size_t>(k)].byDay[d] = r.value[static_cast<std::size_t>(k)];
-        if (r.id == 99999902)
+        if (r.id == formats::flow::SystemResult::storageRights6and7)
             for (std::size_t k = 0; k < r.value.size(); ++k) rights[5 + k].byDay[d] = r.value[k];
-        if (r.id == 99999903) fill.byDay[d] = r.value[4];
+        if (r.id == formats::flow::SystemResult::yearTotals) fill.byDay[d] = r.value[4];
     }
     while (!rights.empty() && rights.back().byDay.empty()) rights.pop_back();
     rights.push_back(fill);
@@ -193,7 +194,7 @@ std::string seasonPage(const Season& season, std::vector<int> reaches) {
     // Reservoir contents.
     std::map<int, Series> contents;
     for (const ResultRecord& r : season.records)
-        if (r.type == 'R') {
+        if (r.type == formats::flow::ReservoirResult::type) {
             Series& s = contents[r.id];
             s.name = nameOf(season.reservoirName, r.id, "reservoir " + std::to_string(r.id));
             s.byDay[dayIndex[r.dateKey]] = r.value[4];

@@ -1,4 +1,4 @@
-// Reading a results file with the layouts it was written with, and writing it out as CSV.
+// Reading a results file with the shared results reader, and writing it out as CSV.
 #include "Season.h"
 
 #include <fstream>
@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "formats/flow/ResultsReader.h"
 #include "network/State.h"
 #include "platform/Files.h"
 #include "records/Layout.h"
@@ -14,12 +15,6 @@
 namespace view {
 
 namespace {
-
-// The records of the results file.
-constexpr records::Layout frame{"I8, A1, I7"};
-constexpr records::Layout fiveValues{"I8, A1, I7, 5F10.1"};     // D, R, 99999901M, 99999903M
-constexpr records::Layout reachRecord{"I8, A1, I7, 4F10.1, I10"};  // F
-constexpr records::Layout twoValues{"I8, A1, I7, 2F10.1"};      // 99999902M (one value in the legacy build)
 
 // The control file's integer groups and its name groups.
 constexpr records::Layout controlLine{"16I5"};
@@ -68,58 +63,35 @@ std::string isoDate(int dateKey) {
 }
 
 Season readResults(const std::string& path) {
+    // What the results reader finds wrong ends the reading with its message.
+    struct Refuse : records::ProblemSink {
+        void error(records::Problem problem) override { throw ViewError(problem.message); }
+    } refuse;
     Season season;
     platform::InputFile in = openInput(path);
+    formats::flow::ResultsReader reader(path, refuse);
+    formats::flow::ResultRecord r;
     std::string_view line;
     std::set<int> seen;
     while (in.next(line)) {
-        int n = in.lineNo();
-        if (line.empty()) fail(path, n, "an empty line is not a record of a results file");
-        try {
-            records::Record head = records::Record::read(frame, line, {path, n});
-            ResultRecord rec;
-            rec.id = head.i(0);
-            rec.type = head.a(1)[0];
-            rec.dateKey = head.i(2);
-            const records::Layout* layout = nullptr;
-            std::size_t width = 66;
-            switch (rec.type) {
-                case 'D':
-                case 'R':
-                    layout = &fiveValues;
-                    break;
-                case 'F':
-                    layout = &reachRecord;
-                    break;
-                case 'M':
-                    if (rec.id == 99999902) {
-                        layout = &twoValues;
-                        width = line.size() <= 26 ? 26 : 36;  // the legacy build writes one value
-                    } else {
-                        layout = &fiveValues;
-                    }
-                    break;
-                default:
-                    fail(path, n, std::string("record type \"") + rec.type + "\" is not D, R, F or M");
-            }
-            if (line.size() < width)
-                fail(path, n, "the record is cut short: " + std::to_string(line.size()) + " columns of " +
-                                  std::to_string(width));
-            records::Record r = records::Record::read(*layout, line, {path, n});
-            int values = static_cast<int>((width - 16) / 10);
-            for (int k = 0; k < values; ++k) {
-                std::string_view t = line.substr(16 + 10 * static_cast<std::size_t>(k), 10);
-                rec.text.push_back(trim(t));
-                bool whole = rec.type == 'F' && k == 4;
-                rec.value.push_back(whole ? r.i(3 + k) : r.d(3 + k));
-            }
-            if (seen.insert(rec.dateKey).second) season.days.push_back(rec.dateKey);
-            season.records.push_back(std::move(rec));
-        } catch (const records::ReadError& e) {
-            throw ViewError(e.what());
+        reader.read(line, in.lineNo(), r);
+        ResultRecord rec;
+        rec.id = r.frame.id;
+        rec.type = r.frame.type;
+        rec.dateKey = r.frame.dateKey;
+        for (int k = 0; k < r.values; ++k) {
+            const records::Layout::Columns c = r.columns(k);
+            if (r.overflowed(k))
+                fail(path, in.lineNo(),
+                     "columns " + std::to_string(c.first) + "-" + std::to_string(c.last) +
+                         ": the value did not fit its field (asterisks)");
+            rec.text.emplace_back(r.valueText(k));
+            rec.value.push_back(r.value[static_cast<std::size_t>(k)]);
         }
+        if (seen.insert(rec.dateKey).second) season.days.push_back(rec.dateKey);
+        season.records.push_back(std::move(rec));
     }
-    if (season.records.empty()) throw ViewError(path + ": holds no records");
+    reader.finish();
     auto state = std::make_unique<network::State>();
     for (int r = 1; r <= network::cap::gaugeNumbers; ++r) season.reachOfGauge[state->flowStationNo(r)] = r;
     return season;
@@ -224,6 +196,7 @@ std::string lookup(const std::map<int, std::string>& names, int key) {
 }  // namespace
 
 void writeCsv(const Season& season, const std::string& folder) {
+    using namespace formats::flow;
     std::string div = "date,diversion,name,diverted_cfs,storage_cfs,storage_used_to_date_af,"
                       "storage_remaining_af,diverted_to_date_af\n";
     std::string res = "date,gauge,reservoir,evaporation_to_date_af,evaporation_cfs,accrual_cfs,"
@@ -238,29 +211,29 @@ void writeCsv(const Season& season, const std::string& folder) {
     for (const ResultRecord& r : season.records) {
         std::string line = isoDate(r.dateKey) + "," + std::to_string(r.id) + ",";
         switch (r.type) {
-            case 'D':
+            case DiversionResult::type:
                 line += csvText(lookup(season.divName, r.id));
                 break;
-            case 'R':
+            case ReservoirResult::type:
                 line += csvText(lookup(season.reservoirName, r.id));
                 break;
-            case 'F': {
+            case ReachResult::type: {
                 auto it = season.reachOfGauge.find(r.id);
                 int n = it == season.reachOfGauge.end() ? 0 : it->second;
                 line += (n ? std::to_string(n) : std::string()) + "," + csvText(lookup(season.reachName, n));
                 break;
             }
-            case 'M': {
+            case SystemResult::type: {
                 auto& v = system[r.dateKey];
                 v.resize(12);
-                std::size_t at = r.id == 99999901 ? 0 : r.id == 99999902 ? 5 : 7;
+                std::size_t at = r.id == SystemResult::storageRights1to5 ? 0 : r.id == SystemResult::storageRights6and7 ? 5 : 7;
                 for (std::size_t k = 0; k < r.text.size() && at + k < 12; ++k) v[at + k] = r.text[k];
                 continue;
             }
         }
         for (const std::string& t : r.text) line += "," + t;
         line += "\n";
-        (r.type == 'D' ? div : r.type == 'R' ? res : reach) += line;
+        (r.type == DiversionResult::type ? div : r.type == ReservoirResult::type ? res : reach) += line;
     }
     for (const auto& [key, v] : system) {
         sys += isoDate(key);
