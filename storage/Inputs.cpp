@@ -3,24 +3,43 @@
 
 #include <optional>
 
+#include "formats/storal/Carryover.h"
+#include "formats/storal/ReservoirAccounts.h"
+#include "formats/storal/StorageUsed.h"
+#include "formats/storal/Unc.h"
+#include "formats/storal/UserList.h"
+#include "records/Message.h"
 #include "records/Write.h"
 
 namespace storage {
 
 namespace {
 
-// SpaceRecord: user number, class, name, space in the five accounts.
-constexpr records::Layout spaceRecord{"I8,A1,A18,5F9.0"};
-// CarryoverRecord: user number, name (not used), carryover of the five accounts, transfer,
-// rental pool.
-constexpr records::Layout carryoverRecord{"I8,1X,A18,F5.1,2F8.1,2F3.1,2F10.1"};
+using namespace formats::storal;
+
 constexpr records::Layout carryoverMismatch{
     "' DIVERSION ',I8,' FROM STORAL.CRY IS DIFFERENT THAN DIVERSION ',I8,' FROM STORAL.SPA'"};
-constexpr records::Layout uncRecord{"21X,F9.1"};
-// ReservoirAccountRecord: name, space, fill, evaporation.
-constexpr records::Layout reservoirAccountRecord{"9X,A18,3F10.0"};
-// UseRecord: user number, storage used (the type and date columns are skipped).
-constexpr records::Layout useRecord{"I8,8X,F10.0"};
+
+records::Problem problem(const platform::InputFile& f, std::string message, bool pause, bool atLine = true) {
+    records::Problem p;
+    p.file = f.name();
+    p.line = atLine ? f.lineNo() : 0;
+    p.message = std::move(message);
+    p.pause = pause;
+    return p;
+}
+
+// The next record of `layout`; false at the end of the file. An unreadable field goes to the
+// sink (the program's stops there) and the record after it is read in its place.
+bool nextRecord(platform::InputFile& f, const records::Layout& layout, records::Record& r, records::ProblemSink& sink) {
+    for (;;) {
+        try {
+            return f.read(layout, r);
+        } catch (const records::ReadError& e) {
+            sink.error(records::unreadableField(e));
+        }
+    }
+}
 
 std::string chomp(std::string line) {
     if (!line.empty() && line.back() == '\n') line.pop_back();
@@ -46,93 +65,99 @@ void noteRole(FixedRoles& roles, int number, int i) {
 
 }  // namespace
 
-void readUsers(platform::InputFile& spa, Storal& s) {
+void readUsers(platform::InputFile& spa, Storal& s, records::ProblemSink& sink) {
     s.users.clear();
     s.roles = FixedRoles{};
     records::Record rec;
-    while (spa.read(spaceRecord, rec)) {
-        int number = rec.i(0);
-        if (number == 0) break;
-        if (s.userCount() >= maxUsers)
-            throw Refusal{" USER " + std::to_string(number) +
-                              " IN STORAL.SPA IS REFUSED: THE USER LIST HOLDS AT MOST 80 USERS",
-                          true};
+    while (nextRecord(spa, SpaceRecord::layout, rec, sink)) {
+        const SpaceRecord record = SpaceRecord::from(rec);
+        if (record.userNumber == 0) break;
+        if (s.userCount() >= maxUsers) {
+            sink.error(problem(spa,
+                               " USER " + std::to_string(record.userNumber) +
+                                   " IN STORAL.SPA IS REFUSED: THE USER LIST HOLDS AT MOST 80 USERS",
+                               true));
+            continue;
+        }
         User u;
-        u.userNumber = number;
-        u.userClass = rec.a(1)[0];
-        u.userName = std::string(rec.a(2));
-        for (int r = 1; r <= accountCount; ++r) u.space[r] = rec.d(2 + r);
+        u.userNumber = record.userNumber;
+        u.userClass = record.userClass;
+        u.userName = record.userName;
+        for (int r = 1; r <= accountCount; ++r) u.space[r] = record.space[static_cast<std::size_t>(r - 1)];
         s.users.push_back(std::move(u));
-        noteRole(s.roles, number, s.userCount());
+        noteRole(s.roles, record.userNumber, s.userCount());
     }
     if (s.roles.floodControlUser == 0)
-        throw Refusal{" USER 13201991 IS NOT IN STORAL.SPA; IT MUST BE IN THE USER LIST", true};
+        sink.error(problem(spa, " USER 13201991 IS NOT IN STORAL.SPA; IT MUST BE IN THE USER LIST", true, false));
     if (s.roles.mainCanal != 0 && s.roles.mainCanalPart == 0)
-        throw Refusal{" USER 13203000 IS IN STORAL.SPA WITHOUT USER 13202995", true};
+        sink.error(problem(spa, " USER 13203000 IS IN STORAL.SPA WITHOUT USER 13202995", true, false));
     if (s.roles.otherCanal != 0 && s.roles.otherCanalPart == 0)
-        throw Refusal{" USER 13209480 IS IN STORAL.SPA WITHOUT USER 13210005", true};
+        sink.error(problem(spa, " USER 13209480 IS IN STORAL.SPA WITHOUT USER 13210005", true, false));
 }
 
-bool readCarryover(platform::InputFile& cry, Storal& s) {
+bool readCarryover(platform::InputFile& cry, Storal& s, records::ProblemSink& sink) {
     records::Record rec;
     for (User& u : s.users) {
-        if (!cry.read(carryoverRecord, rec)) return false;
-        if (rec.i(0) != u.userNumber)
-            throw Refusal{chomp(records::format(carryoverMismatch, rec.i(0), u.userNumber)), true};
-        for (int r = 1; r <= accountCount; ++r) u.carryover[r] = rec.d(1 + r);
-        u.transfer = rec.d(7);
-        u.rentalPool = rec.d(8);
+        if (!nextRecord(cry, CarryoverRecord::layout, rec, sink)) return false;
+        const CarryoverRecord record = CarryoverRecord::from(rec);
+        if (record.userNumber != u.userNumber) {
+            sink.error(problem(cry, chomp(records::format(carryoverMismatch, record.userNumber, u.userNumber)), true));
+            continue;  // the user keeps zero carryover
+        }
+        for (int r = 1; r <= accountCount; ++r) u.carryover[r] = record.carryover[static_cast<std::size_t>(r - 1)];
+        u.transfer = record.transfer;
+        u.rentalPool = record.rentalPool;
     }
     return true;
 }
 
-void readUnc(platform::InputFile& unc) {
+void readUnc(platform::InputFile& unc, records::ProblemSink& sink) {
     records::Record rec;
     bool read = false;
     try {
-        read = unc.read(uncRecord, rec);
+        read = unc.read(UncRecord::layout, rec);
     } catch (const records::ReadError&) {
         read = false;
     }
-    if (!read) throw Refusal{" ERR READING STORAL.UNC ", true};
+    if (!read) sink.error(problem(unc, " ERR READING STORAL.UNC ", true));
 }
 
-void readAccounts(platform::InputFile& ind, Storal& s) {
+void readAccounts(platform::InputFile& ind, Storal& s, records::ProblemSink& sink) {
     records::Record rec;
-    for (int r = 1; r <= accountCount; ++r) {
-        if (!ind.read(reservoirAccountRecord, rec))
-            throw Refusal{" STORAL.IND HOLDS FEWER THAN FIVE RESERVOIR ACCOUNT RECORDS", false};
+    for (int r = 1; r <= ReservoirAccountRecord::count; ++r) {
+        if (!nextRecord(ind, ReservoirAccountRecord::layout, rec, sink)) {
+            sink.error(problem(ind, " STORAL.IND HOLDS FEWER THAN FIVE RESERVOIR ACCOUNT RECORDS", false, false));
+            return;
+        }
+        const ReservoirAccountRecord record = ReservoirAccountRecord::from(rec);
         ReservoirAccount& a = s.accounts[r];
-        a.accountName = std::string(rec.a(0));
-        a.accountSpace = rec.d(1);
-        a.accountFill = rec.d(2);
-        a.accountEvaporation = rec.f(3);
+        a.accountName = record.accountName;
+        a.accountSpace = record.accountSpace;
+        a.accountFill = record.accountFill;
+        a.accountEvaporation = record.accountEvaporation;
     }
 }
 
-void readStorageUsed(platform::InputFile& use, Storal& s) {
-    struct Held {
-        int number;
-        float storageUsed;
-    };
-    std::optional<Held> held;
+void readStorageUsed(platform::InputFile& use, Storal& s, records::ProblemSink& sink) {
+    std::optional<UseRecord> held;
     bool ended = false;
     s.classEUse = 0;
+    records::Record rec;
     for (User& u : s.users) {
-        if (!held && !ended) {
-            records::Record rec;
-            bool got = false;
+        while (!held && !ended) {
             try {
-                got = use.read(useRecord, rec);
-            } catch (const records::ReadError&) {
-                throw Refusal{" ERROR ENCOUNTERED READING STORAGE USED DATA", true};
+                if (use.read(UseRecord::layout, rec))
+                    held = UseRecord::from(rec);
+                else
+                    ended = true;
+            } catch (const records::ReadError& e) {
+                records::Problem p = records::unreadableField(e);
+                p.message = " ERROR ENCOUNTERED READING STORAGE USED DATA";
+                p.pause = true;
+                sink.error(std::move(p));  // a collecting sink: the next record is read in its place
             }
-            if (got)
-                held = Held{rec.i(0), rec.f(1)};
-            else
-                ended = true;
         }
-        if (held && held->number == u.userNumber) {
+        if (held && held->userNumber == u.userNumber) {
             u.storageUsed = held->storageUsed;
             held.reset();
         } else {
@@ -140,6 +165,27 @@ void readStorageUsed(platform::InputFile& use, Storal& s) {
         }
         if (u.userClass == 'E') s.classEUse = s.classEUse + u.storageUsed;
     }
+}
+
+void readUsers(platform::InputFile& spa, Storal& s) {
+    RefusalSink stop;
+    readUsers(spa, s, stop);
+}
+bool readCarryover(platform::InputFile& cry, Storal& s) {
+    RefusalSink stop;
+    return readCarryover(cry, s, stop);
+}
+void readUnc(platform::InputFile& unc) {
+    RefusalSink stop;
+    readUnc(unc, stop);
+}
+void readAccounts(platform::InputFile& ind, Storal& s) {
+    RefusalSink stop;
+    readAccounts(ind, s, stop);
+}
+void readStorageUsed(platform::InputFile& use, Storal& s) {
+    RefusalSink stop;
+    readStorageUsed(use, s, stop);
 }
 
 }  // namespace storage

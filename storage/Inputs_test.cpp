@@ -7,16 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/storal/UserList.h"
+#include "records/Problems.h"
+
 namespace storage {
 namespace {
 
 using platform::InputFile;
 
-// A SpaceRecord of a user with 100 AF of QUARRYGAP space.
+// A SpaceRecord of a user with 100 AF of QUARRYGAP space (the line without its line end).
 std::string spaceLine(int number, char userClass = ' ') {
-    char buf[80];
-    std::snprintf(buf, sizeof buf, "%8d%cUSER %-13d    100.0", number, userClass, number);
-    return buf;
+    std::string line = formats::storal::SpaceRecord{number, userClass, "USER " + std::to_string(number), {100}}.line();
+    line.pop_back();
+    return line;
 }
 
 std::string lines(std::initializer_list<std::string> ls) {
@@ -146,6 +149,37 @@ TEST(OtherInputs, EmptyUncAndShortIndAreRefused) {
     EXPECT_FALSE(r.pause);
     EXPECT_EQ(s.accounts[quarryGap].accountName, "QUARRYGAP         ");
     EXPECT_EQ(s.accounts[quarryGap].accountEvaporation, 200.0f);
+}
+
+// A collecting sink hears of every problem of the files, and the reading goes on: an unreadable
+// record is passed over for the next, a user whose carryover record is another's keeps zero.
+TEST(Inputs, ACollectingSinkHearsOfEveryProblem) {
+    auto spa = InputFile::fromText("STORAL.SPA", lines({spaceLine(10000001), "1000000X", spaceLine(13203000)}));
+    Storal s;
+    records::CollectingSink sink;
+    readUsers(spa, s, sink);
+    auto cry = InputFile::fromText("STORAL.CRY", lines({"10000009", "13203000 USER                0.0    20.0"}));
+    EXPECT_TRUE(readCarryover(cry, s, sink));
+    auto use = InputFile::fromText("STORAL.USE", lines({"10000001D2023304       1,0", "13203000D2023304      33.0"}));
+    readStorageUsed(use, s, sink);
+    auto ind = InputFile::fromText("STORAL.IND", lines({"         QUARRYGAP            12000.0   12000.0     200.0"}));
+    readAccounts(ind, s, sink);
+    std::vector<std::string> got;
+    for (const records::Problem& p : sink.problems())
+        got.push_back(p.file + ":" + std::to_string(p.line) + ":" + (p.pause ? "pause" : "") + p.message);
+    const std::vector<std::string> want = {
+        "STORAL.SPA:2: ERROR READING STORAL.SPA LINE 2 COLUMNS 1-8: \"1000000X\" IS NOT A VALID I8 FIELD",
+        "STORAL.SPA:0:pause USER 13201991 IS NOT IN STORAL.SPA; IT MUST BE IN THE USER LIST",
+        "STORAL.SPA:0:pause USER 13203000 IS IN STORAL.SPA WITHOUT USER 13202995",
+        "STORAL.CRY:1:pause DIVERSION 10000009 FROM STORAL.CRY IS DIFFERENT THAN DIVERSION 10000001 FROM STORAL.SPA",
+        "STORAL.USE:1:pause ERROR ENCOUNTERED READING STORAGE USED DATA",
+        "STORAL.IND:0: STORAL.IND HOLDS FEWER THAN FIVE RESERVOIR ACCOUNT RECORDS",
+    };
+    EXPECT_EQ(got, want);
+    ASSERT_EQ(s.userCount(), 2);
+    EXPECT_EQ(s.user(2).carryover[merrivalRanch], 20);
+    EXPECT_EQ(s.user(1).storageUsed, 0);
+    EXPECT_EQ(s.user(2).storageUsed, 33);
 }
 
 }  // namespace

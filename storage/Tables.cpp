@@ -2,6 +2,7 @@
 // Column 1 of a report line is its page-control character ("1" starts a page).
 #include "storage/Tables.h"
 
+#include "formats/storal/Carryout.h"
 #include "records/Write.h"
 #include "storage/Allocation.h"
 
@@ -66,8 +67,6 @@ constexpr Layout t6Headings{"43X,'RESERVOIR',16X,'CARRYOVER',3X,'LATE FILL',7X,'
 constexpr Layout t6Row{"43X,A18,4X,3F12.1"};
 constexpr Layout t6Total{"43X,'TOTAL',17X,3F12.1"};
 
-// CarryoutRecord: number, name and the three reservoirs' carryover (the line ends after them).
-constexpr Layout carryoutRecord{"I8,1X,A18,6F10.1"};
 
 void blankLines(std::string& out, int n) { out.append(static_cast<std::size_t>(n), '\n'); }
 
@@ -235,8 +234,8 @@ std::string table6Rest(const Storal& s) {
 std::string carryout(const Storal& s) {
     std::string out;
     for (const User& u : s.users)
-        out += format(carryoutRecord, u.userNumber, u.userName, u.carryoverOut[1], u.carryoverOut[2],
-                      u.carryoverOut[3]);
+        formats::storal::CarryoutRecord::append(out, u.userNumber, u.userName, u.carryoverOut[1], u.carryoverOut[2],
+                                                u.carryoverOut[3]);
     return out;
 }
 

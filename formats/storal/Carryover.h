@@ -26,7 +26,7 @@ struct CarryoverRecord {
         for (int k = 0; k < accounts; ++k) c.carryover[static_cast<std::size_t>(k)] = r.d(2 + k);
         return c;
     }
-    std::string line() const { return records::format(layout, userNumber, name, carryover, transfer, rentalPool); }
+    std::string line() const { return records::format(layout, userNumber, padded(name, 18), carryover, transfer, rentalPool); }
 };
 
 inline constexpr formats::Definition carryoverDefinition{"STORAL.CRY", "CarryoverRecord", CarryoverRecord::layout};

@@ -22,7 +22,7 @@ struct ReservoirAccountRecord {
     static ReservoirAccountRecord from(const records::Record& r) {
         return {std::string(r.a(0)), r.d(1), r.d(2), r.f(3)};
     }
-    std::string line() const { return records::format(layout, accountName, accountSpace, accountFill, accountEvaporation); }
+    std::string line() const { return records::format(layout, padded(accountName, 18), accountSpace, accountFill, accountEvaporation); }
 };
 
 inline constexpr formats::Definition reservoirAccountsDefinition{"STORAL.IND", "ReservoirAccountRecord",

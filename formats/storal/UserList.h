@@ -28,7 +28,7 @@ struct SpaceRecord {
         for (int k = 0; k < accounts; ++k) s.space[static_cast<std::size_t>(k)] = r.d(3 + k);
         return s;
     }
-    std::string line() const { return records::format(layout, userNumber, userClass, userName, space); }
+    std::string line() const { return records::format(layout, userNumber, userClass, padded(userName, 18), space); }
 };
 
 inline constexpr formats::Definition userListDefinition{"STORAL.SPA", "SpaceRecord", SpaceRecord::layout};
