@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include <unistd.h>
+#include "formats/flow/Results.h"
 #include "records/Read.h"
 #include "records/Write.h"
 #include "tests/TextLines.h"
@@ -111,10 +112,12 @@ TEST(ResultsFile, ListingReadsEveryRecordWithTenDecimalFields) {
 // magnitude, -0, ties, beyond a million where a float no longer holds every tenth), fields laid
 // out otherwise (leading zeros, two decimals, no point, left-justified, -0), short records.
 TEST(ResultsFile, ListingLinesAreTheRecordsReadAndWrittenBack) {
-    constexpr records::Layout frame{"I8, A1, I7"};
-    constexpr records::Layout value{"F10.1"};
-    constexpr records::Layout read{"I8, A1, I7, 10F10.1"};
-    constexpr records::Layout listed{"6X, I8, A1, I7, 10F10.1"};
+    using formats::flow::ListedResult;
+    constexpr const records::Layout& frame = formats::flow::ResultsFrame::layout;
+    constexpr records::Layout value{"F10.1"};  // one value of the listing
+    static_assert(value[0].w == ListedResult::read[3].w && value[0].d == ListedResult::read[3].d);
+    constexpr const records::Layout& read = ListedResult::read;
+    constexpr const records::Layout& listed = ListedResult::line;
     std::vector<std::string> fields = {"       0.0", "      -0.0", "  999999.9", " -999999.9", " 1000000.0",
                                        "  0012.5  ", "     12.50", "12.5      ", "        12", "        -0",
                                        "         .", "     -12.5", "       0.5", "      00.5", "          ", " 4194304.3",
