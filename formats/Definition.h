@@ -1,5 +1,5 @@
-// What names a record layout of a file: the file, the record it describes and its layout, so
-// that a tool can list every layout the programs read and write.
+// What names a record layout of a file: the file, the record it describes, its layout and the
+// names of its values, so that a tool can list every layout the programs read and write.
 #pragma once
 
 #include <string>
@@ -13,6 +13,9 @@ struct Definition {
     std::string_view file;    // FLOWAC.DPL
     std::string_view record;  // diversion
     const records::Layout& layout;
+    // The names of the record's first values, blank-separated, as its struct names them (a run
+    // of A fields is one value); empty for a group of like values.
+    std::string_view fields = {};
 };
 
 // A text field written as the file holds it: left-justified and padded with blanks to w

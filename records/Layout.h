@@ -91,20 +91,24 @@ public:
     // Columns of a one-line record up to the end of its last item that is not nX.
     constexpr int lastColumn() const { return lastColumn_; }
 
-    // Columns (1-based, first and last) of the k-th value field (0-based, repeats counted) of a
-    // one-line record; {0, 0} when there is no such field.
+    // Columns (1-based, first and last) of the k-th value field (0-based, repeats counted) and
+    // the line of the record that holds it (0 for the first); {0, 0} when there is no such field.
     struct Columns {
         int first = 0, last = 0;
+        int line = 0;
     };
     constexpr Columns columnsOf(int k) const {
-        int column = 0;
+        int column = 0, line = 0;
         for (int i = 0; i < count_; ++i) {
             const Item& it = items_[i];
             if (isField(it.edit)) {
-                if (k < it.repeat) return {column + k * it.w + 1, column + (k + 1) * it.w};
+                if (k < it.repeat) return {column + k * it.w + 1, column + (k + 1) * it.w, line};
                 k -= it.repeat;
                 column += it.repeat * it.w;
-            } else if (it.edit != Edit::Slash) {
+            } else if (it.edit == Edit::Slash) {
+                line += it.repeat;
+                column = 0;
+            } else {
                 column += it.w;
             }
         }

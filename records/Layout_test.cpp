@@ -125,11 +125,15 @@ TEST(Layout, FirstFieldsReadsOnlyTheColumnsOfThoseFields) {
     EXPECT_THROW(Record::read(whole, line), records::ReadError);
 }
 
-TEST(Layout, ColumnsOfAFieldCountSkipsAndRepeats) {
+TEST(Layout, ColumnsOfAFieldCountSkipsRepeatsAndLines) {
     constexpr Layout right{"I6,I2,I2,5X,F10.3,I10,2I5,F6.0,2I5"};
     static_assert(right.columnsOf(0).first == 1 && right.columnsOf(0).last == 6);
     static_assert(right.columnsOf(3).first == 16 && right.columnsOf(3).last == 25);
     static_assert(right.columnsOf(6).first == 41 && right.columnsOf(6).last == 45);
     static_assert(right.columnsOf(9).first == 57 && right.columnsOf(9).last == 61);
     static_assert(right.columnsOf(10).first == 0);
+    constexpr Layout twoLines{"16I5/3I5"};
+    static_assert(twoLines.columnsOf(15).last == 80 && twoLines.columnsOf(15).line == 0);
+    static_assert(twoLines.columnsOf(16).first == 1 && twoLines.columnsOf(18).last == 15 &&
+                  twoLines.columnsOf(18).line == 1);
 }

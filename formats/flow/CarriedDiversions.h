@@ -35,6 +35,7 @@ struct CarriedDiversionRecord {
     }
 };
 
-inline constexpr Definition carriedDiversionsDefinition{"FLOWAC.ALD", "diversion", CarriedDiversionRecord::layout};
+inline constexpr Definition carriedDiversionsDefinition{"FLOWAC.ALD", "diversion", CarriedDiversionRecord::layout,
+    "divNumber type dateKey divStorageUsedToDate divStorageRemaining unused"};
 
 }  // namespace formats::flow

@@ -46,6 +46,7 @@ struct ReservoirRecord {
     static Carried carriedFrom(const records::Record& r) { return {r.i(0), r.i(2), r.f(3)}; }
 };
 
-inline constexpr Definition carriedReservoirsDefinition{"FLOWAC.ALR", "reservoir", ReservoirRecord::carried};
+inline constexpr Definition carriedReservoirsDefinition{"FLOWAC.ALR", "reservoir", ReservoirRecord::carried,
+    "number type dateKey reservoirEvapToDate"};
 
 }  // namespace formats::flow

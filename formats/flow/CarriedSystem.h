@@ -48,6 +48,7 @@ struct SystemRecord {
     }
 };
 
-inline constexpr Definition carriedSystemDefinition{"FLOWAC.ALM", "system", SystemRecord::layout};
+inline constexpr Definition carriedSystemDefinition{"FLOWAC.ALM", "system", SystemRecord::layout,
+    "number type dateKey"};
 
 }  // namespace formats::flow

@@ -85,10 +85,20 @@ struct ListedResult {
     static constexpr int values = 10;
 };
 
-inline constexpr Definition diversionResultDefinition{"FLOWAC.NAL", "D", DiversionResult::layout};
-inline constexpr Definition reservoirResultDefinition{"FLOWAC.NAL", "R", ReservoirResult::layout};
-inline constexpr Definition reachResultDefinition{"FLOWAC.NAL", "F", ReachResult::layout};
-inline constexpr Definition systemResultDefinition{"FLOWAC.NAL", "M", SystemResult::layout};
-inline constexpr Definition listedResultDefinition{"FLOWAC.RPT", "results listing", ListedResult::line};
+inline constexpr Definition diversionResultDefinition{"FLOWAC.NAL", "D", DiversionResult::layout,
+    "divNumber dateKey divCfs divStorageCfs divStorageUsedToDate divStorageRemaining divDivertedToDate"};
+inline constexpr Definition reservoirResultDefinition{"FLOWAC.NAL", "R", ReservoirResult::layout,
+    "resStationNo dateKey reservoirEvapToDate reservoirEvapCfs reservoirAccrualCfs reservoirStoredTotal "
+    "reservoirContent"};
+inline constexpr Definition reachResultDefinition{"FLOWAC.NAL", "F", ReachResult::layout,
+    "flowStationNo dateKey reachNaturalFlow reachActualFlow reachStoredFlow reachGain lastRightDate"};
+inline constexpr Definition systemResultDefinition{"FLOWAC.NAL", "M", SystemResult::layout, "number type dateKey"};
+inline constexpr Definition listedResultDefinition{"FLOWAC.RPT", "results listing", ListedResult::line,
+    "id type dateKey"};
+
+// Every layout of the results file and its listing, for the tools that list them.
+inline constexpr const Definition* resultsDefinitions[] = {&diversionResultDefinition, &reservoirResultDefinition,
+                                                           &reachResultDefinition, &systemResultDefinition,
+                                                           &listedResultDefinition};
 
 }  // namespace formats::flow

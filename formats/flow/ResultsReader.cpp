@@ -1,5 +1,7 @@
 #include "formats/flow/ResultsReader.h"
 
+#include "records/Message.h"
+
 namespace formats::flow {
 
 namespace {
@@ -117,14 +119,8 @@ bool ResultsReader::read(std::string_view line, int lineNo, ResultRecord& out) {
                 out.frame.type == ReachResult::type && k == 4 ? record_.i(f) : record_.d(f);
         }
     } catch (const records::ReadError& e) {
-        records::Problem p;
-        p.file = e.file();
-        p.line = e.line();
-        p.firstColumn = e.firstColumn();
-        p.lastColumn = e.lastColumn();
-        p.found = e.text();
-        p.expected = e.field();
-        p.message = e.what();
+        records::Problem p = records::unreadableField(e);
+        p.message = e.what();  // the tools' form: file, line, columns, text, field
         sink_.error(std::move(p));
         return false;
     }

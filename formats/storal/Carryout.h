@@ -29,6 +29,7 @@ struct CarryoutRecord {
     }
 };
 
-inline constexpr formats::Definition carryoutDefinition{"CARRYOUT", "CarryoutRecord", CarryoutRecord::layout};
+inline constexpr formats::Definition carryoutDefinition{"CARRYOUT", "CarryoutRecord", CarryoutRecord::layout,
+    "userNumber userName quarryGap merrivalRanch stonyGate"};
 
 }  // namespace formats::storal

@@ -29,6 +29,7 @@ struct CarryoverRecord {
     std::string line() const { return records::format(layout, userNumber, padded(name, 18), carryover, transfer, rentalPool); }
 };
 
-inline constexpr formats::Definition carryoverDefinition{"STORAL.CRY", "CarryoverRecord", CarryoverRecord::layout};
+inline constexpr formats::Definition carryoverDefinition{"STORAL.CRY", "CarryoverRecord", CarryoverRecord::layout,
+    "userNumber name"};
 
 }  // namespace formats::storal

@@ -26,6 +26,7 @@ struct ReservoirAccountRecord {
 };
 
 inline constexpr formats::Definition reservoirAccountsDefinition{"STORAL.IND", "ReservoirAccountRecord",
-                                                                 ReservoirAccountRecord::layout};
+                                                                 ReservoirAccountRecord::layout,
+    "accountName accountSpace accountFill accountEvaporation"};
 
 }  // namespace formats::storal

@@ -23,6 +23,7 @@ struct UseRecord {
     std::string line() const { return records::format(layout, userNumber, storageUsed); }
 };
 
-inline constexpr formats::Definition storageUsedDefinition{"STORAL.USE", "UseRecord", UseRecord::layout};
+inline constexpr formats::Definition storageUsedDefinition{"STORAL.USE", "UseRecord", UseRecord::layout,
+    "userNumber storageUsed"};
 
 }  // namespace formats::storal

@@ -20,6 +20,6 @@ struct UncRecord {
     std::string line() const { return records::format(layout, value); }
 };
 
-inline constexpr formats::Definition uncDefinition{"STORAL.UNC", "first record", UncRecord::layout};
+inline constexpr formats::Definition uncDefinition{"STORAL.UNC", "first record", UncRecord::layout, "value"};
 
 }  // namespace formats::storal

@@ -31,6 +31,7 @@ struct SpaceRecord {
     std::string line() const { return records::format(layout, userNumber, userClass, padded(userName, 18), space); }
 };
 
-inline constexpr formats::Definition userListDefinition{"STORAL.SPA", "SpaceRecord", SpaceRecord::layout};
+inline constexpr formats::Definition userListDefinition{"STORAL.SPA", "SpaceRecord", SpaceRecord::layout,
+    "userNumber userClass userName"};
 
 }  // namespace formats::storal
