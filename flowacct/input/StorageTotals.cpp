@@ -9,7 +9,6 @@
 #include "formats/flow/CarriedSystem.h"
 #include "formats/flow/SystemTotals.h"
 #include "records/Layout.h"
-#include "records/Message.h"
 #include "records/Read.h"
 #include "records/Write.h"
 
@@ -38,18 +37,6 @@ records::Problem wrongDay(const platform::InputFile& f, const Layout& message, i
     return p;
 }
 
-// The next record of `layout` that can be read; an unreadable one goes to the sink and the
-// one after it is read in its place. False at the end of the file.
-bool nextRecord(platform::InputFile& f, const Layout& layout, records::Record& r, records::ProblemSink& sink) {
-    for (;;) {
-        try {
-            return f.read(layout, r);
-        } catch (const records::ReadError& e) {
-            sink.error(records::unreadableField(e));
-        }
-    }
-}
-
 // A group of n values, TotalsLine::perLine to a line, starting on a new line (a group of 0
 // still takes a line); each value is handed to `take` with its number 1..n. The file ending
 // early leaves the rest as they are.
@@ -66,7 +53,7 @@ void readGroup(platform::InputFile& f, int n, records::ProblemSink& sink,
             r.load(TotalsLine::line(here), line, {f.name(), f.lineNo()});
             for (int v = 0; v < here; ++v) take(done + v + 1, r, v);
         } catch (const records::ReadError& e) {
-            sink.error(records::unreadableField(e));
+            sink.error(unreadable(e));
         }
         done += here;
     } while (done < n);
@@ -102,7 +89,7 @@ void readCarriedTotals(State& s, platform::InputFile& ald, platform::InputFile& 
         CarriedDiversionRecord d;
         for (int k = 1; k <= s.control.diversionCount; ++k) {
             if (!pending) {
-                if (!nextRecord(ald, CarriedDiversionRecord::read, r, sink)) break;  // the remaining diversions keep 0
+                if (!readRecord(ald, CarriedDiversionRecord::read, r, sink)) break;  // the remaining diversions keep 0
                 d = CarriedDiversionRecord::from(r);
                 if (d.dateKey != day4) sink.error(wrongDay(ald, aldWrongDay, d.divNumber, d.dateKey, day4));
             }
@@ -117,7 +104,7 @@ void readCarriedTotals(State& s, platform::InputFile& ald, platform::InputFile& 
             }
         }
         for (int k = 1; k <= s.control.reservoirCount; ++k) {
-            if (!nextRecord(alr, ReservoirRecord::carried, r, sink)) break;
+            if (!readRecord(alr, ReservoirRecord::carried, r, sink)) break;
             const ReservoirRecord::Carried v = ReservoirRecord::carriedFrom(r);
             s.reservoirEvapToDate(k) = v.reservoirEvapToDate;
             if (v.dateKey != day4) sink.error(wrongDay(alr, alrWrongDay, v.number, v.dateKey, day4));
@@ -125,29 +112,25 @@ void readCarriedTotals(State& s, platform::InputFile& ald, platform::InputFile& 
     }
     if (!s.readSystemTotals) {
         static constexpr Layout whole = SystemRecord::layout;
-        if (!nextRecord(alm, whole, r, sink)) return;  // an empty file: nothing carried over
+        if (!readRecord(alm, whole, r, sink)) return;  // an empty file: nothing carried over
         SystemRecord m = SystemRecord::from(r);
         for (int a = 1; a <= 5; ++a) s.storageRightStored(a) = m.value[a - 1];
         int held = 1;
         const int second = s.profile->secondSystemRecordValues;  // storage rights 6.. it carries
-        if (nextRecord(alm, SystemRecord::withValues(second), r, sink)) {
+        if (readRecord(alm, SystemRecord::withValues(second), r, sink)) {
             ++held;
             m = SystemRecord::from(r);
             for (int a = 1; a <= second; ++a) s.storageRightStored(5 + a) = m.value[a - 1];
-            if (nextRecord(alm, whole, r, sink)) {
+            if (readRecord(alm, whole, r, sink)) {
                 ++held;
                 m = SystemRecord::from(r);
                 for (int t = 1; t <= 5; ++t) s.yearToDate(t) = m.value[t - 1];
                 if (m.dateKey != day4) sink.error(wrongDay(alm, almWrongDay, m.number, m.dateKey, day4));
             }
         }
-        if (held < 3) {
-            records::Problem p;
-            p.file = alm.name();
-            p.message = refusalMessage(alm.name(), "THE FILE HOLDS " + std::to_string(held) +
-                                                       " RECORDS, THE THIRD (YEAR-TO-DATE TOTALS) IS MISSING");
-            sink.error(std::move(p));
-        }
+        if (held < 3)
+            sink.error(refusal({alm.name()}, "THE FILE HOLDS " + std::to_string(held) +
+                                                 " RECORDS, THE THIRD (YEAR-TO-DATE TOTALS) IS MISSING"));
     }
 }
 
