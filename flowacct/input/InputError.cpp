@@ -28,17 +28,7 @@ records::Problem valueRefusal(const Place& at, std::string_view what, long long 
     return p;
 }
 
-records::Problem unreadable(const records::ReadError& e) {
-    records::Problem p;
-    p.file = e.file();
-    p.line = e.line();
-    p.firstColumn = e.firstColumn();
-    p.lastColumn = e.lastColumn();
-    p.found = e.text();
-    p.expected = e.field();
-    p.message = records::readErrorLine(e);
-    return p;
-}
+records::Problem unreadable(const records::ReadError& e) { return records::unreadableField(e); }
 
 records::Problem notice(std::string_view file, int line, std::string message) {
     records::Problem p;
