@@ -1,3 +1,5 @@
+// The results reader: each line checked against the layout of its record type, the days counted
+// by their last record, the problems handed to the sink.
 #include "formats/flow/ResultsReader.h"
 
 #include "records/Message.h"

@@ -1,8 +1,9 @@
 // Reading a results file (FLOWAC.NAL) back, record by record, for the tools that take its days
 // apart. Each record is checked against the layout of its type; what is wrong goes to a sink.
 // A value written as asterisks (it did not fit its field) is no fault of the file: the record
-// is read, the value marked. A file that ends inside a day (a run cut off while the day's records were being written) is
-// refused, naming its last whole day: a day is whole when its 99999903M record is there.
+// is read, the value marked. A file that ends inside a day (a run cut off while the day's
+// records were being written) is refused, naming its last whole day: a day is whole when its
+// 99999903M record is there.
 #pragma once
 
 #include <array>
