@@ -6,21 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-
-#include "records/Write.h"
+#include <string>
 
 namespace storage {
-
-namespace {
-
-constexpr records::Layout hasFillLine{"1X,A18,' HAS FILL =',F10.1,' > TOTAL SPACE =',F10.1"};
-constexpr records::Layout runawayLine{"' RUNAWAY LOOP ALLOCATING ',A18,' STORAGE'"};
-constexpr records::Layout traceLine{"1X,I5,F10.1"};  // pass, amount left
-
-constexpr int passLimit = 10000;
-
-}  // namespace
 
 void computeYields(Storal& s) {
     for (int r = 1; r <= accountCount; ++r) {
@@ -78,40 +66,14 @@ void stonyGateFloodControl(Storal& s) {
         for (User& u : s.users) u.carryover[stonyGate] = 0;
 }
 
-namespace {
-
-// The pass number of a pass line: its I5 after the 1X.
-constexpr records::Item passField = traceLine[1];
-static_assert(traceLine[0].edit == records::Edit::X && passField.edit == records::Edit::I);
-
-// The whole number right-justified in the w columns at `field` made one more (it stays within
-// them: pass numbers end at passLimit).
-void countUp(char* field, int w) {
-    for (int i = w - 1; i >= 0; --i) {
-        if (field[i] == ' ') {
-            field[i] = '1';
-            return;
-        }
-        if (field[i] != '9') {
-            ++field[i];
-            return;
-        }
-        field[i] = '0';
-    }
-}
-
-// The users cannot hold the fill: the account keeps its last pass.
-bool runaway(const ReservoirAccount& a, std::string& console) {
-    console += records::format(runawayLine, a.accountName);
-    return false;
-}
-
-}  // namespace
-
-bool allocateAccount(Storal& s, int r, std::string& console, std::vector<float>* amounts) {
+AccountTrace allocateAccount(Storal& s, int r) {
     const ReservoirAccount& a = s.accounts[r];
     const double spaceTotal = s.spaceTotal[r];
-    if (a.accountFill > spaceTotal) console += records::format(hasFillLine, a.accountName, a.accountFill, spaceTotal);
+    AccountTrace trace;
+    trace.account = r;
+    trace.overfilled = a.accountFill > spaceTotal;
+    trace.fill = a.accountFill;
+    trace.spaceTotal = spaceTotal;
 
     double carryoverTotal = 0;
     for (const User& u : s.users) carryoverTotal += u.carryover[r];
@@ -123,9 +85,11 @@ bool allocateAccount(Storal& s, int r, std::string& console, std::vector<float>*
     // cannot hold comes back as the excess, the amount of the next pass.
     for (int pass = 1;; ++pass) {
         float excess = 0;
-        if (pass > passLimit) return runaway(a, console);
-        records::append(console, traceLine, pass, amountLeft);
-        if (amounts) amounts->push_back(amountLeft);
+        if (pass > fillPassLimit) {
+            trace.runaway = true;  // the users cannot hold the fill: the account keeps its last pass
+            return trace;
+        }
+        trace.passAmounts.push_back(amountLeft);
         bool changed = false;
         for (User& u : s.users) {
             const double newFill = u.newFill[r];
@@ -140,37 +104,28 @@ bool allocateAccount(Storal& s, int r, std::string& console, std::vector<float>*
         }
         const bool sameAmount = std::bit_cast<std::uint32_t>(excess) == std::bit_cast<std::uint32_t>(amountLeft);
         amountLeft = excess;
-        if (excess <= 0.01f) return true;
+        if (excess <= 0.01f) return trace;
         if (!changed && sameAmount) {
             // The pass gave every user what it had and left the amount it started with: each
-            // pass up to the limit repeats it, and only its line changes (the pass number,
-            // counted up in the text of the line before).
-            if (pass < passLimit) {
-                const std::string first = records::format(traceLine, pass + 1, amountLeft);
-                const std::size_t width = first.size(), count = static_cast<std::size_t>(passLimit - pass);
-                const std::size_t at = console.size();
-                console.resize(at + width * count);
-                char* line = console.data() + at;
-                std::memcpy(line, first.data(), width);
-                for (std::size_t k = 1; k < count; ++k, line += width) {
-                    std::memcpy(line + width, line, width);
-                    countUp(line + width + traceLine[0].w, passField.w);
-                }
-                if (amounts) amounts->insert(amounts->end(), count, amountLeft);
-            }
-            return runaway(a, console);
+            // pass up to the limit repeats it, and is not worked out again.
+            trace.passAmounts.insert(trace.passAmounts.end(), static_cast<std::size_t>(fillPassLimit - pass),
+                                     amountLeft);
+            trace.runaway = true;
+            return trace;
         }
     }
 }
 
-void allocateFill(Storal& s, std::string& console) {
-    for (int r = 1; r <= accountCount; ++r) allocateAccount(s, r, console);
+FillTrace allocateFill(Storal& s) {
+    FillTrace trace;
+    for (int r = 1; r <= accountCount; ++r) trace.push_back(allocateAccount(s, r));
     // The STONY GATE fill above the reduced space goes to 13201991 on top of its share.
-    if (s.roles.floodControlUser == 0) return;  // a list without it is refused when read
+    if (s.roles.floodControlUser == 0) return trace;  // a list without it is refused when read
     User& big = s.user(s.roles.floodControlUser);
     big.newFill[stonyGate] = big.newFill[stonyGate] + s.setAside;
     big.storage[stonyGate] = big.storage[stonyGate] + s.setAside;
     s.newFillTotal[stonyGate] = s.newFillTotal[stonyGate] + s.setAside;
+    return trace;
 }
 
 void sumTable3(Storal& s) {

@@ -3,7 +3,6 @@
 // and the last-fill fold, net storage and loss, the charging of the use, the Table 6 values.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "storage/Storal.h"
@@ -27,12 +26,25 @@ void merrivalFloodControl(Storal& s);
 // carryover is dropped. Refuses (with pause) a cut below zero space.
 void stonyGateFloodControl(Storal& s);
 
-// Allocates the fill of accounts 1 to 5 by space share, pass by pass; the HAS FILL warnings,
-// trace lines and RUNAWAY lines go to `console` (each line ending in '\n').
-void allocateFill(Storal& s, std::string& console);
-// The allocation of one account; false when it ended at the pass limit (RUNAWAY). When
-// `amounts` is given, it receives the amount left at the start of every pass.
-bool allocateAccount(Storal& s, int r, std::string& console, std::vector<float>* amounts = nullptr);
+// What the fill allocation of one account has to tell the operator.
+struct AccountTrace {
+    int account = 0;
+    // the fill is above the users' total space (both as they stood at the start)
+    bool overfilled = false;
+    double fill = 0, spaceTotal = 0;
+    std::vector<float> passAmounts;  // the amount left at the start of every pass
+    bool runaway = false;            // ended at the pass limit with fill still left
+};
+// The trace of accounts 1 to 5, in order.
+using FillTrace = std::vector<AccountTrace>;
+
+// The pass limit of an account's allocation.
+constexpr int fillPassLimit = 10000;
+
+// Allocates the fill of accounts 1 to 5 by space share, pass by pass.
+FillTrace allocateFill(Storal& s);
+// The allocation of one account.
+AccountTrace allocateAccount(Storal& s, int r);
 
 // userCarryover, userNewFill, userStorage and the Table 3 totals.
 void sumTable3(Storal& s);

@@ -1,11 +1,16 @@
 // The allocation's worked figures: one-pass shares, the pass sequence of a full user, the
-// flood-control answers, the pass limit, and the charging of the use.
+// flood-control answers, the pass limit (and the repeated passes against the plain pass loop),
+// and the charging of the use.
 #include "storage/Allocation.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <random>
+
 #include "platform/Files.h"
-#include "records/Write.h"
 #include "storage/Inputs.h"
 
 namespace storage {
@@ -29,36 +34,21 @@ Storal twoUsers(int r, double space1, double space2, double carryover1, double c
     return s;
 }
 
-int countLines(const std::string& text, std::string_view start) {
-    int n = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = text.find('\n', at);
-        if (text.compare(at, start.size(), start) == 0) ++n;
-        at = end == std::string::npos ? text.size() : end + 1;
-    }
-    return n;
-}
-
 TEST(FillAllocation, SpaceSharesInOnePass) {
     Storal s = twoUsers(quarryGap, 100, 300, 0, 0, 200);
-    std::string console;
-    std::vector<float> amounts;
-    EXPECT_TRUE(allocateAccount(s, quarryGap, console, &amounts));
-    EXPECT_EQ(amounts, std::vector<float>{200});
-    EXPECT_EQ(console, "     1     200.0\n");
+    const AccountTrace t = allocateAccount(s, quarryGap);
+    EXPECT_EQ(t.passAmounts, std::vector<float>{200});
+    EXPECT_FALSE(t.overfilled);
+    EXPECT_FALSE(t.runaway);
     EXPECT_EQ(s.user(1).newFill[quarryGap], 50);
     EXPECT_EQ(s.user(2).newFill[quarryGap], 150);
 }
 
 TEST(FillAllocation, FullUserReturnsItsShareAsExcessPassByPass) {
     Storal s = twoUsers(merrivalRanch, 100, 300, 90, 0, 290);
-    std::string console;
-    std::vector<float> amounts;
-    EXPECT_TRUE(allocateAccount(s, merrivalRanch, console, &amounts));
-    EXPECT_EQ(amounts, (std::vector<float>{200, 40, 10, 2.5, 0.625, 0.15625, 0.0390625}));
-    EXPECT_EQ(console,
-              "     1     200.0\n     2      40.0\n     3      10.0\n     4       2.5\n"
-              "     5       0.6\n     6       0.2\n     7       0.0\n");
+    const AccountTrace t = allocateAccount(s, merrivalRanch);
+    EXPECT_EQ(t.passAmounts, (std::vector<float>{200, 40, 10, 2.5, 0.625, 0.15625, 0.0390625}));
+    EXPECT_FALSE(t.runaway);
     EXPECT_EQ(s.newFillTotal[merrivalRanch], 200);
     EXPECT_EQ(s.user(1).newFill[merrivalRanch], 10);
     EXPECT_EQ(s.user(1).storage[merrivalRanch], 100);
@@ -75,8 +65,7 @@ TEST(FillAllocation, QuarryGapCarryoverIsIgnored) {
     s.user(1).carryover[quarryGap] = 77.7;
     s.accounts[quarryGap].accountFill = 60;
     sumSpace(s);
-    std::string console;
-    allocateAccount(s, quarryGap, console);
+    allocateAccount(s, quarryGap);
     EXPECT_EQ(s.user(1).carryover[quarryGap], 0);
     EXPECT_EQ(s.user(1).storage[quarryGap], 60);
     EXPECT_EQ(s.user(1).newFill[quarryGap], 60);
@@ -85,20 +74,95 @@ TEST(FillAllocation, QuarryGapCarryoverIsIgnored) {
 TEST(FillAllocation, FillTheUsersCannotHoldEndsAtThePassLimitAndTheRunGoesOn) {
     Storal s = twoUsers(quarryGap, 100, 300, 0, 0, 500);
     s.accounts[quarryGap].accountName = "QUARRYGAP         ";
-    std::string console;
-    allocateFill(s, console);
-    EXPECT_EQ(console.rfind(" QUARRYGAP          HAS FILL =     500.0 > TOTAL SPACE =     400.0\n", 0), 0u);
-    EXPECT_EQ(countLines(console, ""), 1 + 10000 + 1 + 4);  // warning, passes, RUNAWAY, other accounts
-    EXPECT_NE(console.find("10000     100.0\n RUNAWAY LOOP ALLOCATING QUARRYGAP          STORAGE\n     1       0.0\n"),
-              std::string::npos);
-    EXPECT_EQ(countLines(console, " RUNAWAY"), 1);
-    EXPECT_EQ(countLines(console, "     1"), 5);  // the other accounts each allocate in one pass
+    const FillTrace trace = allocateFill(s);
+    ASSERT_EQ(trace.size(), 5u);
+    const AccountTrace& t = trace[0];
+    EXPECT_EQ(t.account, quarryGap);
+    EXPECT_TRUE(t.overfilled);
+    EXPECT_EQ(t.fill, 500);
+    EXPECT_EQ(t.spaceTotal, 400);
+    EXPECT_TRUE(t.runaway);
     // pass 1 spreads 500, every later one the 100 that comes back
-    std::string passes = "     1     500.0\n";
-    for (int pass = 2; pass <= 10000; ++pass) passes += records::format(records::Layout{"1X,I5,F10.1"}, pass, 100.0f);
-    EXPECT_EQ(console.substr(console.find('\n') + 1, passes.size()), passes);
+    std::vector<float> passes(fillPassLimit, 100);
+    passes[0] = 500;
+    EXPECT_EQ(t.passAmounts, passes);
+    for (int r = 2; r <= accountCount; ++r) {  // the other accounts each allocate in one pass
+        EXPECT_EQ(trace[r - 1].account, r);
+        EXPECT_EQ(trace[r - 1].passAmounts, std::vector<float>{0});
+        EXPECT_FALSE(trace[r - 1].runaway);
+    }
     EXPECT_EQ(s.user(1).storage[quarryGap], 100);
     EXPECT_EQ(s.user(2).storage[quarryGap], 300);
+}
+
+// The passes of account r worked out one by one up to the pass limit: the computation that
+// allocateAccount shortens once a pass repeats itself.
+AccountTrace plainPasses(Storal& s, int r) {
+    AccountTrace t;
+    t.account = r;
+    t.overfilled = s.accounts[r].accountFill > s.spaceTotal[r];
+    t.fill = s.accounts[r].accountFill;
+    t.spaceTotal = s.spaceTotal[r];
+    double carryoverTotal = 0;
+    for (const User& u : s.users) carryoverTotal += u.carryover[r];
+    s.carryoverTotal[r] = carryoverTotal;
+    s.newFillTotal[r] = s.accounts[r].accountFill - carryoverTotal;
+    float amountLeft = static_cast<float>(s.newFillTotal[r]);
+    for (int pass = 1; pass <= fillPassLimit; ++pass) {
+        t.passAmounts.push_back(amountLeft);
+        float excess = 0;
+        for (User& u : s.users) {
+            if (std::fabs(s.spaceTotal[r]) > 0.001f)
+                u.newFill[r] = u.newFill[r] + u.space[r] / s.spaceTotal[r] * amountLeft;
+            u.storage[r] = u.newFill[r] + u.carryover[r];
+            if (u.storage[r] > u.space[r]) {
+                excess = static_cast<float>(excess + u.storage[r] - u.space[r]);
+                u.storage[r] = u.space[r];
+                u.newFill[r] = u.space[r] - u.carryover[r];
+            }
+        }
+        amountLeft = excess;
+        if (excess <= 0.01f) return t;
+    }
+    t.runaway = true;
+    return t;
+}
+
+bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+TEST(FillAllocation, RepeatedPassesAreThoseOfThePlainPassLoop) {
+    // random users, some with no space, some with carryover above their space, and fills from
+    // a part of the space to well above it: allocations that end early, run to the limit with
+    // a repeating pass, or run to the limit still changing
+    std::mt19937 random(14);
+    std::uniform_real_distribution<double> unit(0, 1);
+    int repeated = 0, toTheLimit = 0;
+    for (int k = 0; k < 300; ++k) {
+        SCOPED_TRACE(k);
+        Storal s;
+        s.users.resize(1 + random() % 6);
+        for (User& u : s.users) {
+            u.space[stonyGate] = unit(random) < 0.2 ? 0 : std::round(unit(random) * 10000) / 10;
+            u.carryover[stonyGate] = std::round(unit(random) * 1.2 * u.space[stonyGate]);
+        }
+        sumSpace(s);
+        s.accounts[stonyGate].accountFill = std::round(unit(random) * 2.5 * s.spaceTotal[stonyGate]);
+        Storal plain = s;
+        const AccountTrace shortened = allocateAccount(s, stonyGate);
+        const AccountTrace worked = plainPasses(plain, stonyGate);
+        EXPECT_EQ(shortened.passAmounts, worked.passAmounts);
+        EXPECT_EQ(shortened.runaway, worked.runaway);
+        EXPECT_EQ(shortened.overfilled, worked.overfilled);
+        EXPECT_TRUE(sameBits(s.newFillTotal[stonyGate], plain.newFillTotal[stonyGate]));
+        for (int i = 1; i <= s.userCount(); ++i) {
+            EXPECT_TRUE(sameBits(s.user(i).newFill[stonyGate], plain.user(i).newFill[stonyGate])) << i;
+            EXPECT_TRUE(sameBits(s.user(i).storage[stonyGate], plain.user(i).storage[stonyGate])) << i;
+        }
+        if (worked.runaway) ++toTheLimit;
+        if (worked.runaway && worked.passAmounts[fillPassLimit - 1] == worked.passAmounts[fillPassLimit - 2]) ++repeated;
+    }
+    EXPECT_GE(repeated, 20);  // the cases reach the shortened path
+    EXPECT_GE(toTheLimit, repeated);
 }
 
 TEST(FloodControl, ReservoirHasNotFilledWhenShortByMoreThanAHundredth) {
@@ -114,8 +178,7 @@ TEST(FloodControl, ReservoirHasNotFilledWhenShortByMoreThanAHundredth) {
 TEST(FloodControl, MerrivalRanchAnswerYesSharesTheFillBySpaceAlone) {
     Storal s = twoUsers(merrivalRanch, 100, 300, 90, 50, 200);
     merrivalFloodControl(s);
-    std::string console;
-    allocateFill(s, console);
+    allocateFill(s);
     for (int i = 1; i <= 2; ++i) {
         EXPECT_EQ(s.user(i).carryover[merrivalRanch], 0);
         EXPECT_EQ(s.user(i).storage[merrivalRanch], s.user(i).newFill[merrivalRanch]);
@@ -130,8 +193,7 @@ TEST(FloodControl, StonyGateAnswerYesSetsAsideTheFillAboveTheReducedSpace) {
     EXPECT_EQ(s.setAside, 10000);
     EXPECT_EQ(s.accounts[stonyGate].accountFill, 40000);
     EXPECT_EQ(s.user(1).carryover[stonyGate], 1000);
-    std::string console;
-    allocateFill(s, console);
+    allocateFill(s);
     // 37000 of new fill over the space 30000 and 10000: 13201991 is full at its reduced space
     // (new fill 10000 less its carryover 2000), the other user takes the rest up to 0.01
     EXPECT_NEAR(s.user(1).newFill[stonyGate], 29000, 0.01);

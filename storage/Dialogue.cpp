@@ -1,7 +1,10 @@
 // The console dialogue of the storage allocation, prompt by prompt.
 #include "storage/Dialogue.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "records/Read.h"
 #include "records/Write.h"
@@ -21,6 +24,15 @@ constexpr Layout lateFillQuestion{"'  DO YOU WISH TO ENTER LATE SEASON RESERVOIR
 constexpr Layout lateFillOfAccount{"1X,'LATE SEASON FILL FOR       ',A18,' = ',F10.1,' ENTER NEW FILL? Y/N/Q ',$"};
 constexpr Layout lateFillEntry{"1X,'ENTER LATE SEASON FILL FOR  ',A18,' = ',$"};
 constexpr Layout reenterQuestion{"' DO YOU WISH TO REENTER LATE SEASON RESERVOIR FILL? Y/N ',$"};
+constexpr Layout hasFillLine{"1X,A18,' HAS FILL =',F10.1,' > TOTAL SPACE =',F10.1"};
+constexpr Layout runawayLine{"' RUNAWAY LOOP ALLOCATING ',A18,' STORAGE'"};
+constexpr Layout passLine{"1X,I5,F10.1"};  // pass, amount left
+
+// The pass number of a pass line: its I5 after the 1X.
+constexpr records::Item passField = passLine[1];
+static_assert(passLine[0].edit == records::Edit::X && passField.edit == records::Edit::I);
+static_assert(fillPassLimit <= 99999, "a pass number fits its I5");
+
 constexpr Layout carryoutQuestion{"'  DO YOU WANT TO CREATE A FILE OF THE CARRYOVER',/,' BY  CANAL AND RESERVOIR? Y/N:  ',$"};
 
 // A line of text written as a plain value: one leading blank.
@@ -30,7 +42,58 @@ void freeForm(platform::Console& console, std::string_view text) {
     console.line(line);
 }
 
+// A pass line's characters, its end of line included.
+constexpr std::size_t passLineWidth = passLine.width();
+
+// The whole number right-justified in the w columns at `field` made one more (it stays within
+// them: pass numbers end at the pass limit).
+void countUp(char* field, int w) {
+    for (int i = w - 1; i >= 0; --i) {
+        if (field[i] == ' ') {
+            field[i] = '1';
+            return;
+        }
+        if (field[i] != '9') {
+            ++field[i];
+            return;
+        }
+        field[i] = '0';
+    }
+}
+
+// The pass lines of one account. A pass that leaves the amount it started with is repeated up
+// to the pass limit: a line whose amount is that of the line before is the line before with
+// its pass number counted up.
+void appendPassLines(std::string& out, const std::vector<float>& amounts) {
+    for (std::size_t k = 0; k < amounts.size();) {
+        const std::size_t at = out.size();
+        records::append(out, passLine, static_cast<int>(k + 1), amounts[k]);
+        std::size_t same = k + 1;
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(amounts[k]);
+        while (same < amounts.size() && std::bit_cast<std::uint32_t>(amounts[same]) == bits) ++same;
+        const std::size_t count = same - k - 1;
+        out.resize(at + passLineWidth * (count + 1));
+        char* line = out.data() + at;
+        for (std::size_t c = 0; c < count; ++c, line += passLineWidth) {
+            std::memcpy(line + passLineWidth, line, passLineWidth);
+            countUp(line + passLineWidth + passLine[0].w, passField.w);
+        }
+        k = same;
+    }
+}
+
 }  // namespace
+
+std::string fillTraceText(const Storal& s, const FillTrace& trace) {
+    std::string out;
+    for (const AccountTrace& t : trace) {
+        const ReservoirAccount& a = s.accounts[t.account];
+        if (t.overfilled) records::append(out, hasFillLine, a.accountName, t.fill, t.spaceTotal);
+        appendPassLines(out, t.passAmounts);
+        if (t.runaway) records::append(out, runawayLine, a.accountName);
+    }
+    return out;
+}
 
 std::string echoValue(double value) {
     char buf[400];

@@ -3,7 +3,10 @@
 // (year, fill, a repeated question) is refused without pause.
 #pragma once
 
+#include <string>
+
 #include "platform/Console.h"
+#include "storage/Allocation.h"
 #include "storage/Storal.h"
 
 namespace storage {
@@ -20,6 +23,10 @@ void askLateFill(platform::Console& console, Storal& s);
 
 // Whether the operator wants CARRYOUT.
 bool askCarryout(platform::Console& console);
+
+// The console lines of the fill allocation: per account the HAS FILL warning, a line for every
+// pass (its number and the amount left) and the RUNAWAY line, each ending in '\n'.
+std::string fillTraceText(const Storal& s, const FillTrace& trace);
 
 // An echoed value: one blank, then the value with one decimal and no padding.
 std::string echoValue(double value);

@@ -1,12 +1,15 @@
 // The operator's answers: fixed columns, upper-case letters only, repeated questions, the
-// late-season entry and end of input.
+// late-season entry and end of input; the console lines of the fill allocation.
 #include "storage/Dialogue.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 
 #include <gtest/gtest.h>
+
+#include "records/Write.h"
 
 namespace storage {
 namespace {
@@ -118,6 +121,40 @@ TEST(Dialogue, EchoedSpaceHasOneDecimalAndNoPadding) {
     EXPECT_EQ(echoValue(400), " 400.0");
     EXPECT_EQ(echoValue(-5), " -5.0");
     EXPECT_EQ(echoValue(12345678), " 12345678.0");
+}
+
+TEST(FillTraceLines, WarningPassesAndRunaway) {
+    Storal s;
+    s.accounts[quarryGap].accountName = "QUARRYGAP         ";
+    s.accounts[merrivalRanch].accountName = "MERRIVAL RANCH    ";
+    FillTrace trace(2);
+    trace[0] = {quarryGap, true, 500, 400, {500, 100, 100}, true};
+    trace[1] = {merrivalRanch, false, 200, 400, {200, 40, 0.0390625f}, false};
+    EXPECT_EQ(fillTraceText(s, trace),
+              " QUARRYGAP          HAS FILL =     500.0 > TOTAL SPACE =     400.0\n"
+              "     1     500.0\n     2     100.0\n     3     100.0\n"
+              " RUNAWAY LOOP ALLOCATING QUARRYGAP          STORAGE\n"
+              "     1     200.0\n     2      40.0\n     3       0.0\n");
+}
+
+TEST(FillTraceLines, CountedUpPassNumbersAreThoseOfTheWriter) {
+    // runs of equal amounts (whose lines are copied with the pass number counted up) across
+    // every change in the number of digits, up to the pass limit; -0 and 0 are different amounts
+    std::vector<float> amounts(fillPassLimit, 100);
+    const std::size_t changes[] = {0, 1, 2, 8, 9, 10, 11, 97, 98, 99, 500, 998, 999, 1000, 9998, 9999};
+    for (std::size_t k : changes) amounts[k] = static_cast<float>(k) / 3;
+    amounts[3] = -0.0f;
+    amounts[4] = 0.0f;
+    Storal s;
+    const std::string text = fillTraceText(s, FillTrace{{1, false, 0, 0, amounts, false}});
+    std::string written;
+    for (std::size_t k = 0; k < amounts.size(); ++k)
+        written += records::format(records::Layout{"1X,I5,F10.1"}, static_cast<int>(k + 1), amounts[k]);
+    // (the texts are too long to be shown whole: the first line that differs)
+    const auto [got, want] = std::mismatch(text.begin(), text.end(), written.begin(), written.end());
+    const std::size_t line = text.rfind('\n', static_cast<std::size_t>(got - text.begin())) + 1;
+    EXPECT_TRUE(got == text.end() && want == written.end())
+        << text.substr(line, 17) << " for " << written.substr(line, 17);
 }
 
 }  // namespace

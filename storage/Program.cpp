@@ -80,9 +80,7 @@ platform::Stop run(platform::Console& console) {
     if (hasNotFilled(s, merrivalRanch) && askFloodControl(console, merrivalRanch)) merrivalFloodControl(s);
     if (hasNotFilled(s, stonyGate) && askFloodControl(console, stonyGate)) stonyGateFloodControl(s);
 
-    std::string trace;
-    allocateFill(s, trace);
-    console.write(trace);
+    console.write(fillTraceText(s, allocateFill(s)));
     sumTable3(s);
     rpt->write(table3(s));
     rpt->write(table3Continued(s));
