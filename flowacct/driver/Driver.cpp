@@ -9,6 +9,7 @@
 #include "flowacct/engine/NaturalFlow.h"
 #include "flowacct/engine/StorageUse.h"
 #include "flowacct/input/InputError.h"
+#include "flowacct/output/AllocationLines.h"
 #include "flowacct/output/DailyReport.h"
 #include "flowacct/output/Results.h"
 #include "platform/Files.h"
@@ -74,12 +75,24 @@ bool receivesDay(const State& s, int e) {
     return true;
 }
 
+// A rights list found out of order ends the run: without the pause in the allocation, with it
+// in the decree steps.
+[[noreturn]] void outOfOrderStop(State& s, ReportStreams& streams, const engine::OutOfOrderRight& right) {
+    stopRun(streams, s, output::outOfOrderMessage(right),
+            right.foundIn == engine::OutOfOrderRight::Step::decreeSteps);
+}
+
 void dayLoop(State& s, ReportStreams& streams, output::ResultsFile& results) {
     output::DayPages laidOut;  // the day's pages, laid out once for the streams that get the same
+    output::AllocationLines allocationLines(streams, s);
     for (s.day = 1; s.day <= s.lastDay; ++s.day) {
-        engine::prepareDay(s, streams);
+        engine::prepareDay(s);
         if (s.day < 5) continue;  // lead-in days: lags and gain averages need earlier days
-        engine::accountDay(s, streams);
+        try {
+            engine::accountDay(s, allocationLines);
+        } catch (const engine::OutOfOrderRight& right) {
+            outOfOrderStop(s, streams, right);
+        }
         for (int k = 1; k <= network::cap::reportStreams; ++k) {
             const int e = s.reportStreams(k);
             if (!receivesDay(s, e)) continue;

@@ -6,11 +6,10 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <string>
+#include <vector>
 
 #include "flowacct/engine/StorageRights.h"
 #include "network/Decrees.h"
-#include "records/Layout.h"
 
 namespace flowacct::engine {
 
@@ -23,15 +22,9 @@ using network::decree::date1911;
 using network::decree::halvernDate;
 using network::decree::isDecreeDate;
 
-constexpr records::Layout outOfOrderLine{"'1', '   RIGHT', I10, ' FOLLOWING', I10, ' IS OUT OF ORDER'"};
-constexpr records::Layout iterationLine{
-    "' NUMBER OF ITERATIONS TO SATISFY', I10, ' RIGHTS HAS EXCEEDED 25', ' - RIGHT NUMBER', I6"};
-constexpr records::Layout traceLine{"' ', I5, 2F10.3, F10.7"};
-
-// Right i+1 stands below right i in date: the run ends with the message (later right first).
-[[noreturn]] void outOfOrder(State& s, ReportStreams& streams, int i, bool pause) {
-    const std::string message = records::format(outOfOrderLine, s.rightDate(i + 1), s.rightDate(i));
-    stopRun(streams, s, message, pause);
+// Right i+1 stands below right i in date: the run cannot go on.
+[[noreturn]] void outOfOrder(const State& s, int i, OutOfOrderRight::Step step) {
+    throw OutOfOrderRight{s.rightDate(i + 1), s.rightDate(i), step};
 }
 
 // The diversion of right i when it takes part in the allocation (in the list, with a reach),
@@ -100,14 +93,14 @@ bool convergenceReachExhausted(const State& s) {
     return s.reachRemainingNaturalFlow(s.control.convergenceReach) <= 0.1f;
 }
 
-int priorityGroupEnd(State& s, ReportStreams& streams, int g) {
+int priorityGroupEnd(const State& s, int g) {
     for (int i = g;; ++i) {
         if (i >= s.control.rightCount) return i;
         const int next = s.rightDate(i + 1);
         if (next > s.rightDate(i)) return i;
         if (next < s.rightDate(i)) {
             if (isDecreeDate(next)) return i;
-            outOfOrder(s, streams, i, false);
+            outOfOrder(s, i, OutOfOrderRight::Step::allocation);
         }
     }
 }
@@ -204,42 +197,57 @@ bool groupFactors(State& s, int g, int h, const ShareOrder& order) {
 void prorationFactors(State& s, int g, int h) { groupFactors(s, g, h, shareOrder(s)); }
 
 namespace {
-bool takeForRight(State& s, ReportStreams& streams, int ir, bool groupOfOne);
+
+bool takeForRight(State& s, AllocationReport& report, int ir, bool groupOfOne);
+
+// The traced takes of one pass, kept to be told again for the passes that repeat it.
+class KeptTakes final : public AllocationReport {
+public:
+    void rightAllocated(const RightTake& take) override { takes.push_back(take); }
+    void passRepeated(std::span<const RightTake>) override {}
+    void groupGaveUp(int, int) override {}
+    void traceSwitched(bool) override {}
+
+    std::vector<RightTake> takes;
+};
+
 }  // namespace
 
-bool shareGroupShortage(State& s, ReportStreams& streams, int g, int h) {
+bool shareGroupShortage(State& s, AllocationReport& report, int g, int h) {
     for (int r = 1; r <= s.control.reachCount; ++r) s.prorationFactor(r) = 1;
     int passes = 0;
     // A pass that changes nothing hands the next pass the state it had itself: every later pass
-    // repeats it, down to its trace lines. Those passes are not worked out again; the trace
-    // lines of one are kept and written for each.
+    // repeats it, down to its traced takes. Those passes are not worked out again; while the
+    // trace is on, the takes of one are kept and told for each.
     // (The checks after a repeated pass find what they found after the pass it repeats.)
     bool repeating = false;
-    bool traceKept = false;
-    std::string repeatedTrace;
+    bool takesKept = false;
+    KeptTakes kept;
     const ShareOrder order = shareOrder(s);
     for (;;) {
         const bool repeated = repeating;
         if (!repeated) {
             bool changed = groupFactors(s, g, h, order);
             for (int ir = g; ir <= h; ++ir)
-                if (takeForRight(s, streams, ir, false)) changed = true;
+                if (takeForRight(s, report, ir, false)) changed = true;
             repeating = !changed;
         } else if (s.control.iterationTrace > 0) {
-            if (!traceKept) {
-                ReportStreams kept;  // the lines of one pass, laid out in memory
+            if (!takesKept) {
                 for (int ir = g; ir <= h; ++ir) takeForRight(s, kept, ir, false);
-                repeatedTrace = kept.take(s.reportStream);
-                traceKept = true;
+                takesKept = true;
             }
-            streams.write(s.reportStream, repeatedTrace);
+            report.passRepeated(kept.takes);
         }
         if (!repeated && convergenceReachExhausted(s)) return true;
         ++passes;
-        if (passes > 20) s.control.iterationTrace = 1;
+        if (passes > 20) {
+            if (s.control.iterationTrace <= 0) report.traceSwitched(true);
+            s.control.iterationTrace = 1;
+        }
         if (passes > 25) {
-            streams.line(s.reportStream, iterationLine, s.rightDate(h), h);
+            report.groupGaveUp(s.rightDate(h), h);
             s.control.iterationTrace = 0;
+            report.traceSwitched(false);
             return false;
         }
         if (repeated) continue;
@@ -253,7 +261,7 @@ bool shareGroupShortage(State& s, ReportStreams& streams, int g, int h) {
 namespace {
 
 // The take of right ir (as allocateRight); true when it changed the state.
-bool takeForRight(State& s, ReportStreams& streams, int ir, bool groupOfOne) {
+bool takeForRight(State& s, AllocationReport& report, int ir, bool groupOfOne) {
     const int dv = allocatedDiversion(s, ir);
     if (dv == 0) return false;
     const int r = s.divReach(dv);
@@ -316,26 +324,25 @@ bool takeForRight(State& s, ReportStreams& streams, int ir, bool groupOfOne) {
         if (type >= 0) s.reachNaturalFlowDiverted(r) += take;
     }
     if (s.control.iterationTrace > 0)
-        streams.line(s.reportStream, traceLine, ir, s.reachRemainingNaturalFlow(r), s.divStorageCfs(dv),
-                     s.prorationFactor(r));
+        report.rightAllocated({ir, s.reachRemainingNaturalFlow(r), s.divStorageCfs(dv), s.prorationFactor(r)});
     // a take that comes to nothing still counts: only a pass of no takes at all repeats itself
     return took || !sameBits(available, s.availableCfs(ir));
 }
 
 }  // namespace
 
-void allocateRight(State& s, ReportStreams& streams, int ir, bool groupOfOne) {
-    takeForRight(s, streams, ir, groupOfOne);
+void allocateRight(State& s, AllocationReport& report, int ir, bool groupOfOne) {
+    takeForRight(s, report, ir, groupOfOne);
 }
 
-void allocateRights(State& s, ReportStreams& streams) {
+void allocateRights(State& s, AllocationReport& report) {
     int g = 1;
     while (g <= s.control.rightCount) {
-        const int h = priorityGroupEnd(s, streams, g);
+        const int h = priorityGroupEnd(s, g);
         if (h == g) {
-            allocateRight(s, streams, g, true);
+            allocateRight(s, report, g, true);
             if (convergenceReachExhausted(s)) return;
-        } else if (shareGroupShortage(s, streams, g, h)) {
+        } else if (shareGroupShortage(s, report, g, h)) {
             return;
         }
         g = h + 1;
@@ -353,7 +360,7 @@ void propagateLastRight(State& s) {
     }
 }
 
-void decreeSteps(State& s, ReportStreams& streams) {
+void decreeSteps(State& s) {
     const int l = s.reachLastRight(2);
     s.halvernSteps = 1;
     s.daskeSteps = 1;
@@ -363,7 +370,7 @@ void decreeSteps(State& s, ReportStreams& streams) {
             case halvernDate: ++s.halvernSteps; break;
             case daskeDate: ++s.daskeSteps; break;
             case date1911: break;
-            default: outOfOrder(s, streams, i, true);
+            default: outOfOrder(s, i, OutOfOrderRight::Step::decreeSteps);
         }
     }
 }

@@ -5,7 +5,7 @@
 // blocks in priority on reach 2 are counted.
 #pragma once
 
-#include "flowacct/ReportStreams.h"
+#include "flowacct/engine/AllocationReport.h"
 #include "network/State.h"
 
 namespace flowacct::engine {
@@ -24,27 +24,27 @@ void seasonWindows(network::State& s);
 bool inSeason(int start, int end, int doy);
 
 // The whole priority allocation of the day: group by group until all rights are done or the
-// convergence reach is exhausted. Writes the trace and iteration messages; an out-of-order
-// priority date ends the run.
-void allocateRights(network::State& s, ReportStreams& streams);
+// convergence reach is exhausted. Tells `report` the traced takes and the groups that gave up;
+// throws OutOfOrderRight for a priority date out of order.
+void allocateRights(network::State& s, AllocationReport& report);
 
 // Last right of the priority group that starts at right g (equal dates; one of the three decree
-// dates may restart lower and ends the group). Any other lower date ends the run.
-int priorityGroupEnd(network::State& s, ReportStreams& streams, int g);
+// dates may restart lower and ends the group). Any other lower date: OutOfOrderRight.
+int priorityGroupEnd(const network::State& s, int g);
 
 // One sharing pass's proration factors for the group g..h: the rights' demands per reach,
 // accumulated downstream with and without the reach limits, then the factors carried upstream.
 void prorationFactors(network::State& s, int g, int h);
 
 // The passes of a group of several rights g..h sharing a shortage (at most 26 passes; the
-// trace switch after 20, the iteration message after 25). True when the convergence reach ran
-// out and the day's allocation ends.
-bool shareGroupShortage(network::State& s, ReportStreams& streams, int g, int h);
+// trace switched on after 20, the group given up after 25). True when the convergence reach
+// ran out and the day's allocation ends.
+bool shareGroupShortage(network::State& s, AllocationReport& report, int g, int h);
 
 // The take of right ir at factor prorationFactor(r) (1 for a group of one), limited by its type
 // (canal, operational with the key-diversion-13 rule, storage accrual), booked on its reach
-// and, except for operational rights, every reach below; the trace line when switched on.
-void allocateRight(network::State& s, ReportStreams& streams, int ir, bool groupOfOne);
+// and, except for operational rights, every reach below; told to `report` when the trace is on.
+void allocateRight(network::State& s, AllocationReport& report, int ir, bool groupOfOne);
 
 // The remaining natural flow of the convergence reach is 0.1 cfs or less.
 bool convergenceReachExhausted(const network::State& s);
@@ -54,7 +54,7 @@ bool convergenceReachExhausted(const network::State& s);
 void propagateLastRight(network::State& s);
 
 // halvernSteps and daskeSteps: decree blocks restarting at 18640601 / 18940702 that stand
-// before reach 2's last right. Any other lower date ends the run with the pause.
-void decreeSteps(network::State& s, ReportStreams& streams);
+// before reach 2's last right. Any other lower date: OutOfOrderRight (found in the decree steps).
+void decreeSteps(network::State& s);
 
 }  // namespace flowacct::engine

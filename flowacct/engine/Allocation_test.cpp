@@ -1,20 +1,28 @@
 // The priority allocation on small networks built here: sharing within a group, protection of
 // the reaches below, operational rights, season windows, volume limits, the convergence reach,
-// the pass limit, the last right and the decree steps, and the out-of-order stops.
+// the pass limit, the last right and the decree steps, and the rights out of order; the
+// repeated passes of a group against the plain pass loop on random rivers.
 #include "flowacct/engine/Allocation.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <string>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
 
-#include "platform/Stop.h"
+#include "tests/flowacct/RecordedAllocation.h"
 
 namespace {
 
 using namespace flowacct::engine;
-using flowacct::ReportStreams;
 using network::State;
+using testalloc::Event;
+using testalloc::gaveUpEvent;
+using testalloc::RecordedAllocation;
+using testalloc::takeEvent;
+using testalloc::traceEvent;
 
 constexpr int unusedSlot = 100;  // every key diversion points at an empty diversion slot
 
@@ -22,7 +30,7 @@ constexpr int unusedSlot = 100;  // every key diversion points at an empty diver
 // reach; day 5 of a run in 2013 from day of year 100.
 struct Net {
     State s;
-    ReportStreams streams;
+    RecordedAllocation report;
 
     explicit Net(int reaches) {
         s.control.reachCount = reaches;
@@ -63,14 +71,10 @@ struct Net {
     void allocate() {
         startAllocation(s);
         seasonWindows(s);
-        allocateRights(s, streams);
+        allocateRights(s, report);
     }
     // Natural flow that diversion i got today.
     float took(int i) const { return s.divCfs(i) - s.divStorageCfs(i); }
-    int lines() const {
-        const std::string t = streams.text(2);
-        return static_cast<int>(std::count(t.begin(), t.end(), '\n'));
-    }
 };
 
 TEST(PriorityAllocation, EqualDateRightsShareAShortage) {
@@ -90,10 +94,11 @@ TEST(PriorityAllocation, EqualDateRightsShareAShortage) {
     EXPECT_EQ(n.s.reachLastRight(1), 2);
     EXPECT_EQ(n.s.reachLastRight(2), 3);  // rightCount: never ran out
     EXPECT_FLOAT_EQ(n.s.reachNaturalFlowDiverted(1), 5);
-    // pass 1 shares at 0.5, pass 2 finds the factor 0 and the group ends: two trace lines each,
-    // then one for the junior right
-    EXPECT_EQ(n.lines(), 5);
-    EXPECT_EQ(n.streams.text(2).substr(0, 37), "     1     2.000     3.000 0.5000000\n");
+    // pass 1 shares at 0.5, pass 2 finds the factor 0 and the group ends: two traced takes
+    // each, then one for the junior right
+    ASSERT_EQ(n.report.events.size(), 5u);
+    EXPECT_EQ(n.report.events[0], takeEvent(1, 2, 3, 0.5f));  // reach 1 keeps 2 cfs, canal a wants 3 more
+    EXPECT_EQ(n.report.events[1], takeEvent(2, 0, 2, 0.5f));
     EXPECT_FLOAT_EQ(n.s.prorationFactor(1), 0);
 }
 
@@ -249,12 +254,15 @@ TEST(PriorityAllocation, GroupGivesUpAfter26Passes) {
     n.right(19000101, 10, op, -1);
     n.right(19000101, 10, canal);
     n.allocate();
-    const std::string t = n.streams.text(2);
-    // passes 22 to 26 are traced (the switch goes on after pass 21), then the message
-    EXPECT_EQ(n.lines(), 11);
-    EXPECT_NE(t.find(" NUMBER OF ITERATIONS TO SATISFY  19000101 RIGHTS HAS EXCEEDED 25 - RIGHT NUMBER     2\n"),
-              std::string::npos);
+    // passes 22 to 26 are traced (the switch goes on after pass 21), then the group gives up
+    const std::vector<Event>& e = n.report.events;
+    ASSERT_EQ(e.size(), 1 + 10 + 2u);
+    EXPECT_EQ(e.front(), traceEvent(true));
+    for (std::size_t k = 1; k <= 10; ++k) EXPECT_EQ(e[k].take.right, k % 2 == 1 ? 1 : 2) << k;
+    EXPECT_EQ(e[11], gaveUpEvent(19000101, 2));
+    EXPECT_EQ(e[12], traceEvent(false));
     EXPECT_EQ(n.s.control.iterationTrace, 0);
+    EXPECT_EQ(n.report.repeatedPasses, 0);  // every pass changes the canal's share
     // each pass leaves 10 / (passes + 1) cfs
     EXPECT_NEAR(n.s.reachRemainingNaturalFlow(1), 10.0f / 27, 1e-4);
     EXPECT_FLOAT_EQ(n.took(canal), 10 - n.s.reachRemainingNaturalFlow(1));
@@ -263,12 +271,14 @@ TEST(PriorityAllocation, GroupGivesUpAfter26Passes) {
 TEST(PriorityAllocation, GroupThatStopsChangingStillTracesEveryPass) {
     // reaches 1 -> 2 -> 3, one routing pass: reach 3 is dry, so the canal right on reach 1 can
     // never take, yet its factor (5 cfs for 10 asked) stays at 0.5, out of reach of reach 3's 0.
-    // From pass 3 on no pass changes anything, and the group runs to the pass limit.
+    // From pass 3 on no pass changes anything (passes 4 to 26 repeat it), and the group runs to
+    // the pass limit.
     struct Case {
         int traceFromStart;
         int tracedPasses;
+        int repeatedPasses;  // told as repeating the pass before
     };
-    for (const Case& c : {Case{1, 26}, Case{0, 5}}) {
+    for (const Case& c : {Case{1, 26, 23}, Case{0, 5, 5}}) {
         Net n(3);
         n.natural({5, 100, 0});
         n.s.control.convergenceReach = 2;
@@ -278,11 +288,16 @@ TEST(PriorityAllocation, GroupThatStopsChangingStillTracesEveryPass) {
         n.right(19000101, 10, a);
         n.right(19000101, 10, b);
         n.allocate();
-        const std::string t = n.streams.text(2);
-        ASSERT_EQ(n.lines(), 2 * c.tracedPasses + 1) << t;
-        const std::string pass = "     1     5.000    10.000 0.5000000\n     2   100.000    10.000 0.0000000\n";
-        for (int p = 0; p < c.tracedPasses; ++p) EXPECT_EQ(t.substr(pass.size() * p, pass.size()), pass) << p;
-        EXPECT_EQ(t.substr(pass.size() * c.tracedPasses, 30), " NUMBER OF ITERATIONS TO SATIS");
+        std::vector<Event> want;
+        if (!c.traceFromStart) want.push_back(traceEvent(true));
+        for (int p = 0; p < c.tracedPasses; ++p) {
+            want.push_back(takeEvent(1, 5, 10, 0.5f));
+            want.push_back(takeEvent(2, 100, 10, 0));
+        }
+        want.push_back(gaveUpEvent(19000101, 2));
+        want.push_back(traceEvent(false));
+        EXPECT_TRUE(n.report.events == want);
+        EXPECT_EQ(n.report.repeatedPasses, c.repeatedPasses);
         EXPECT_FLOAT_EQ(n.took(a) + n.took(b), 0);
         EXPECT_FLOAT_EQ(n.s.availableCfs(2), 0);  // b's reach shows factor 0: it asks for nothing
     }
@@ -299,18 +314,14 @@ TEST(DecreeSteps, BlocksInPriorityOnReach2) {
         Net n(2);
         for (int d : dates) n.right(d, 1, 0);
         n.s.reachLastRight(2) = c.lastRight;
-        decreeSteps(n.s, n.streams);
+        decreeSteps(n.s);
         EXPECT_EQ(n.s.halvernSteps, c.halvern) << c.lastRight;
         EXPECT_EQ(n.s.daskeSteps, c.daske) << c.lastRight;
     }
 }
 
-TEST(OutOfOrderRight, StopsTheRun) {
-    struct Case {
-        bool inDecreeSteps;
-        bool pause;
-    };
-    for (const Case c : {Case{false, false}, Case{true, true}}) {
+TEST(OutOfOrderRight, IsThrownWithTheTwoDates) {
+    for (const OutOfOrderRight::Step step : {OutOfOrderRight::Step::allocation, OutOfOrderRight::Step::decreeSteps}) {
         Net n(2);
         n.natural({100, 100});
         const int a = n.diversion(1, 1);
@@ -320,18 +331,152 @@ TEST(OutOfOrderRight, StopsTheRun) {
         n.right(18990101, 1, a);
         n.s.reachLastRight(2) = 4;
         try {
-            if (c.inDecreeSteps)
-                decreeSteps(n.s, n.streams);
+            if (step == OutOfOrderRight::Step::decreeSteps)
+                decreeSteps(n.s);
             else
                 n.allocate();
-            ADD_FAILURE() << "no stop";
-        } catch (const platform::Stop& stop) {
-            EXPECT_EQ(stop.status, 1);
-            EXPECT_EQ(stop.pause, c.pause);
+            ADD_FAILURE() << "not thrown";
+        } catch (const OutOfOrderRight& right) {
+            EXPECT_EQ(right.date, 18990101);
+            EXPECT_EQ(right.followingDate, 19100101);
+            EXPECT_EQ(right.foundIn, step);
         }
-        const std::string t = n.streams.text(2);
-        EXPECT_EQ(t.substr(t.size() - 56), "1   RIGHT  18990101 FOLLOWING  19100101 IS OUT OF ORDER\n");
     }
+}
+
+// ---- The repeated passes of a group against the plain pass loop ----
+
+// The passes of the group g..h worked out one by one up to the pass limit: the computation
+// that shareGroupShortage shortens once a pass changes nothing.
+bool plainShareGroupShortage(State& s, AllocationReport& report, int g, int h) {
+    for (int r = 1; r <= s.control.reachCount; ++r) s.prorationFactor(r) = 1;
+    for (int passes = 1;; ++passes) {
+        prorationFactors(s, g, h);
+        for (int ir = g; ir <= h; ++ir) allocateRight(s, report, ir, false);
+        if (convergenceReachExhausted(s)) return true;
+        if (passes > 20) {
+            if (s.control.iterationTrace <= 0) report.traceSwitched(true);
+            s.control.iterationTrace = 1;
+        }
+        if (passes > 25) {
+            report.groupGaveUp(s.rightDate(h), h);
+            s.control.iterationTrace = 0;
+            report.traceSwitched(false);
+            return false;
+        }
+        bool unsettled = false;
+        for (int r = 1; r <= s.control.reachCount; ++r)
+            if (s.prorationFactor(r) > 0.00001f && s.prorationFactor(r) < 0.999f) unsettled = true;
+        if (!unsettled) return false;
+    }
+}
+
+// A random river of 2 to 8 reaches, each flowing into a later one (a few of kind 2, left out
+// of the sharing), and one to six groups of one to five rights of equal date: canals,
+// operational and storage rights, some with a volume limit, on random reaches (some on none),
+// with random amounts, diversions and flows (a fifth of them 0).
+std::unique_ptr<Net> randomRiver(std::mt19937& random) {
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    auto flow = [&](float most) {
+        return pick(0, 4) == 0 ? 0.0f : std::round(std::uniform_real_distribution<float>(0, most)(random) * 10) / 10;
+    };
+    const int reaches = pick(2, 8);
+    auto n = std::make_unique<Net>(reaches);
+    State& s = n->s;
+    for (int r = 1; r < reaches; ++r) s.reachDown(r) = pick(r + 1, reaches);
+    for (int r = 1; r <= reaches; ++r) {
+        if (pick(0, 9) == 0) s.reachKind(r) = 2;
+        s.reachNaturalFlow(r) = flow(50);
+        s.reachActualFlow(r) = flow(100);
+    }
+    s.control.routingPasses = pick(1, reaches);
+    s.control.convergenceReach = pick(1, reaches);
+    s.control.iterationTrace = pick(0, 1);
+    s.control.reservoirCount = 1;
+    s.control.storageRightCount = 2;
+    for (int k = 1; k <= 2; ++k) {
+        s.storageRightReservoir(k) = 1;
+        s.storageRightAmount(k) = flow(200);
+        s.storageRightStored(k) = flow(200);
+    }
+    int date = 18700101, slots = 0;
+    for (int group = pick(1, 6); group > 0; --group, date += 10000) {
+        for (int size = pick(1, 5); size > 0; --size) {
+            const int div = n->diversion(pick(0, 5) == 0 ? 0 : pick(1, reaches), flow(20));
+            const int kind = pick(0, 9);
+            const int type = kind < 6 ? 0 : kind < 8 ? -pick(1, 2) : pick(1, 2);
+            const int i = n->right(date, flow(20), div, type);
+            if (type == 0 && pick(0, 4) == 0) {
+                s.rightVolumeSlot(i) = ++slots;
+                s.rightVolumeLimit(i) = flow(40);
+                s.volumeUsed(slots) = flow(40);
+            }
+        }
+    }
+    return n;
+}
+
+// The tables that the allocation of a group reads or writes, down to their bits.
+void expectSameAllocation(const State& a, const State& b) {
+    auto same = [](const auto& x, const auto& y) {
+        return std::memcmp(x.data(), y.data(), sizeof(*x.data()) * static_cast<std::size_t>(x.size())) == 0;
+    };
+#define EXPECT_SAME_TABLE(t) EXPECT_TRUE(same(a.t, b.t)) << #t
+    EXPECT_SAME_TABLE(availableCfs);
+    EXPECT_SAME_TABLE(divStorageCfs);
+    EXPECT_SAME_TABLE(reachRemainingNaturalFlow);
+    EXPECT_SAME_TABLE(reachOperationalFlow);
+    EXPECT_SAME_TABLE(reachNaturalFlowDiverted);
+    EXPECT_SAME_TABLE(reachLastRight);
+    EXPECT_SAME_TABLE(prorationFactor);
+    EXPECT_SAME_TABLE(groupDemand);
+    EXPECT_SAME_TABLE(cumulativeDemand);
+    EXPECT_SAME_TABLE(limitedDemand);
+    EXPECT_SAME_TABLE(volumeUsed);
+    EXPECT_SAME_TABLE(storageRightStored);
+    EXPECT_SAME_TABLE(reservoirAccrualCfs);
+#undef EXPECT_SAME_TABLE
+    EXPECT_EQ(a.control.iterationTrace, b.control.iterationTrace);
+}
+
+TEST(PriorityAllocation, RepeatedPassesAreThoseOfThePlainPassLoop) {
+    std::mt19937 random(14);
+    int gaveUp = 0, repeated = 0;
+    for (int k = 0; k < 2000; ++k) {
+        SCOPED_TRACE(k);
+        std::unique_ptr<Net> shortened = randomRiver(random);
+        auto plain = std::make_unique<Net>(*shortened);
+        for (Net* n : {shortened.get(), plain.get()}) {
+            startAllocation(n->s);
+            seasonWindows(n->s);
+        }
+        // group by group as allocateRights takes them, state and trace compared after each
+        for (int g = 1; g <= shortened->s.control.rightCount;) {
+            SCOPED_TRACE(g);
+            const int h = priorityGroupEnd(shortened->s, g);
+            const int repeatedBefore = shortened->report.repeatedPasses;
+            bool ended;
+            if (h == g) {
+                allocateRight(shortened->s, shortened->report, g, true);
+                allocateRight(plain->s, plain->report, g, true);
+                ended = convergenceReachExhausted(shortened->s);
+            } else {
+                ended = shareGroupShortage(shortened->s, shortened->report, g, h);
+                EXPECT_EQ(plainShareGroupShortage(plain->s, plain->report, g, h), ended);
+            }
+            expectSameAllocation(shortened->s, plain->s);
+            ASSERT_TRUE(shortened->report.events == plain->report.events);
+            if (!shortened->report.events.empty() && shortened->report.events.back() == traceEvent(false)) ++gaveUp;
+            if (shortened->report.repeatedPasses > repeatedBefore) ++repeated;
+            shortened->report.events.clear();
+            plain->report.events.clear();
+            if (ended) break;
+            g = h + 1;
+        }
+    }
+    // the random rivers reach both ends of a group that does not settle
+    EXPECT_GE(gaveUp, 50);
+    EXPECT_GE(repeated, 50);
 }
 
 }  // namespace

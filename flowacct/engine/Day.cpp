@@ -10,7 +10,7 @@
 
 namespace flowacct::engine {
 
-void accountDay(network::State& s, ReportStreams& streams) {
+void accountDay(network::State& s, AllocationReport& report) {
     naturalFlow(s);
     // start of the allocation: the canals' unsupplied flows and the reach results, then the
     // storage rights' day accrual cleared and the draw on storage right 4
@@ -20,13 +20,13 @@ void accountDay(network::State& s, ReportStreams& streams) {
     seasonWindows(s);
     // the return credits replace the season window's amount of the eight credit rights
     returnCreditCalc(s);  // nothing in the legacy build
-    allocateRights(s, streams);
+    allocateRights(s, report);
     // the diversion split, the pooled accounts and the stored flow
     splitDiversions(s);
     poolStorageAccounts(s);
     storedFlow(s);
     propagateLastRight(s);
-    decreeSteps(s, streams);
+    decreeSteps(s);
     dayTotals(s);  // takes in the reservoirs' stored totals and evaporation to date
     yearToDateTotals(s);
     day227Reset(s);

@@ -5,12 +5,13 @@
 // reset, in this fixed order.
 #pragma once
 
-#include "flowacct/ReportStreams.h"
+#include "flowacct/engine/AllocationReport.h"
 #include "network/State.h"
 
 namespace flowacct::engine {
 
-// Everything of an accounted day from the natural flow to the day-227 reset, on s.day.
-void accountDay(network::State& s, ReportStreams& streams);
+// Everything of an accounted day from the natural flow to the day-227 reset, on s.day; the
+// allocation tells `report` what it does. Throws OutOfOrderRight for a rights list out of order.
+void accountDay(network::State& s, AllocationReport& report);
 
 }  // namespace flowacct::engine

@@ -4,9 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/flowacct/RecordedAllocation.h"
+
 namespace {
 
-using flowacct::ReportStreams;
 using flowacct::engine::accountDay;
 using network::State;
 
@@ -49,8 +50,8 @@ TEST(AccountDay, CreditsAndKeyDiversion33OnlyInTheCurrentBuild) {
         s.rightDate(2) = 19000101, s.rightAmount(2) = 10, s.rightDiv(2) = 1;
         if (c.profile->hasCreditRights) s.creditRight(1) = 1;
         s.reachActualFlow(25) = 1;  // the return-flow gauge of the first credit group
-        ReportStreams streams;
-        accountDay(s, streams);
+        testalloc::RecordedAllocation report;
+        accountDay(s, report);
         EXPECT_FLOAT_EQ(s.reachRemainingNaturalFlow(1), c.remaining) << c.profile->version;
         EXPECT_NEAR(s.availableCfs(1), c.creditLeft, 1e-6) << c.profile->version;
     }
@@ -63,8 +64,8 @@ TEST(AccountDay, AccrualOfDay227CountsAsEarlyFill) {
     s.control.rightCount = 1;
     s.rightDate(1) = 19000101, s.rightAmount(1) = 10, s.rightDiv(1) = 1, s.rightType(1) = 1;
     s.storageRightStored(1) = 1000;
-    ReportStreams streams;
-    accountDay(s, streams);
+    testalloc::RecordedAllocation report;
+    accountDay(s, report);
     EXPECT_FLOAT_EQ(s.reservoirAccrualCfs(2), 10);
     EXPECT_NEAR(s.yearToDate(5), 1000 + 10 * 1.9835f, 1e-3);
     EXPECT_EQ(s.storageRightStored(1), 0);

@@ -236,7 +236,7 @@ void smoothGains(State& s) {
     }
 }
 
-void prepareDay(State& s, [[maybe_unused]] ReportStreams& streams) {
+void prepareDay(State& s) {
     laggedDiversions(s);        // the reach sums and the evaporation read them
     canalsMeasuredTogether(s);
     reservoirDayValues(s);

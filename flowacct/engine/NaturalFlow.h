@@ -7,13 +7,12 @@
 // accountDay calls naturalFlow first. All steps work on s.day.
 #pragma once
 
-#include "flowacct/ReportStreams.h"
 #include "network/State.h"
 
 namespace flowacct::engine {
 
 // Daily preparation, every day: laggedDiversions .. smoothGains below, in order.
-void prepareDay(network::State& s, ReportStreams& streams);
+void prepareDay(network::State& s);
 
 // Accounted days only (day 5 on): the day's reach gains and the natural flow of every reach.
 void naturalFlow(network::State& s);

@@ -239,13 +239,12 @@ State twoReaches() {
 
 TEST(NaturalFlow, LeadInDaysFillTheAverageThenTheTrendIsProjected) {
     State s = twoReaches();
-    flowacct::ReportStreams streams;
     flowacct::engine::clearGainHistory(s);
     const float wantAvg1[] = {20, 40, 60, 80, 100, 120};
     for (int day = 1; day <= 6; ++day) {
         SCOPED_TRACE(day);
         s.day = day;
-        prepareDay(s, streams);
+        prepareDay(s);
         EXPECT_EQ(s.averagedGain(1, 1), wantAvg1[day - 1]);
         EXPECT_EQ(s.averagedGain(2, 1), 70.0f);
         if (day < 5) {
@@ -265,11 +264,10 @@ TEST(NaturalFlow, LeadInDaysFillTheAverageThenTheTrendIsProjected) {
 
 TEST(NaturalFlow, ReachLeftOutOfTheNetworkAddsNothing) {
     State s = twoReaches();
-    flowacct::ReportStreams streams;
     s.reachKind(1) = 2;
     for (int day = 1; day <= 5; ++day) {
         s.day = day;
-        prepareDay(s, streams);
+        prepareDay(s);
     }
     naturalFlow(s);
     EXPECT_EQ(s.reachNaturalFlow(1), 0.0f);
@@ -308,9 +306,8 @@ TEST(ActualFlows, ComputedReachesAndTheReach10Supplement) {
             s.divFlowDaily(1, d) = c.diversion;
         }
         if (c.missingDay > 0) s.reach10Missing(c.missingDay) = 1;
-        flowacct::ReportStreams streams;
         s.day = 2;
-        prepareDay(s, streams);
+        prepareDay(s);
         EXPECT_EQ(s.reachActualFlow(10), c.want);
     }
 }

@@ -2,12 +2,13 @@
 // river of two reaches with one canal each.
 #include <gtest/gtest.h>
 
+#include "tests/flowacct/RecordedAllocation.h"
+
 #include "flowacct/engine/Day.h"
 #include "flowacct/engine/NaturalFlow.h"
 
 namespace {
 
-using flowacct::ReportStreams;
 using network::State;
 
 // Reach 1 flows into reach 2; canal 1 (ALDER) takes from reach 1, canal 2 (BIRCH) from reach 2.
@@ -52,10 +53,10 @@ State twoReaches() {
 TEST(Period, LeadInAccountedAndProjectedDaysWorkedByHand) {
     auto state = std::make_unique<State>(twoReaches());
     State& s = *state;
-    ReportStreams streams;
+    testalloc::RecordedAllocation report;
     flowacct::engine::clearGainHistory(s);
     for (s.day = 1; s.day <= s.lastDay; ++s.day) {
-        flowacct::engine::prepareDay(s, streams);
+        flowacct::engine::prepareDay(s);
         if (s.day < 5) {
             // lead-in: gains are kept, nothing is allocated or totalled
             EXPECT_FLOAT_EQ(s.gainHistory(1, 1), 130);
@@ -63,7 +64,7 @@ TEST(Period, LeadInAccountedAndProjectedDaysWorkedByHand) {
             EXPECT_EQ(s.divStorageUsedToDate(1), 0);
             continue;
         }
-        flowacct::engine::accountDay(s, streams);
+        flowacct::engine::accountDay(s, report);
         if (s.day == 5) {
             // Gains from the water balance: reach 1 = 100 + 30 (diverted) = 130; reach 2 =
             // 60 - 100 (inflow) + 50 = 10. Natural flow adds down the river: 130 and 140.

@@ -4,7 +4,7 @@
 //
 // The day's sequence (accountDay) runs, after the priority allocation:
 //   splitDiversions(s); poolStorageAccounts(s); storedFlow(s);
-//   propagateLastRight(s); decreeSteps(s, streams);          (Allocation.h)
+//   propagateLastRight(s); decreeSteps(s);          (Allocation.h)
 //   dayTotals(s);          (runs reservoirStoredTotals and addEvaporationToDate itself)
 //   yearToDateTotals(s); day227Reset(s);                     (StorageRights.h)
 // and the driver, after the day's report pages and before the results records:
