@@ -72,20 +72,14 @@ bool inSeason(int start, int end, int doy) {
 }
 
 void seasonWindows(State& s) {
-    // the lagged day of year of each reach, worked out once for all its rights
-    int byReach[network::cap::reaches + 1];
-    byReach[0] = network::nonLeapDayOfYear(s, s.day);
-    const int reaches = std::min(s.control.reachCount, network::cap::reaches);
-    for (int r = 1; r <= reaches; ++r) byReach[r] = network::nonLeapDayOfYear(s, s.day + s.reachDivLag(r));
     for (int i = 1; i <= s.control.rightCount; ++i) {
         const int dv = s.rightDiv(i);
         if (dv < 1) continue;
         const int reach = s.divReach(dv);
-        const int doy = reach < 1         ? byReach[0]
-                        : reach <= reaches ? byReach[reach]
-                                           : network::nonLeapDayOfYear(s, s.day + s.reachDivLag(reach));
+        const int lag = reach < 1 ? 0 : s.reachDivLag(reach);  // a diversion without a reach: no lag
         s.availableCfs(i) = s.rightAmount(i);
-        if (!inSeason(s.rightSeasonStart(i), s.rightSeasonEnd(i), doy)) s.availableCfs(i) = 0;
+        if (!inSeason(s.rightSeasonStart(i), s.rightSeasonEnd(i), network::nonLeapDayOfYear(s, s.day + lag)))
+            s.availableCfs(i) = 0;
     }
 }
 

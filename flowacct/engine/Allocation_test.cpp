@@ -344,14 +344,63 @@ TEST(OutOfOrderRight, IsThrownWithTheTwoDates) {
     }
 }
 
-// ---- The repeated passes of a group against the plain pass loop ----
+// ---- The passes of a group against the plain pass loop ----
+
+// One pass's proration factors worked out as the rule states them: the demands per reach,
+// accumulated downstream in processing order, then carried upstream routingPasses times (the
+// computation that prorationFactors ends once a carrying pass carries nothing).
+void plainProrationFactors(State& s, int g, int h) {
+    for (int r = 1; r <= s.control.reachCount; ++r) {
+        s.groupDemand(r) = 0;
+        s.cumulativeDemand(r) = 0;
+        s.limitedDemand(r) = 0;
+    }
+    for (int i = g; i <= h; ++i) {
+        const int dv = s.rightDiv(i);
+        if (dv < 1 || s.divReach(dv) < 1) continue;
+        const int r = s.divReach(dv);
+        if ((s.rightType(i) == 0 && s.divStorageCfs(dv) <= 0) || s.prorationFactor(r) <= 0) s.availableCfs(i) = 0;
+        const int slot = s.rightVolumeSlot(i);
+        if (slot >= 1 && s.rightVolumeLimit(i) <= s.volumeUsed(slot)) s.availableCfs(i) = 0;
+        s.groupDemand(r) += s.availableCfs(i);
+    }
+    auto shares = [&](int r) { return r > 0 && s.reachKind(r) != 2; };
+    for (int k = 1; k <= s.control.reachCount; ++k) {
+        const int r = s.reachOrder(k);
+        if (!shares(r)) continue;
+        s.cumulativeDemand(r) += s.groupDemand(r);
+        s.limitedDemand(r) += s.groupDemand(r);
+        const float excess = static_cast<float>(s.reachRemainingNaturalFlow(r) - s.limitedDemand(r));
+        if (excess < 0 && s.cumulativeDemand(r) > 0) {
+            s.prorationFactor(r) = s.reachRemainingNaturalFlow(r) <= 0.1f
+                                       ? 0.0f
+                                       : static_cast<float>(s.reachRemainingNaturalFlow(r) / s.cumulativeDemand(r));
+            s.limitedDemand(r) += excess;
+        } else {
+            s.prorationFactor(r) = 1;
+        }
+        const int down = s.reachDown(r);
+        if (down != 0) {
+            s.cumulativeDemand(down) += s.cumulativeDemand(r);
+            s.limitedDemand(down) += s.limitedDemand(r);
+        }
+    }
+    for (int pass = 1; pass <= s.control.routingPasses; ++pass) {
+        for (int k = 1; k <= s.control.reachCount; ++k) {
+            const int r = s.reachOrder(k);
+            if (!shares(r)) continue;
+            const int down = s.reachDown(r);
+            if (down != 0 && s.prorationFactor(down) < s.prorationFactor(r)) s.prorationFactor(r) = s.prorationFactor(down);
+        }
+    }
+}
 
 // The passes of the group g..h worked out one by one up to the pass limit: the computation
 // that shareGroupShortage shortens once a pass changes nothing.
 bool plainShareGroupShortage(State& s, AllocationReport& report, int g, int h) {
     for (int r = 1; r <= s.control.reachCount; ++r) s.prorationFactor(r) = 1;
     for (int passes = 1;; ++passes) {
-        prorationFactors(s, g, h);
+        plainProrationFactors(s, g, h);
         for (int ir = g; ir <= h; ++ir) allocateRight(s, report, ir, false);
         if (convergenceReachExhausted(s)) return true;
         if (passes > 20) {
@@ -371,8 +420,8 @@ bool plainShareGroupShortage(State& s, AllocationReport& report, int g, int h) {
     }
 }
 
-// A random river of 2 to 8 reaches, each flowing into a later one (a few of kind 2, left out
-// of the sharing), and one to six groups of one to five rights of equal date: canals,
+// A random river of 2 to 8 reaches, each flowing into a later one (a few of kind 2 or missing
+// from the processing order, left out of the sharing), and one to six groups of one to five rights of equal date: canals,
 // operational and storage rights, some with a volume limit, on random reaches (some on none),
 // with random amounts, diversions and flows (a fifth of them 0).
 std::unique_ptr<Net> randomRiver(std::mt19937& random) {
@@ -386,6 +435,7 @@ std::unique_ptr<Net> randomRiver(std::mt19937& random) {
     for (int r = 1; r < reaches; ++r) s.reachDown(r) = pick(r + 1, reaches);
     for (int r = 1; r <= reaches; ++r) {
         if (pick(0, 9) == 0) s.reachKind(r) = 2;
+        if (pick(0, 14) == 0) s.reachOrder(r) = 0;  // an empty entry of the processing order
         s.reachNaturalFlow(r) = flow(50);
         s.reachActualFlow(r) = flow(100);
     }
@@ -439,7 +489,9 @@ void expectSameAllocation(const State& a, const State& b) {
     EXPECT_EQ(a.control.iterationTrace, b.control.iterationTrace);
 }
 
-TEST(PriorityAllocation, RepeatedPassesAreThoseOfThePlainPassLoop) {
+// The shortened passes (a repeated pass not worked out again, the carrying of the factors
+// ended at a pass that carries nothing) against the plain ones.
+TEST(PriorityAllocation, PassesAreThoseOfThePlainPassLoop) {
     std::mt19937 random(14);
     int gaveUp = 0, repeated = 0;
     for (int k = 0; k < 2000; ++k) {
