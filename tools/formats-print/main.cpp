@@ -1,0 +1,59 @@
+// formats-print: lists every record layout the programs read and write, one CSV row each
+// (file, record, layout in the files' notation, names of the values), from the definitions in
+// formats/.
+#include <iostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "formats/Definition.h"
+#include "formats/flow/Inputs.h"
+
+namespace {
+
+// The definitions of each program's files.
+const std::span<const formats::Definition* const> definitionLists[] = {
+    formats::flow::inputDefinitions,
+};
+
+std::string csvField(std::string_view s) {
+    if (s.find_first_of(",\"\n") == std::string_view::npos) return std::string(s);
+    std::string q = "\"";
+    for (char c : s) {
+        if (c == '"') q += '"';
+        q += c;
+    }
+    return q + "\"";
+}
+
+constexpr const char* usage =
+    "usage: formats-print [--help | --version]\n"
+    "Writes every record layout of the programs' files to standard output as CSV: a header row,\n"
+    "then one row per layout with its file (FLOWAC.DPL), its record (diversion), the layout in the\n"
+    "files' notation (2I10,I3,2X,4A4) and the names of its first values, blank-separated (a run\n"
+    "of A fields is one value; none for a group of like values).\n"
+    "Exit status 0; 2 for an unknown argument.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int k = 1; k < argc; ++k) {
+        const std::string_view a = argv[k];
+        if (a == "--help" || a == "-h") {
+            std::cout << usage;
+            return 0;
+        }
+        if (a == "--version") {
+            std::cout << "formats-print 1.0\n";
+            return 0;
+        }
+        std::cerr << "formats-print: unknown argument \"" << a << "\"\n" << usage;
+        return 2;
+    }
+    std::string out = "file,record,layout,fields\n";
+    for (const auto& list : definitionLists)
+        for (const formats::Definition* d : list)
+            out += csvField(d->file) + "," + csvField(d->record) + "," + csvField(d->layout.source()) + "," + csvField(d->fields) + "\n";
+    std::cout << out;
+    return std::cout.good() ? 0 : 1;
+}
