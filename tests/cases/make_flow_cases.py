@@ -18,14 +18,22 @@ import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "tools"))
+import formats  # noqa: E402  (the layouts of the files, from formats/)
+
+IND1 = formats.record("FLOWAC.IND", "group 1")
+DPL = formats.record("FLOWAC.DPL", "diversion")
+RTS = formats.record("FLOWAC.RTS", "right")
+HSF = formats.record("FLOWAC.HSF", "flow")
+HSD = formats.record("FLOWAC.HSD", "diversion")
+HSR = formats.record("FLOWAC.HSR", "reservoir")
 GAUGES = {1: 13185000, 2: 13186000, 3: 13190500}
 RES_STATIONS = [13190000, 13194000, 13201500, 13203550]
 
 
 def ints(values):
-    """A control group of integers, 16 to a line of I5 fields (a group of 0 still takes a line)."""
-    lines = [values[i:i + 16] for i in range(0, len(values), 16)] or [[]]
-    return "".join("".join("%5d" % v for v in line) + "\n" for line in lines)
+    """A control group of integers (a group of 0 still takes a line)."""
+    return formats.int_group(values)
 
 
 def f10(values):
@@ -51,8 +59,7 @@ DIVERSIONS = {
 
 
 def right(year, month, day, cfs, div, rtype=0, volume=0, start=0, end=0):
-    return "%6d%2d%2d%5s%10.3f%10d%5d%5d%6d%5d%5d\n" % (
-        year, month, day, "", cfs, DIVERSIONS[div][0], 0, rtype, volume, start, end)
+    return RTS.line(year, month, day, float(cfs), DIVERSIONS[div][0], 0, rtype, volume, start, end)
 
 
 def basin(c):
@@ -66,7 +73,7 @@ def basin(c):
     g1 = [len(divs), 3, len(c["rights"]), 3, 2, 0, nres, 0, 0, c["interval"], srights, 0,
           c.get("full", 0), keys, 3, 0]
     g1b = [c.get("listing", 0), c.get("projected", 0), c.get("short", 0)]
-    ind = ints(g1) + ints(g1b)
+    ind = IND1.line(*g1, *g1b)
     ind += ints(c["streams"])                 # 2: report streams
     ind += ints([2, 3, 0])                    # 3: reach below
     ind += ints([1, 2, 3])                    # 4: processing order
@@ -77,10 +84,11 @@ def basin(c):
     ind += ints([0, 0, 0])                    # 9: flow lags
     ind += ints([0, 0, 0])                    # 10: diversion lags
     ind += ints([0] * nres)                   # 11: reservoir lags
-    ind += "%-24s%-24s%-24s\n" % ("HEADWATER REACH", "MILL REACH", "LOWER REACH")
-    ind += "".join("%-16s" % n for n in ["UPPER LAKE", "HILL LAKE", "LOWER LAKE", "POND"][:nres]) + "\n"
+    ind += formats.name_group(["HEADWATER REACH", "MILL REACH", "LOWER REACH"], formats.record("FLOWAC.IND", "group 12"))
+    ind += formats.name_group(["UPPER LAKE", "HILL LAKE", "LOWER LAKE", "POND"][:nres],
+                              formats.record("FLOWAC.IND", "group 13"))
     files = {"FLOWAC.IND": ind}
-    files["FLOWAC.DPL"] = "".join("%10d%10d%3d  %-16s\n" % (DIVERSIONS[d][0], DIVERSIONS[d][1], 0, DIVERSIONS[d][2])
+    files["FLOWAC.DPL"] = "".join(DPL.line(DIVERSIONS[d][0], DIVERSIONS[d][1], 0, formats.text(DIVERSIONS[d][2], 16))
                                   for d in divs)
     files["FLOWAC.RTS"] = "".join(c["rights"])
 
@@ -89,7 +97,7 @@ def basin(c):
     types = c["types"]
     for i, key in enumerate(days):
         for r in (1, 2, 3):
-            hsf += "%8d %7d%7d\n" % (GAUGES[r], key, c["flow"](r, i + 1))
+            hsf += HSF.line(GAUGES[r], None, key // 1000, key % 1000, c["flow"](r, i + 1))
         doy = key % 1000
         leap = (key // 1000) % 4 == 0
         season = (92 if leap else 91) <= doy <= (289 if leap else 288)
@@ -98,10 +106,10 @@ def basin(c):
                 continue
             v = c["div"](d, i + 1)
             if v is not None:
-                hsd += "%8d %7d%7d\n" % (DIVERSIONS[d][0], key, v)
+                hsd += HSD.line(DIVERSIONS[d][0], None, key, v)
         for k in range(nres):
             content, evap = c["res"](k + 1, i + 1)
-            hsr += "%8d %7d%7d%7.2f%7.2f\n" % (RES_STATIONS[k], key, content, evap, 0.0)
+            hsr += HSR.line(RES_STATIONS[k], None, key, content, formats.Decimals(evap, 2), formats.Decimals(0.0, 2))
     files.update({"FLOWAC.HSF": hsf, "FLOWAC.HSD": hsd, "FLOWAC.HSR": hsr})
 
     # Season files (answers Y Y Y) or carried-over files dated day 4 (answer N).
@@ -155,7 +163,7 @@ STANDARD_RIGHTS = [
 def rights_for(divs, extra=()):
     """The standard rights of the case's diversions with some more, in priority order."""
     rights = [r for d, r in STANDARD_RIGHTS if d in divs] + list(extra)
-    return sorted(rights, key=lambda r: (int(r[:6]), int(r[6:8]), int(r[8:10])))
+    return sorted(rights, key=lambda r: tuple(int(RTS.value(v, r)) for v in ("year", "month", "day")))
 
 
 def standard_divs(d, i):
