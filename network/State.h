@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 
+#include "formats/flow/ControlFile.h"
 #include "network/Profile.h"
 #include "network/Table.h"
 
@@ -15,28 +16,8 @@ namespace network {
 using Name16 = std::string;  // names are kept blank-padded to their width
 using Name24 = std::string;
 
-// Control group 1 (RunControl), values 1 to 19 (value 16 is read and not used).
-struct RunControl {
-    int diversionCount = 0;
-    int reachCount = 0;
-    int rightCount = 0;
-    int convergenceReach = 0;
-    int routingPasses = 0;
-    int iterationTrace = 0;
-    int reservoirCount = 0;
-    int rightsListing = 0;
-    int extraDiversionRecords = 0;
-    int storageTableInterval = 0;
-    int storageRightCount = 0;
-    int partyListing = 0;
-    int fullDiversionTable = 0;
-    int keyDiversionCount = 0;
-    int flowStationCount = 0;
-    int unused16 = 0;
-    int resultsListingLimit = 0;
-    int projectedDays = 0;
-    int shortReportDays = 0;
-};
+// Control group 1 of FLOWAC.IND, values 1 to 19 (value 16 is read and not used).
+using RunControl = formats::flow::RunControlRecord;
 
 struct State {
     explicit State(const Profile& p = currentProfile);

@@ -1,5 +1,6 @@
 #include "flowacct/driver/StartUp.h"
 
+#include <optional>
 #include <string>
 
 #include "flowacct/driver/Control.h"
@@ -8,6 +9,7 @@
 #include "flowacct/input/InputError.h"
 #include "flowacct/input/Lists.h"
 #include "flowacct/input/StorageTotals.h"
+#include "flowacct/output/Listings.h"
 #include "network/Decrees.h"
 #include "platform/Stop.h"
 
@@ -46,21 +48,24 @@ void checkAccountedRun(const State& s, ReportStreams& streams) {
 
 void startUp(State& s, InputFiles& f, ReportStreams& streams, platform::Console& console) {
     const network::RunControl& c = s.control;
-    if (!readRunControl(s, f.ind)) {
+    input::RunStop sink(streams, s);  // every problem of the inputs stops the run
+    if (!readRunControl(s, f.ind, sink)) {
         streams.flushAll();
         throw platform::Stop{1, true};  // the control file ends within group 1: no message
     }
-    checkRunControl(s, streams);
+    checkRunControl(s, sink);
     holdDialogue(s, console);
-    readControlGroups(s, f.ind, streams, console);
+    readControlGroups(s, f.ind, sink, streams, console);
 
     // The diversions' storage totals and the storage-right volumes start at 0 (the state is
     // created so); the season files set what the operator asked for.
     input::readSeasonTotals(s, f.flosys, f.flocan, streams);
 
-    input::readDiversionList(s, f.dpl, streams);
-    input::readRights(s, f.rts, streams);
-    input::writePartyListing(s, streams);
+    input::readDiversionList(s, f.dpl, sink);
+    std::optional<output::RightsListing> listing;
+    if (c.rightsListing >= 1) listing.emplace(streams, s.reportStream);
+    input::readRights(s, f.rts, sink, listing ? &*listing : nullptr);
+    output::writePartyListing(s, streams);
     if (c.rightsListing >= 2) {  // a listing-only run
         streams.flushAll();
         throw platform::Stop{0, true};
@@ -69,7 +74,7 @@ void startUp(State& s, InputFiles& f, ReportStreams& streams, platform::Console&
 
     // The flow file fixes the period; the projected days get their dates before the
     // diversions are read, since the season of a day decides how its diversions are read.
-    const input::FlowFileEnd flowEnd = input::readDailyFlows(s, f.hsf, streams);
+    const input::FlowFileEnd flowEnd = input::readDailyFlows(s, f.hsf, sink, streams);
     if (c.projectedDays >= 1 && s.measuredDays < 1)
         input::refuse(streams, s, f.hsf.name(), "NO COMPLETE DAY TO PROJECT FROM");
     if (s.measuredDays + c.projectedDays > network::cap::days)
@@ -80,10 +85,10 @@ void startUp(State& s, InputFiles& f, ReportStreams& streams, platform::Console&
     s.firstProjectedDay = c.projectedDays >= 1 ? s.measuredDays + 1 : s.measuredDays;
     s.lastDay = s.measuredDays + c.projectedDays;
     setProjectedDates(s, flowEnd.year, flowEnd.dayOfYear);
-    input::readDailyDiversions(s, f.hsd, streams);
+    input::readDailyDiversions(s, f.hsd, sink, streams);
     if (c.projectedDays >= 1 && s.lastDiversionDay < 1 && s.lastDay >= s.firstProjectedDay)
         input::refuse(streams, s, f.hsd.name(), "NO COMPLETE DAY TO PROJECT FROM");
-    input::readDailyReservoirs(s, f.hsr, streams);
+    input::readDailyReservoirs(s, f.hsr, sink, streams);
     input::fillProjectedDays(s);
 
     // The totals the season files did not supply, as at the end of day 4.

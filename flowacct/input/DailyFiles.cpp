@@ -2,12 +2,19 @@
 
 #include <string>
 
+#include "flowacct/input/InputError.h"
+#include "formats/flow/DailyDiversions.h"
+#include "formats/flow/DailyFlows.h"
+#include "formats/flow/DailyReservoirs.h"
 #include "records/Layout.h"
 #include "records/Read.h"
 #include "records/Write.h"
 
 namespace flowacct::input {
 
+using formats::flow::DiversionDayRecord;
+using formats::flow::FlowRecord;
+using formats::flow::ReservoirDayRecord;
 using network::State;
 using records::Layout;
 
@@ -16,13 +23,6 @@ namespace {
 constexpr int lastDataNumber = 13213000;  // records numbered above it are not data
 constexpr float flowLimit = 9000000.0f;   // flows, diversions, contents of this or more are out of range
 constexpr float evapLimit = 90000.0f;     // evaporation and precipitation
-
-// Flow record: gauge, flag, year, day of year, flow (the eight further flows are not read).
-constexpr Layout flowRecord{"I8, A1, I4, I3, F7.0"};
-// Diversion record: number, flag, date key, diversion (the eight further values are not read).
-constexpr Layout diversionRecord{"I8, A1, I7, F7.0"};
-// Reservoir record: gauge, flag, date key, content, evaporation, precipitation.
-constexpr Layout reservoirRecord{"I8, A1, I7, 3F7.0"};
 
 constexpr Layout flowWrongDate{"'1 FLOW STATION NUMBER', I10, 'WRONG DATE FOR DAY', I10"};
 constexpr Layout flowTooHigh{"' STATION NUMBER  ', I10, '     HAS FLOW GREATER THAN 9000000 ON DAY', I10, ' ,PREVIOUS DAY VALUE ASSUMED.'"};
@@ -47,54 +47,242 @@ bool isOffSeasonStation(int g) {
     return false;
 }
 
-// One record of a daily file as the readers use it.
-struct Daily {
-    int number = 0;
-    int dateKey = 0;
-    double value = 0;  // flow, diversion or content
-    float evap = 0, precip = 0;
-};
-
-// The record read but not yet matched, offered to the next gauge, diversion or reservoir.
-class Pending {
+// The record of a daily file read but not yet matched, offered to the next gauge, diversion or
+// reservoir; with the file's sink and report, what each reader of the three files shares.
+template <class Rec>
+class Reading {
 public:
-    Pending(platform::InputFile& file, const Layout& layout, bool flows, bool reservoirs)
-        : file_(file), layout_(layout), flows_(flows), reservoirs_(reservoirs) {}
+    Reading(State& s, platform::InputFile& file, records::ProblemSink& sink, ReportStreams& streams)
+        : s(s), file_(file), sink_(sink), streams_(streams) {}
+
     // The pending record, or the next one of the file; nothing at its end.
-    const Daily* take() {
+    const Rec* take() {
         if (held_) return &rec_;
-        records::Record& r = record_;
-        if (!file_.read(layout_, r)) return nullptr;
-        rec_.number = r.i(0);
-        if (flows_) {
-            rec_.dateKey = r.i(2) * 1000 + r.i(3);
-            year_ = r.i(2);
-            dayOfYear_ = r.i(3);
-            rec_.value = r.f(4);
-        } else {
-            rec_.dateKey = r.i(2);
-            rec_.value = reservoirs_ ? r.d(3) : r.f(3);
-            if (reservoirs_) {
-                rec_.evap = r.f(4);
-                rec_.precip = r.f(5);
-            }
-        }
+        if (!readRecord(file_, Rec::read, record_, sink_)) return nullptr;
+        rec_ = Rec::from(record_);
         held_ = true;
         return &rec_;
     }
     void used() { held_ = false; }  // the record is matched (or passed over)
-    int year() const { return year_; }
-    int dayOfYear() const { return dayOfYear_; }
+    const Rec& last() const { return rec_; }  // the last record read
+
+    // A fault that stops the run (with or without the pause) at the pending record.
+    void error(const std::string& message, bool pause) {
+        records::Problem p = notice(file_.name(), file_.lineNo(), message);
+        p.pause = pause;
+        sink_.error(std::move(p));
+    }
+    // A repair: its message to the report (and to the sink's list).
+    void repaired(const std::string& message) {
+        streams_.write(s.reportStream, message);
+        sink_.warning(notice(file_.name(), file_.lineNo(), message));
+    }
+    template <class... A>
+    void repaired(const Layout& layout, const A&... args) {
+        repaired(records::format(layout, args...));
+    }
+
+    State& s;
 
 private:
     platform::InputFile& file_;
-    const Layout& layout_;
-    bool flows_, reservoirs_;
-    Daily rec_;
+    records::ProblemSink& sink_;
+    ReportStreams& streams_;
+    Rec rec_;
     records::Record record_;  // room for reading a line, reused from line to line
     bool held_ = false;
-    int year_ = 0, dayOfYear_ = 0;
 };
+
+// ---- Gauge flows
+
+using FlowReading = Reading<FlowRecord>;
+
+// The record of gauge g on day i: the records numbered above the data and the extra gauges of
+// the day (their date checked) are passed over; each record offered to the day's first gauge
+// fixes the day's date. Nothing at the end of the file.
+const FlowRecord* flowRecordFor(FlowReading& in, int i, bool firstGauge, int g) {
+    State& s = in.s;
+    for (;;) {
+        const FlowRecord* rec = in.take();
+        if (!rec) return nullptr;
+        if (rec->gauge > lastDataNumber) {
+            in.used();
+            continue;
+        }
+        if (firstGauge) {
+            s.dateKey(i) = rec->dateKey();
+            s.yearOf(i) = rec->year;
+            s.dayOfYear(i) = rec->dayOfYear;
+        }
+        if (rec->gauge > g) return rec;
+        if (rec->dateKey() != s.dateKey(i)) in.error(records::format(flowWrongDate, rec->gauge, s.dateKey(i)), true);
+        if (rec->gauge < g) {  // an extra gauge
+            in.used();
+            continue;
+        }
+        return rec;
+    }
+}
+
+// Gauge g of reach j is missing from day i (rec, of a later gauge, stays pending): reach 10
+// and, outside the season, the gauges that may be absent take 0; any other the day before's
+// flow, with a message. Missing on day 1, or more than ten in a day, stops the run.
+void missingFlow(FlowReading& in, int i, int j, int g, const FlowRecord& rec, int& replaced) {
+    State& s = in.s;
+    if (j == 10) {
+        s.reach10Missing(i) = 1;
+        s.flowDaily(10, i) = 0;
+        return;
+    }
+    if (!inIrrigationSeason(s.yearOf(i), s.dayOfYear(i)) && isOffSeasonStation(g)) {
+        s.flowDaily(j, i) = 0;
+        return;
+    }
+    // The missing line, and with a stop its message after it (both to standard error).
+    const std::string missing = records::format(flowMissing, g, rec.dateKey(), rec.gauge);
+    if (i == 1) in.error(missing + firstDayError, true);
+    if (replaced == 11) in.error(missing + " MISSING FLOWS EXCEED 10 ", false);
+    in.repaired(missing);
+    s.flowDaily(j, i) = i > 1 ? s.flowDaily(j, i - 1) : 0;
+    ++replaced;
+}
+
+// The flows of day i; false when the file ends first (the day does not count).
+bool readFlowDay(FlowReading& in, int i) {
+    State& s = in.s;
+    s.reach10Missing(i) = 0;
+    int replaced = 0;
+    for (int k = 1; k <= s.control.flowStationCount; ++k) {
+        const int j = s.gaugedReach(k);
+        const int g = s.flowStationNo(j);
+        const FlowRecord* rec = flowRecordFor(in, i, k == 1, g);
+        if (!rec) return false;
+        if (rec->gauge != g) {
+            missingFlow(in, i, j, g, *rec, replaced);
+            continue;
+        }
+        if (rec->flow < flowLimit || i == 1) {
+            s.flowDaily(j, i) = rec->flow;
+        } else {
+            s.flowDaily(j, i) = s.flowDaily(j, i - 1);
+            in.repaired(flowTooHigh, g, rec->dateKey());
+        }
+        in.used();
+    }
+    return true;
+}
+
+// ---- Diversions
+
+// What the pending diversion record was left for. One passed over for its number belongs to a
+// later diversion of its day: offered again outside the season, it is not checked for its date.
+enum class Left { used, forLaterDiversion, forLaterDay };
+
+struct DiversionReading : Reading<DiversionDayRecord> {
+    using Reading::Reading;
+    Left left = Left::used;
+};
+
+// The diversions read on a day of the irrigation season: every diversion but the key diversion
+// 8 and those of types above 0 and -1. A missing one keeps the day before's diversion, with a
+// message; missing on day 1, or more than 50 in a day, stops the run. False when the file ends.
+bool readSeasonDay(DiversionReading& in, int i) {
+    State& s = in.s;
+    int replaced = 0;
+    for (int k = 1; k <= s.control.diversionCount; ++k) {
+        if (k == s.keyDiversion(8) || s.divType(k) > 0 || s.divType(k) == -1) continue;
+        const int number = s.divNumber(k);
+        const DiversionDayRecord* rec;
+        for (;;) {  // records not of data, or of diversions not in the list, are passed over
+            rec = in.take();
+            if (!rec) return false;
+            if (rec->divNumber <= lastDataNumber && rec->divNumber >= number) break;
+            in.used();
+        }
+        if (rec->divNumber == number) {
+            if (rec->dateKey != s.dateKey(i))
+                in.error(records::format(divWrongDate, rec->divNumber, s.dateKey(i)), true);
+            if (rec->diversion < flowLimit || i == 1) {
+                s.divFlowDaily(k, i) = rec->diversion;
+            } else {
+                s.divFlowDaily(k, i) = s.divFlowDaily(k, i - 1);
+                in.repaired(divTooHigh, number, rec->dateKey);
+            }
+            in.used();
+            in.left = Left::used;
+            continue;
+        }
+        in.left = Left::forLaterDiversion;
+        const std::string missing = records::format(divMissing, number, rec->dateKey, rec->divNumber);
+        if (i == 1) in.error(missing + firstDayError, true);
+        if (replaced == 51) in.error(missing + " MISSING DIVERSIONS EXCEED 50", false);
+        in.repaired(missing);
+        s.divFlowDaily(k, i) = i > 1 ? s.divFlowDaily(k, i - 1) : 0;
+        ++replaced;
+    }
+    return true;
+}
+
+// The diversions of a day outside the season: every diversion, taken as the file has it. A
+// diversion with no record keeps 0; the first record of another day ends the day (the rest
+// keep 0). False when the file ends.
+bool readOffSeasonDay(DiversionReading& in, int i) {
+    State& s = in.s;
+    for (int k = 1; k <= s.control.diversionCount; ++k) {
+        const DiversionDayRecord* rec = in.take();
+        if (!rec) return false;
+        bool checkDate = in.left != Left::forLaterDiversion;
+        for (;;) {  // the records of diversions before k are passed over
+            if (checkDate && rec->dateKey != s.dateKey(i)) {
+                in.left = Left::forLaterDay;
+                return true;
+            }
+            checkDate = true;
+            if (rec->divNumber >= s.divNumber(k)) break;
+            in.used();
+            rec = in.take();
+            if (!rec) return false;
+        }
+        if (rec->divNumber == s.divNumber(k)) {
+            s.divFlowDaily(k, i) = rec->diversion;
+            in.used();
+            in.left = Left::used;
+        } else {
+            in.left = Left::forLaterDiversion;  // diversion k keeps 0 for the day
+        }
+    }
+    return true;
+}
+
+// ---- Reservoirs
+
+using ReservoirReading = Reading<ReservoirDayRecord>;
+
+// Reservoir k's record of day i: contents, evaporation and precipitation out of range are
+// repaired with a message (a high evaporation also drops the day's precipitation).
+void storeReservoir(ReservoirReading& in, int i, int k, const ReservoirDayRecord& rec) {
+    State& s = in.s;
+    const int g = rec.resStationNo;
+    if (rec.dateKey != s.dateKey(i)) in.error(records::format(resWrongDate, g, s.dateKey(i)), false);
+    if (rec.content < 9000000.0 || i == 1) {
+        s.resContentDaily(k, i) = rec.content;
+    } else {
+        s.resContentDaily(k, i) = s.resContentDaily(k, i - 1);
+        in.repaired(resContentTooHigh, g, rec.dateKey);
+    }
+    if (rec.evaporation < evapLimit || i == 1) {
+        s.resEvapDaily(k, i) = rec.evaporation;
+        if (rec.precipitation < evapLimit || i == 1) {
+            s.resPrecipDaily(k, i) = rec.precipitation;
+        } else {
+            s.resPrecipDaily(k, i) = 0;
+            in.repaired(resPrecipTooHigh, g, rec.dateKey);
+        }
+    } else {  // the day's precipitation is not taken either
+        s.resEvapDaily(k, i) = s.resEvapDaily(k, i - 1);
+        in.repaired(resEvapTooHigh, g, rec.dateKey);
+    }
+}
 
 }  // namespace
 
@@ -103,205 +291,49 @@ bool inIrrigationSeason(int year, int dayOfYear) {
     return dayOfYear >= 91 + leap && dayOfYear <= 288 + leap;
 }
 
-FlowFileEnd readDailyFlows(State& s, platform::InputFile& hsf, ReportStreams& streams) {
-    Pending p(hsf, flowRecord, true, false);
+FlowFileEnd readDailyFlows(State& s, platform::InputFile& hsf, records::ProblemSink& sink, ReportStreams& streams) {
+    FlowReading in(s, hsf, sink, streams);
     for (int i = 1; i <= network::cap::days; ++i) {
         s.measuredDays = i - 1;
-        s.reach10Missing(i) = 0;
-        int replaced = 0;
-        for (int k = 1; k <= s.control.flowStationCount; ++k) {
-            const int j = s.gaugedReach(k);
-            const int g = s.flowStationNo(j);
-            const Daily* rec;
-            for (;;) {
-                rec = p.take();
-                if (!rec) return {p.year(), p.dayOfYear()};  // the end of the file ends the flow reading
-                if (rec->number > lastDataNumber) {
-                    p.used();
-                    continue;
-                }
-                if (k == 1) {
-                    s.dateKey(i) = rec->dateKey;
-                    s.yearOf(i) = p.year();
-                    s.dayOfYear(i) = p.dayOfYear();
-                }
-                if (rec->number > g) break;
-                if (rec->dateKey != s.dateKey(i)) {
-                    stopRun(streams, s, records::format(flowWrongDate, rec->number, s.dateKey(i)), true);
-                }
-                if (rec->number < g) {  // an extra gauge
-                    p.used();
-                    continue;
-                }
-                break;
-            }
-            if (rec->number == g) {
-                const float flow = static_cast<float>(rec->value);
-                if (flow < flowLimit || i == 1) {
-                    s.flowDaily(j, i) = flow;
-                } else {
-                    s.flowDaily(j, i) = s.flowDaily(j, i - 1);
-                    streams.line(s.reportStream, flowTooHigh, g, rec->dateKey);
-                }
-                p.used();
-                continue;
-            }
-            // Gauge g is missing from the day; the record stays pending.
-            if (j == 10) {
-                s.reach10Missing(i) = 1;
-                s.flowDaily(10, i) = 0;
-                continue;
-            }
-            if (!inIrrigationSeason(s.yearOf(i), s.dayOfYear(i)) && isOffSeasonStation(g)) {
-                s.flowDaily(j, i) = 0;
-                continue;
-            }
-            // The missing line, and with a stop its message after it (both to standard error).
-            const std::string missing = records::format(flowMissing, g, rec->dateKey, rec->number);
-            if (i == 1) stopRun(streams, s, missing + firstDayError, true);
-            if (replaced == 11) stopRun(streams, s, missing + " MISSING FLOWS EXCEED 10 ", false);
-            streams.write(s.reportStream, missing);
-            s.flowDaily(j, i) = s.flowDaily(j, i - 1);
-            ++replaced;
-        }
+        if (!readFlowDay(in, i)) return {in.last().year, in.last().dayOfYear};  // the end of the file ends the period
     }
     s.measuredDays = network::cap::days;
-    return {p.year(), p.dayOfYear()};
+    return {in.last().year, in.last().dayOfYear};
 }
 
-void readDailyDiversions(State& s, platform::InputFile& hsd, ReportStreams& streams) {
-    Pending p(hsd, diversionRecord, false, false);
-    // Outside the season a record kept pending for its number is compared by number only.
-    bool heldForNumber = false;
+void readDailyDiversions(State& s, platform::InputFile& hsd, records::ProblemSink& sink, ReportStreams& streams) {
+    DiversionReading in(s, hsd, sink, streams);
     int i = 1;
     for (; i <= network::cap::days; ++i) {
-        if (inIrrigationSeason(s.yearOf(i), s.dayOfYear(i))) {
-            int replaced = 0;
-            for (int k = 1; k <= s.control.diversionCount; ++k) {
-                if (k == s.keyDiversion(8) || s.divType(k) > 0 || s.divType(k) == -1) continue;
-                const Daily* rec;
-                for (;;) {
-                    rec = p.take();
-                    if (!rec) {
-                        s.lastDiversionDay = i - 1;
-                        return;
-                    }
-                    if (rec->number > lastDataNumber || rec->number < s.divNumber(k)) {
-                        p.used();
-                        continue;
-                    }
-                    break;
-                }
-                if (rec->number == s.divNumber(k)) {
-                    if (rec->dateKey != s.dateKey(i)) {
-                        stopRun(streams, s, records::format(divWrongDate, rec->number, s.dateKey(i)), true);
-                    }
-                    const float flow = static_cast<float>(rec->value);
-                    if (flow < flowLimit || i == 1) {
-                        s.divFlowDaily(k, i) = flow;
-                    } else {
-                        s.divFlowDaily(k, i) = s.divFlowDaily(k, i - 1);
-                        streams.line(s.reportStream, divTooHigh, s.divNumber(k), rec->dateKey);
-                    }
-                    p.used();
-                    heldForNumber = false;
-                    continue;
-                }
-                heldForNumber = true;
-                const std::string missing = records::format(divMissing, s.divNumber(k), rec->dateKey, rec->number);
-                if (i == 1) stopRun(streams, s, missing + firstDayError, true);
-                if (replaced == 51) stopRun(streams, s, missing + " MISSING DIVERSIONS EXCEED 50", false);
-                streams.write(s.reportStream, missing);
-                s.divFlowDaily(k, i) = s.divFlowDaily(k, i - 1);
-                ++replaced;
-            }
-        } else {
-            for (int k = 1; k <= s.control.diversionCount; ++k) {
-                const Daily* rec = p.take();
-                if (!rec) {
-                    s.lastDiversionDay = i - 1;
-                    return;
-                }
-                // A record held for its number is not checked for its date again.
-                bool numberOnly = heldForNumber;
-                bool otherDay = false;
-                for (;;) {
-                    if (!numberOnly && rec->dateKey != s.dateKey(i)) {
-                        otherDay = true;
-                        break;
-                    }
-                    numberOnly = false;
-                    if (rec->number >= s.divNumber(k)) break;
-                    p.used();
-                    rec = p.take();
-                    if (!rec) {
-                        s.lastDiversionDay = i - 1;
-                        return;
-                    }
-                }
-                if (otherDay) {  // the record waits; the rest of the day keeps 0
-                    heldForNumber = false;
-                    break;
-                }
-                if (rec->number == s.divNumber(k)) {
-                    s.divFlowDaily(k, i) = static_cast<float>(rec->value);
-                    p.used();
-                    heldForNumber = false;
-                } else {
-                    heldForNumber = true;  // above: diversion k keeps 0 for the day
-                }
-            }
-        }
+        const bool more = inIrrigationSeason(s.yearOf(i), s.dayOfYear(i)) ? readSeasonDay(in, i) : readOffSeasonDay(in, i);
+        if (!more) break;
     }
     s.lastDiversionDay = i - 1;
 }
 
-void readDailyReservoirs(State& s, platform::InputFile& hsr, ReportStreams& streams) {
-    Pending p(hsr, reservoirRecord, false, true);
+void readDailyReservoirs(State& s, platform::InputFile& hsr, records::ProblemSink& sink, ReportStreams& streams) {
+    ReservoirReading in(s, hsr, sink, streams);
     for (int i = 1; i <= network::cap::days; ++i) {
         for (int k = 1; k <= s.control.reservoirCount; ++k) {
             const int g = s.resStationNo(k);
-            const Daily* rec;
+            const ReservoirDayRecord* rec;
             for (;;) {
-                rec = p.take();
+                rec = in.take();
                 if (!rec) return;  // the end of the file ends the reservoir reading
-                if (rec->number > lastDataNumber || rec->number < g) {
-                    p.used();
-                    continue;
-                }
-                break;
+                if (rec->resStationNo <= lastDataNumber && rec->resStationNo >= g) break;
+                in.used();
             }
-            if (rec->number == g) {
-                if (rec->dateKey != s.dateKey(i)) {
-                    stopRun(streams, s, records::format(resWrongDate, rec->number, s.dateKey(i)), false);
-                }
-                if (rec->value < 9000000.0 || i == 1) {
-                    s.resContentDaily(k, i) = rec->value;
-                } else {
-                    s.resContentDaily(k, i) = s.resContentDaily(k, i - 1);
-                    streams.line(s.reportStream, resContentTooHigh, g, rec->dateKey);
-                }
-                if (rec->evap < evapLimit || i == 1) {
-                    s.resEvapDaily(k, i) = rec->evap;
-                    if (rec->precip < evapLimit || i == 1) {
-                        s.resPrecipDaily(k, i) = rec->precip;
-                    } else {
-                        s.resPrecipDaily(k, i) = 0;
-                        streams.line(s.reportStream, resPrecipTooHigh, g, rec->dateKey);
-                    }
-                } else {  // the day's precipitation is not taken either
-                    s.resEvapDaily(k, i) = s.resEvapDaily(k, i - 1);
-                    streams.line(s.reportStream, resEvapTooHigh, g, rec->dateKey);
-                }
-                p.used();
+            if (rec->resStationNo == g) {
+                storeReservoir(in, i, k, *rec);
+                in.used();
                 continue;
             }
             // Reservoir k is missing from the day; the record stays pending.
-            const std::string missing = records::format(resMissing, g, rec->dateKey, rec->number);
-            if (i == 1) stopRun(streams, s, missing + firstDayError, false);
-            streams.write(s.reportStream, missing);
-            s.resContentDaily(k, i) = s.resContentDaily(k, i - 1);
-            s.resEvapDaily(k, i) = s.resEvapDaily(k, i - 1);
+            const std::string missing = records::format(resMissing, g, rec->dateKey, rec->resStationNo);
+            if (i == 1) in.error(missing + firstDayError, false);
+            in.repaired(missing);
+            s.resContentDaily(k, i) = i > 1 ? s.resContentDaily(k, i - 1) : 0;
+            s.resEvapDaily(k, i) = i > 1 ? s.resEvapDaily(k, i - 1) : 0;
         }
     }
 }

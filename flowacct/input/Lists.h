@@ -1,33 +1,33 @@
 // The diversion list FLOWAC.DPL and the water rights FLOWAC.RTS: each right linked to its
-// diversion, the storage-right slots, the credit rights, the rights and party listings, and the
-// key diversions turned into positions in the diversion list.
+// diversion, the storage-right slots, the credit rights, and the key diversions turned into
+// positions in the diversion list. What cannot be used goes to the sink; with a sink that
+// returns, the reader goes on with the next record.
 #pragma once
 
 #include "flowacct/ReportStreams.h"
+#include "flowacct/output/Listings.h"
 #include "network/State.h"
 #include "platform/Files.h"
+#include "records/Problems.h"
 
 namespace flowacct::input {
 
-// The diversionCount records of FLOWAC.DPL and the extraDiversionRecords after them.
-void readDiversionList(network::State& s, platform::InputFile& dpl, ReportStreams& streams);
+// The diversionCount records of FLOWAC.DPL and the extraDiversionRecords after them (read, so
+// that an unreadable or missing one is refused, and not used). A reach of 0 is a diversion
+// without a reach.
+void readDiversionList(network::State& s, platform::InputFile& dpl, records::ProblemSink& sink);
 
-// The rightCount records of FLOWAC.RTS, in priority order; writes the rights listing as it goes
-// when rightsListing is 1 or more.
-void readRights(network::State& s, platform::InputFile& rts, ReportStreams& streams);
+// The rightCount records of FLOWAC.RTS, in priority order; each right goes to the listing as it
+// is read when there is one (rightsListing 1 or more).
+void readRights(network::State& s, platform::InputFile& rts, records::ProblemSink& sink,
+                output::RightsListing* listing);
 
 // Position of `number` in the diversion list by halving (0 when it is not found). Relies on the
 // ascending order of the list.
 int findDiversion(const network::State& s, int number);
 
-// The rights of each diversion, when partyListing is 1 or more.
-void writePartyListing(network::State& s, ReportStreams& streams);
-
 // The first keyDiversionCount entries of keyDiversion become positions in the diversion list;
 // a number not there is reported and points at the empty position after the list.
 void resolveKeyDiversions(network::State& s, ReportStreams& streams);
-
-// Three-letter abbreviation of month 1..12.
-const char* monthName(int month);
 
 }  // namespace flowacct::input

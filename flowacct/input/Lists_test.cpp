@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "flowacct/input/InputError.h"
+#include "formats/flow/DiversionList.h"
+#include "formats/flow/RightsFile.h"
 #include "platform/Stop.h"
+#include "records/Problems.h"
 #include "records/Write.h"
 #include "tests/TextLines.h"
 
@@ -16,8 +21,8 @@ namespace {
 
 using network::State;
 
-constexpr records::Layout rightRecord{"I6, I2, I2, 5X, F10.3, I10, 2I5, F6.0, 2I5"};
-constexpr records::Layout diversionRecord{"2I10, I3, 2X, A16"};
+using formats::flow::DiversionRecord;
+using formats::flow::RightRecord;
 
 using testtext::lines;
 
@@ -32,7 +37,7 @@ struct Right {
 std::string rightsText(const std::vector<Right>& rights) {
     std::string t;
     for (const Right& r : rights)
-        t += records::format(rightRecord, r.year, r.month, r.day, r.amount, r.divNo, 0, r.type, r.volume, 0, 0);
+        t += RightRecord{r.year, r.month, r.day, r.amount, r.divNo, 0, r.type, r.volume, 0, 0}.line();
     return t;
 }
 
@@ -56,7 +61,10 @@ State threeDiversions(const network::Profile& p = network::currentProfile) {
 void readRightsText(State& s, const std::vector<Right>& rights, ReportStreams& streams) {
     s.control.rightCount = static_cast<int>(rights.size());
     platform::InputFile rts = platform::InputFile::fromText("FLOWAC.RTS", rightsText(rights));
-    readRights(s, rts, streams);
+    RunStop sink(streams, s);
+    std::optional<output::RightsListing> listing;
+    if (s.control.rightsListing >= 1) listing.emplace(streams, s.reportStream);
+    readRights(s, rts, sink, listing ? &*listing : nullptr);
 }
 
 TEST(DiversionList, RecordsAndTheExtraRecord) {
@@ -64,12 +72,13 @@ TEST(DiversionList, RecordsAndTheExtraRecord) {
     s.control.reachCount = 4;
     s.control.diversionCount = 2;
     s.control.extraDiversionRecords = 1;
-    std::string text = records::format(diversionRecord, 13190100, 1, 0, "ALDER CANAL     ") +
-                       records::format(diversionRecord, 13190200, 4, -1, "BIRCH DITCH     ") +
-                       records::format(diversionRecord, 99999999, 3, 0, "EXTRA           ") + "ANY TRAILING LINE\n";
+    std::string text = DiversionRecord{13190100, 1, 0, "ALDER CANAL"}.line() +
+                       DiversionRecord{13190200, 4, -1, "BIRCH DITCH"}.line() +
+                       DiversionRecord{99999999, 3, 0, "EXTRA"}.line() + "ANY TRAILING LINE\n";
     platform::InputFile dpl = platform::InputFile::fromText("FLOWAC.DPL", text);
     ReportStreams streams;
-    readDiversionList(s, dpl, streams);
+    RunStop sink(streams, s);
+    readDiversionList(s, dpl, sink);
     EXPECT_EQ(s.divNumber(2), 13190200);
     EXPECT_EQ(s.divReach(2), 4);
     EXPECT_EQ(s.divType(2), -1);
@@ -139,7 +148,8 @@ TEST(Rights, CreditRightsByAmountAsReadAndDiversion) {
     s.control.rightCount = 4;
     platform::InputFile rts = platform::InputFile::fromText("FLOWAC.RTS", text);
     ReportStreams streams;
-    readRights(s, rts, streams);
+    RunStop sink(streams, s);
+    readRights(s, rts, sink, nullptr);
     EXPECT_EQ(s.creditRight(1), 2);  // a later match overwrites an earlier one
     EXPECT_EQ(s.creditRight(7), 3);
     EXPECT_EQ(s.creditRight(2), 0);
@@ -149,7 +159,7 @@ TEST(Rights, CreditRightsByAmountAsReadAndDiversion) {
     legacy.divNumber(1) = 13203760;
     legacy.divReach(1) = 1;
     platform::InputFile again = platform::InputFile::fromText("FLOWAC.RTS", text);
-    readRights(legacy, again, streams);
+    readRights(legacy, again, sink, nullptr);
     EXPECT_EQ(legacy.creditRight(1), 0);
     EXPECT_EQ(legacy.creditRight(7), 0);
 }
@@ -205,7 +215,7 @@ TEST(PartyListing, BlankLineBeforeEachDiversionAndTotalOnlyForSeveralRights) {
                        {1875, 1, 1, 6.0, 13190200},
                        {1876, 6, 30, 0.125, 13190300}},
                    streams);
-    writePartyListing(s, streams);
+    output::writePartyListing(s, streams);
     const std::vector<std::string> want = {
         "1",
         "",
@@ -232,7 +242,7 @@ TEST(PartyListing, NewPageWhenTheCounterReachesItsLimits) {
     s.control.partyListing = 1;
     ReportStreams streams;
     readRightsText(s, std::vector<Right>(80, Right{1900, 1, 1, 1.0, 13190100}), streams);
-    writePartyListing(s, streams);
+    output::writePartyListing(s, streams);
     std::vector<std::string> l = lines(streams.text(2));
     ASSERT_EQ(l[5], " ");
     for (int i = 6; i < 6 + 71; ++i) EXPECT_EQ(l[i].substr(12, 8), "13190100") << i;

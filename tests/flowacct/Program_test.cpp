@@ -166,6 +166,37 @@ TEST_F(WorkingDirectory, CompleteRunOfFiveDays) {
     EXPECT_EQ(rpt.find("PROJECTED"), std::string::npos);
 }
 
+// A diversion of reach 0 has no reach: the run accepts it, the diversion keeps a zero day's
+// diversion, and both listings show blanks for its reach name (both builds).
+TEST_F(WorkingDirectory, DiversionWithoutAReach) {
+    for (const network::Profile* p : {&network::currentProfile, &network::legacyProfile}) {
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        WorkingSet w;
+        if (p == &network::legacyProfile) {
+            w.runControl[10] = 6;
+            w.runControl[13] = 24;
+        }
+        w.runControl[7] = 1;   // rightsListing
+        w.runControl[11] = 1;  // partyListing
+        w.other["FLOWAC.DPL"] = "  13190100         1  0  ALDER CANAL\n  13190200         0  0  BIRCH DITCH\n";
+        put(w);
+        ASSERT_EQ(runIn(*p, "N\n"), 0) << p->version;
+        const std::string rpt = read("FLOWAC.RPT");
+        EXPECT_NE(rpt.find("\n             2   BIRCH DITCH            JAN  1,1880      2.000    " + std::string(24, ' ') + "\n"),
+                  std::string::npos)
+            << p->version;
+        EXPECT_NE(rpt.find("\n            13190200  BIRCH DITCH             18800101       2.000   " +
+                           std::string(24, ' ') + "\n"),
+                  std::string::npos)
+            << p->version;
+        std::vector<std::string> nal = testing::lines(read("FLOWAC.NAL"));
+        ASSERT_GE(nal.size(), 2u);
+        EXPECT_EQ(nal[0].substr(16, 10), "      10.0") << p->version;  // reach 1: as measured
+        EXPECT_EQ(nal[1].substr(0, 26), "13190200D2011154       0.0") << p->version;
+    }
+}
+
 std::size_t count(const std::string& text, const std::string& what) {
     std::size_t n = 0;
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;

@@ -383,7 +383,9 @@ CASES = [
     ("listing-only run", "flow", both(group1(8, 2), group1(12, 1)), ("stop0",)),
     ("rights listing -5", "flow", group1(8, -5), same()),
     ("extra diversion record", "flow", both(group1(9, 1), put(D, 3, 1, "  99999999         1  0  SPARE")), same()),
-    ("extra diversion record missing", "flow", group1(9, 1), ENDS),
+    # The extra records are part of the list: one missing is refused with the whole count.
+    ("extra diversion record missing", "flow", group1(9, 1),
+     stop(r"FLOWAC\.DPL.*ENDS AFTER 2 RECORDS, 3 EXPECTED", pause=False)),
     ("iteration trace on", "flow", group1(6, 1), RUNS),
     ("no gauge records", "flow", both(group1(15, 0), cut(I, 8), lambda f: f.update({I: f[I] + "\n" + join(
         lines(flow_base()[I])[9:])})), ENDS),
@@ -410,6 +412,7 @@ CASES = [
     ("convergence reach 0", "flow", group1(4, 0), refused(I, 0)),
     ("diversion reach 9", "flow", put(D, 2, 11, "         9"), refused(D, 9)),
     ("diversion reach -1", "flow", put(D, 2, 11, "        -1"), refused(D, -1)),
+    ("diversion reach 0 (no reach)", "flow", put(D, 2, 11, "         0"), RUNS),
     ("diversion type 99 and -1", "flow", both(put(D, 1, 21, " 99"), put(D, 2, 21, " -1")), ENDS),
     ("right type 99", "flow", put(R, 1, 41, "   99"), RUNS),
     ("right type -9", "flow", put(R, 2, 41, "   -9"), ENDS),
