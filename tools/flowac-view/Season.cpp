@@ -1,12 +1,15 @@
 // Reading a results file with the shared results reader, and writing it out as CSV.
 #include "Season.h"
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <sstream>
 
 #include "formats/flow/ResultsReader.h"
+#include "formats/flow/ControlFile.h"
+#include "formats/flow/DiversionList.h"
 #include "network/State.h"
 #include "platform/Files.h"
 #include "records/Layout.h"
@@ -16,12 +19,6 @@ namespace view {
 
 namespace {
 
-// The control file's integer groups and its name groups.
-constexpr records::Layout controlLine{"16I5"};
-constexpr records::Layout reachNames{"3A24"};
-constexpr records::Layout reservoirNames{"5A16"};
-// The diversion list.
-constexpr records::Layout diversionRecord{"2I10, I3, 2X, 4A4"};
 
 std::string trim(std::string_view s) {
     std::size_t a = s.find_first_not_of(' ');
@@ -98,26 +95,45 @@ Season readResults(const std::string& path) {
 }
 
 void readControl(Season& season, const std::string& path) {
+    using formats::flow::IntegerGroup;
+    using formats::flow::ReachNameGroup;
+    using formats::flow::ReservoirNameGroup;
+    using formats::flow::RunControlRecord;
     platform::InputFile in = openInput(path);
-    std::string_view line;
+    auto next = [&](const char* what) {
+        std::string_view line;
+        if (!in.next(line)) fail(path, in.lineNo() + 1, what);
+        return line;
+    };
+    // A group of count values, Group::perLine to a line (a group of none still takes a line).
+    auto group = [&](auto g, int count, const char* what, auto take) {
+        using Group = decltype(g);
+        int done = 0;
+        do {
+            const std::string_view line = next(what);
+            const int here = std::min(Group::perLine, count - done);
+            if (here <= 0) break;
+            const records::Record r = records::Record::read(Group::line(here), line, {path, in.lineNo()});
+            for (int k = 0; k < here; ++k) take(done + k + 1, r, k);
+            done += here;
+        } while (done < count);
+    };
     auto ints = [&](int count) {
         std::vector<int> v;
-        int lines = count <= 0 ? 1 : (count + 15) / 16;
-        for (int l = 0; l < lines; ++l) {
-            if (!in.next(line)) fail(path, in.lineNo() + 1, "the control file ends early");
-            records::Record r = records::Record::read(controlLine, line, {path, in.lineNo()});
-            for (int k = 0; k < 16 && static_cast<int>(v.size()) < count; ++k) v.push_back(r.i(k));
-        }
+        group(IntegerGroup{}, count, "the control file ends early",
+              [&](int, const records::Record& r, int k) { v.push_back(r.i(k)); });
         return v;
     };
     try {
-        std::vector<int> group1 = ints(16);
-        ints(3);  // values 17 to 19
-        int reachCount = group1[1], reservoirCount = group1[6], stations = group1[14];
+        const std::string_view first = next("the control file ends early");
+        const std::string_view second = next("the control file ends early");
+        const RunControlRecord c =
+            RunControlRecord::from(records::Record::read(RunControlRecord::layout, {first, second}, {path, 1}));
+        const int reachCount = c.reachCount, reservoirCount = c.reservoirCount, stations = c.flowStationCount;
         if (reachCount < 0 || reachCount > network::cap::reaches || reservoirCount < 0 ||
             reservoirCount > network::cap::reservoirs || stations < 0 || stations > network::cap::flowStations)
             fail(path, 1, "counts outside the tables of the program");
-        ints(3);
+        ints(network::cap::reportStreams);
         std::vector<int> down = ints(reachCount), order = ints(reachCount);
         ints(reachCount);  // reservoirs
         ints(reachCount);  // averaging days
@@ -126,18 +142,13 @@ void readControl(Season& season, const std::string& path) {
         ints(reachCount);
         ints(reachCount);
         ints(reservoirCount);
-        for (int r = 1; r <= reachCount; r += 3) {
-            if (!in.next(line)) fail(path, in.lineNo() + 1, "the control file ends before the reach names");
-            records::Record names = records::Record::read(reachNames, line, {path, in.lineNo()});
-            for (int k = 0; k < 3 && r + k <= reachCount; ++k) season.reachName[r + k] = trim(names.a(k));
-        }
+        group(ReachNameGroup{}, reachCount, "the control file ends before the reach names",
+              [&](int r, const records::Record& names, int k) { season.reachName[r] = trim(names.a(k)); });
         auto state = std::make_unique<network::State>();
-        for (int v = 1; v <= reservoirCount; v += 5) {
-            if (!in.next(line)) fail(path, in.lineNo() + 1, "the control file ends before the reservoir names");
-            records::Record names = records::Record::read(reservoirNames, line, {path, in.lineNo()});
-            for (int k = 0; k < 5 && v + k <= reservoirCount; ++k)
-                season.reservoirName[state->resStationNo(v + k)] = trim(names.a(k));
-        }
+        group(ReservoirNameGroup{}, reservoirCount, "the control file ends before the reservoir names",
+              [&](int v, const records::Record& names, int k) {
+                  season.reservoirName[state->resStationNo(v)] = trim(names.a(k));
+              });
         // The lowest reach: the last reach in processing order that the accounting uses and
         // that passes its flow to no other reach.
         for (int r : order)
@@ -150,15 +161,15 @@ void readControl(Season& season, const std::string& path) {
 }
 
 void readDiversionList(Season& season, const std::string& path) {
+    using formats::flow::DiversionRecord;
     platform::InputFile in = openInput(path);
     std::string_view line;
     try {
         while (in.next(line)) {
             if (trim(line).empty()) continue;
-            records::Record r = records::Record::read(diversionRecord, line, {path, in.lineNo()});
-            std::string name;
-            for (int k = 3; k < 7; ++k) name += r.a(k);
-            season.divName[r.i(0)] = trim(name);
+            const DiversionRecord d =
+                DiversionRecord::from(records::Record::read(DiversionRecord::layout, line, {path, in.lineNo()}));
+            season.divName[d.divNumber] = trim(d.divName);
         }
     } catch (const records::ReadError& e) {
         throw ViewError(e.what());
