@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/flow/DailyDiversions.h"
 #include "records/Layout.h"
 #include "records/Read.h"
 #include "records/Write.h"
@@ -48,7 +49,7 @@ void I8(benchmark::State& state) {
 }
 
 void readF7_0(benchmark::State& state) {
-    static constexpr records::Layout row{"I8,A1,I7,9F7.0"};
+    static constexpr const records::Layout& row = formats::flow::DiversionDayRecord::layout;
     const std::string line = "13206090A2011154  114.5   23.4  1203.  -12.5   0.00     1.   44.4 9000.0   12.3";
     double sum = 0;
     for (auto _ : state) {
@@ -77,7 +78,7 @@ void reachRowLine(benchmark::State& state) {
 
 // The reader as InputFile::read uses it: one record reloaded line after line.
 void readF7_0Reused(benchmark::State& state) {
-    static constexpr records::Layout row{"I8,A1,I7,9F7.0"};
+    static constexpr const records::Layout& row = formats::flow::DiversionDayRecord::layout;
     const std::string line = "13206090A2011154  114.5   23.4  1203.  -12.5   0.00     1.   44.4 9000.0   12.3";
     records::Record r;
     double sum = 0;

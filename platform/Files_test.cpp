@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "formats/flow/DailyFlows.h"
 #include "platform/Files.h"
 #include "records/Layout.h"
 #include "records/Read.h"
@@ -57,7 +58,7 @@ TEST(InputFile, MissingFileIsNamed) {
 }
 
 TEST(InputFile, UnreadableFieldNamesFileLineColumnsAndText) {
-    constexpr records::Layout flowRecord{"I8,A1,I4,I3,9F7.0"};
+    constexpr const records::Layout& flowRecord = formats::flow::FlowRecord::layout;
     InputFile in = InputFile::fromText("FLOWAC.HSD", "13185000 2011154  114.5\r\n\r\n13206090 2011154  12X.5\r\n");
     records::Record r;
     ASSERT_TRUE(in.read(flowRecord, r));

@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdint>
 
+#include "formats/flow/ControlFile.h"
+#include "formats/flow/DailyFlows.h"
+#include "formats/flow/RightsFile.h"
 #include "records/Layout.h"
 #include "records/Read.h"
 #include "records/Write.h"
@@ -75,7 +78,7 @@ TEST(Write, ValuesOfEveryKindAnArgumentCanBe) {
 }
 
 TEST(Read, FieldsOfALine) {
-    constexpr Layout flow{"I8,A1,I4,I3,9F7.0"};
+    constexpr const Layout& flow = formats::flow::FlowRecord::layout;  // I8,A1,I4,I3,9F7.0
     Record r = Record::read(flow, "13185000 2011154  114.5\r");
     EXPECT_EQ(r.i(0), 13185000);
     EXPECT_EQ(r.a(1), " ");
@@ -92,7 +95,7 @@ TEST(Read, FieldsOfALine) {
 }
 
 TEST(Read, UnreadableFieldNamesFileLineColumnsAndText) {
-    constexpr Layout right{"I6,I2,I2,5X,F10.3,I10,2I5,F6.0,2I5"};
+    constexpr const Layout& right = formats::flow::RightRecord::layout;  // I6,I2,I2,5X,F10.3,I10,2I5,F6.0,2I5
     try {
         Record::read(right, "  1910 7 4          1O0.0  13190100", {"FLOWAC.RTS", 4});
         FAIL() << "no error";
@@ -109,7 +112,7 @@ TEST(Read, UnreadableFieldNamesFileLineColumnsAndText) {
 TEST(Layout, FirstFieldsReadsOnlyTheColumnsOfThoseFields) {
     // A daily record of nine flows of which a reader takes the first: the columns of the
     // other eight are never converted, whatever they hold.
-    constexpr Layout whole{"I8, A1, I4, I3, 9F7.0"};
+    constexpr const Layout& whole = formats::flow::FlowRecord::layout;
     constexpr Layout first = whole.firstFields(5);
     static_assert(first.fieldCount() == 5 && first.lastColumn() == 23);
     static_assert(whole.firstFields(99).fieldCount() == whole.fieldCount());
@@ -126,13 +129,13 @@ TEST(Layout, FirstFieldsReadsOnlyTheColumnsOfThoseFields) {
 }
 
 TEST(Layout, ColumnsOfAFieldCountSkipsRepeatsAndLines) {
-    constexpr Layout right{"I6,I2,I2,5X,F10.3,I10,2I5,F6.0,2I5"};
+    constexpr const Layout& right = formats::flow::RightRecord::layout;
     static_assert(right.columnsOf(0).first == 1 && right.columnsOf(0).last == 6);
     static_assert(right.columnsOf(3).first == 16 && right.columnsOf(3).last == 25);
     static_assert(right.columnsOf(6).first == 41 && right.columnsOf(6).last == 45);
     static_assert(right.columnsOf(9).first == 57 && right.columnsOf(9).last == 61);
     static_assert(right.columnsOf(10).first == 0);
-    constexpr Layout twoLines{"16I5/3I5"};
+    constexpr const Layout& twoLines = formats::flow::RunControlRecord::layout;  // 16I5/3I5
     static_assert(twoLines.columnsOf(15).last == 80 && twoLines.columnsOf(15).line == 0);
     static_assert(twoLines.columnsOf(16).first == 1 && twoLines.columnsOf(18).last == 15 &&
                   twoLines.columnsOf(18).line == 1);

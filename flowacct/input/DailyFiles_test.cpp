@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "flowacct/input/InputError.h"
+#include "formats/flow/DailyFlows.h"
+#include "formats/flow/DailyReservoirs.h"
 #include "platform/Stop.h"
 #include "records/Write.h"
 #include "tests/TextLines.h"
@@ -19,14 +21,28 @@ namespace {
 
 using network::State;
 
-constexpr records::Layout flowKey{"I8, A1, I4, I3$"};
-constexpr records::Layout dailyKey{"I8, A1, I7$"};
+using formats::flow::FlowRecord;
+using formats::flow::ReservoirDayRecord;
 
-// A value of seven columns: a whole number without its point (so 9000000 fits), else with two
-// decimals.
+// The first fields of a record of `layout`, as a hand-typed line holds them (no line end).
+template <class... A>
+std::string keyFields(const records::Layout& layout, const A&... v) {
+    std::string t = records::format(layout.firstFields(sizeof...(A)), v...);
+    t.pop_back();
+    return t;
+}
+
+// A value of a daily record's field (seven columns): a whole number without its point (so
+// 9000000 fits), else with two decimals.
 std::string field(float v) {
-    if (v == static_cast<float>(static_cast<long>(v))) return records::format(records::Layout{"I7$"}, static_cast<long>(v));
-    return records::format(records::Layout{"F7.2$"}, v);
+    const records::Layout::Columns c = FlowRecord::layout.columnsOf(4);
+    std::string t(static_cast<std::size_t>(c.last - c.first + 1), ' ');
+    const int w = static_cast<int>(t.size());
+    if (v == static_cast<float>(static_cast<long>(v)))
+        records::writeI(t.data(), w, static_cast<long>(v));
+    else
+        records::writeF(t.data(), w, 2, v);
+    return t;
 }
 
 using testtext::lines;
@@ -39,10 +55,10 @@ struct Stops {
 Stops stops(ReportStreams& streams, const State& s) { return {RunStop(streams, s)}; }
 
 std::string flow(int gauge, int year, int doy, float cfs) {
-    return records::format(flowKey, gauge, " ", year, doy) + field(cfs) + "\n";
+    return keyFields(FlowRecord::layout, gauge, ' ', year, doy) + field(cfs) + "\n";
 }
 std::string daily(int number, int dateKey, float a, float b = 0, float c = 0) {
-    return records::format(dailyKey, number, " ", dateKey) + field(a) + field(b) + field(c) + "\n";
+    return keyFields(ReservoirDayRecord::layout, number, ' ', dateKey) + field(a) + field(b) + field(c) + "\n";
 }
 
 // Gauges of the given reaches, in this order within a day.

@@ -11,7 +11,7 @@
 
 #include "flowacct/driver/StartUp.h"
 #include "platform/Console.h"
-#include "records/Write.h"
+#include "formats/flow/ControlFile.h"
 
 namespace flowacct::testing {
 
@@ -26,16 +26,8 @@ inline std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-// A group of the control file: 16 values to a line (a group of none still one line).
-inline std::string intGroup(const std::vector<int>& v) {
-    std::string t;
-    std::size_t k = 0;
-    do {
-        for (std::size_t n = 0; n < 16 && k < v.size(); ++n, ++k) t += records::format(records::Layout{"I5$"}, v[k]);
-        t += "\n";
-    } while (k < v.size());
-    return t;
-}
+// A group of integers of the control file.
+inline std::string intGroup(const std::vector<int>& v) { return formats::flow::IntegerGroup::lines(v); }
 
 struct WorkingSet {
     // Group 1, values 1 to 19.
@@ -44,7 +36,8 @@ struct WorkingSet {
     std::vector<int> reachDown = {2, 0}, reachOrder = {1, 2}, reachRes = {1, 0}, reachAvgDays = {1, 1},
                      reachKind = {0, 0}, gaugedReach = {1, 2}, reachFlowLag = {0, 0}, reachDivLag = {0, 0},
                      resDayLag = {0};
-    std::string names = "REACH 1 ABOVE GAUGE     REACH 2 AT THE MILL     \nCLEARWATER RES  \n";
+    std::string names = formats::flow::ReachNameGroup::lines(std::vector<std::string>{"REACH 1 ABOVE GAUGE", "REACH 2 AT THE MILL"}) +
+                        formats::flow::ReservoirNameGroup::lines(std::vector<std::string>{"CLEARWATER RES"});
     std::map<std::string, std::string> other = {
         {"FLOWAC.DPL", "  13190100         1  0  ALDER CANAL\n  13190200         2  0  BIRCH DITCH\n"},
         {"FLOWAC.RTS", "  1870 1 1          1.000  13190100\n  1880 1 1          2.000  13190200\n"},
@@ -67,8 +60,9 @@ struct WorkingSet {
     };
 
     std::string control() const {
-        std::vector<int> first(runControl.begin(), runControl.begin() + 16), second(runControl.begin() + 16, runControl.end());
-        return intGroup(first) + intGroup(second) + intGroup(reportStreams) + intGroup(reachDown) + intGroup(reachOrder) +
+        formats::flow::RunControlRecord group1;
+        for (int k = 0; k < 19; ++k) group1.*formats::flow::RunControlRecord::values[k] = runControl[k];
+        return group1.lines() + intGroup(reportStreams) + intGroup(reachDown) + intGroup(reachOrder) +
                intGroup(reachRes) + intGroup(reachAvgDays) + intGroup(reachKind) + intGroup(gaugedReach) +
                intGroup(reachFlowLag) + intGroup(reachDivLag) + intGroup(resDayLag) + names;
     }
