@@ -11,6 +11,7 @@
 
 #include "flowacct/driver/Control.h"
 #include "platform/Stop.h"
+#include "records/Problems.h"
 #include "tests/flowacct/Fixture.h"
 
 namespace flowacct {
@@ -177,6 +178,49 @@ TEST(ControlFile, TwentyReachesTakeTwoLinesAGroup) {
     EXPECT_EQ(o->s->reachOrder(20), 7);
     EXPECT_EQ(o->s->reachName(20), "REACH 20                ");
     EXPECT_EQ(o->s->resName(1), "CLEARWATER RES  ");
+}
+
+// With a collecting sink every refused value is listed with its line and columns, taken as the
+// nearest allowed one, and the groups are read to the end.
+TEST(ControlFile, CollectingSinkListsEveryRefusedValueAndReadsAllGroups) {
+    WorkingSet w;
+    w.reachDown = {3, 0};
+    w.reachAvgDays = {16, 1};
+    w.gaugedReach = {1, 27};
+    State s(network::currentProfile);
+    s.reportStream = 2;
+    InputFiles in = w.open();
+    records::CollectingSink sink;
+    ReportStreams streams;
+    TestConsole console("");
+    ASSERT_TRUE(readRunControl(s, in.ind, sink));
+    ASSERT_TRUE(checkRunControl(s, sink));
+    readControlGroups(s, in.ind, sink, streams, console.console());
+    const std::vector<records::Problem>& p = sink.problems();
+    ASSERT_EQ(p.size(), 3u);
+    struct Want {
+        int line, first, last;
+        const char* found;
+        const char* expected;
+    };
+    const Want want[] = {{4, 1, 5, "3", "0 TO 2"}, {7, 1, 5, "16", "AT MOST 15"}, {9, 6, 10, "27", "1 TO 26"}};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(p[k].file, "FLOWAC.IND");
+        EXPECT_EQ(p[k].line, want[k].line) << k;
+        EXPECT_EQ(p[k].firstColumn, want[k].first) << k;
+        EXPECT_EQ(p[k].lastColumn, want[k].last) << k;
+        EXPECT_EQ(p[k].found, want[k].found) << k;
+        EXPECT_EQ(p[k].expected, want[k].expected) << k;
+    }
+    EXPECT_EQ(s.reachDown(1), 2);
+    EXPECT_EQ(s.gaugedReach(2), 26);
+    EXPECT_EQ(s.resName(1), "CLEARWATER RES  ");
+
+    // A count beyond the tables: the groups are not to be read.
+    s.control.reachCount = 99;
+    EXPECT_FALSE(checkRunControl(s, sink));
+    EXPECT_EQ(sink.problems().back().line, 1);
+    EXPECT_EQ(sink.problems().back().firstColumn, 6);
 }
 
 TEST(ControlFile, EndingWithinGroup1StopsWithThePauseAndNoMessage) {
