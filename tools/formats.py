@@ -178,14 +178,17 @@ class Layout:
         self.restart = next((k for k, i in enumerate(self.items) if i.group), 0)
 
     def fields(self):
-        """(kind, w, d, first column) of every value field, repeats counted (one-line records)."""
-        out, col = [], 1
+        """(kind, w, d, first column, line) of every value field, repeats counted; the line is
+        0 for the first line of the record."""
+        out, col, line = [], 1, 0
         for i in self.items:
             if i.kind in "IFA":
                 for _ in range(i.repeat):
-                    out.append((i.kind, i.w, i.d, col))
+                    out.append((i.kind, i.w, i.d, col, line))
                     col += i.w
-            elif i.kind != "/":
+            elif i.kind == "/":
+                col, line = 1, line + 1
+            else:
                 col += i.w
         return out
 
@@ -217,12 +220,16 @@ class Layout:
 
     def columns(self, name_or_index):
         """First and last column (1-based) of a value, by name or 0-based value index."""
-        (kind, w, d, first), run = self._value_field(name_or_index)
+        (kind, w, d, first, line), run = self._value_field(name_or_index)
         return first, first + w * run - 1
+
+    def line_of(self, name_or_index):
+        """The line of the record (0 for the first) that holds a value."""
+        return self._value_field(name_or_index)[0][4]
 
     def field(self, name_or_index, value):
         """The text of one value as this layout writes it into its columns."""
-        (kind, w, d, first), run = self._value_field(name_or_index)
+        (kind, w, d, first, line), run = self._value_field(name_or_index)
         if value is None:
             return " " * (w * run)
         if kind == "I":
@@ -330,7 +337,7 @@ def name_group(names, layout):
     """A group of names of the control file (one text per line, for its run of A fields)."""
     if not names:
         return "\n"
-    (kind, w, d, first), per_line = layout._value_field(0)
+    (kind, w, d, first, line), per_line = layout._value_field(0)
     out = ""
     for at in range(0, len(names), per_line):
         chunk = names[at:at + per_line]

@@ -39,6 +39,7 @@ class Formats(unittest.TestCase):
         text = g1.line(*range(1, 20))
         self.assertEqual(text.split("\n")[1], "   17   18   19")
         self.assertEqual(g1.columns("keyDiversionCount"), (66, 70))
+        self.assertEqual((g1.columns("projectedDays"), g1.line_of("projectedDays")), ((6, 10), 1))
         self.assertEqual(formats.int_group(list(range(17))).count("\n"), 2)
         self.assertEqual(formats.int_group([]), "\n")
         names = formats.name_group(["A", "B", "C", "D"], formats.record("FLOWAC.IND", "group 12"))

@@ -33,6 +33,9 @@ import sys
 import tempfile
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(TOP, "tools"))
+import formats  # noqa: E402  (the layouts of the files, from formats/)
+from formats import Decimals  # noqa: E402
 TIMEOUT = 30
 PAUSE = "PRESS ENTER TO CONTINUE"
 FLOW_INPUTS = ["FLOWAC.IND", "FLOWAC.DPL", "FLOSYS.IND", "FLOCAN.IND", "FLOWAC.RTS", "FLOWAC.HSF",
@@ -43,17 +46,39 @@ STORAL_INPUTS = ["STORAL.IND", "STORAL.CRY", "STORAL.SPA", "STORAL.USE", "STORAL
 # ---------------------------------------------------------------------------------------------
 # The working directories.
 
+IND1 = formats.record("FLOWAC.IND", "group 1")
+GROUP = formats.record("FLOWAC.IND", "groups 2-11")
+REACH_NAMES = formats.record("FLOWAC.IND", "group 12")
+RES_NAMES = formats.record("FLOWAC.IND", "group 13")
+DPL = formats.record("FLOWAC.DPL", "diversion")
+RTS = formats.record("FLOWAC.RTS", "right")
+HSF = formats.record("FLOWAC.HSF", "flow")
+HSD = formats.record("FLOWAC.HSD", "diversion")
+HSR = formats.record("FLOWAC.HSR", "reservoir")
+# The layout of the records of each file (of the files whose records are all alike).
+LAYOUT = {"FLOWAC.DPL": DPL, "FLOWAC.RTS": RTS, "FLOWAC.HSF": HSF, "FLOWAC.HSD": HSD, "FLOWAC.HSR": HSR}
+
+
 def ints(values):
-    """A group of integers, 16 to a line of I5 fields (a group of 0 still takes a line)."""
-    lines = [values[i:i + 16] for i in range(0, len(values), 16)] or [[]]
-    return "".join("".join("%5d" % v for v in line) + "\n" for line in lines)
+    """A group of integers of the control file (a group of 0 still takes a line)."""
+    return formats.int_group(values)
+
+
+def right(year, month, day, cfs, div, volume=None):
+    """A right as the hand-typed rights file holds it (the amount with one decimal, no volume
+    but a blank one)."""
+    return RTS.line(year, month, day, Decimals(cfs, 1), div, 0, 0, volume, 0, 0)
+
+
+def diversion(number, reach, name):
+    return DPL.line(number, reach, 0, formats.text(name, 16))
 
 
 def flow_base(legacy=False):
     """The tiny network: reaches 1 -> 2 -> 3, reservoir 1 in reach 2, two canals, four rights
     (two of one date), six measured days and one projected day."""
     keys = 24 if legacy else 33
-    ind = ints([2, 3, 4, 3, 2, 0, 1, 0, 0, 2, 2, 0, 0, keys, 3, 0]) + ints([0, 1, 0])
+    ind = IND1.line(2, 3, 4, 3, 2, 0, 1, 0, 0, 2, 2, 0, 0, keys, 3, 0, 0, 1, 0)
     ind += ints([2, 0, 0])      # group 2: report streams
     ind += ints([2, 3, 0])      # 3: reach below
     ind += ints([1, 2, 3])      # 4: processing order
@@ -64,23 +89,20 @@ def flow_base(legacy=False):
     ind += ints([0, 0, 0])      # 9: flow lags
     ind += ints([0, 0, 0])      # 10: diversion lags
     ind += ints([0])            # 11: reservoir lags
-    ind += "%-24s%-24s%-24s\n" % ("UPPER REACH", "MIDDLE REACH", "LOWER REACH")
-    ind += "%-16s\n" % "HILL LAKE"
+    ind += formats.name_group(["UPPER REACH", "MIDDLE REACH", "LOWER REACH"], REACH_NAMES)
+    ind += formats.name_group(["HILL LAKE"], RES_NAMES)
     files = {"FLOWAC.IND": ind}
-    files["FLOWAC.DPL"] = ("  13190100         1  0  UPPER CANAL     \n"
-                           "  13195000         2  0  LOWER DITCH     \n")
-    files["FLOWAC.RTS"] = ("  1870 4 1            5.0  13190100    0    0          0    0\n"
-                           "  1875 5 1            8.0  13195000    0    0          0    0\n"
-                           "  1875 5 1            2.0  13190100    0    0          0    0\n"
-                           "  1890 7 4           40.0  13195000    0    0          0    0\n")
+    files["FLOWAC.DPL"] = diversion(13190100, 1, "UPPER CANAL") + diversion(13195000, 2, "LOWER DITCH")
+    files["FLOWAC.RTS"] = (right(1870, 4, 1, 5.0, 13190100) + right(1875, 5, 1, 8.0, 13195000)
+                           + right(1875, 5, 1, 2.0, 13190100) + right(1890, 7, 4, 40.0, 13195000))
     hsf = hsd = hsr = ""
     for d in range(6):
         key = 2011150 + d
         for gauge, flow in ((13185000, 200 + d), (13186000, 230 + 2 * d), (13190500, 260 + 3 * d)):
-            hsf += "%8d %7d%7d\n" % (gauge, key, flow)
+            hsf += HSF.line(gauge, None, key // 1000, key % 1000, flow)
         for div, flow in ((13190100, 20 + d), (13195000, 30)):
-            hsd += "%8d %7d%7d\n" % (div, key, flow)
-        hsr += "%8d %7d%7d%7.3f%7.2f\n" % (13190000, key, 50000 - 100 * d, -0.2, 0.0)
+            hsd += HSD.line(div, None, key, flow)
+        hsr += HSR.line(13190000, None, key, 50000 - 100 * d, Decimals(-0.2, 3), Decimals(0.0, 2))
     files["FLOWAC.HSF"], files["FLOWAC.HSD"], files["FLOWAC.HSR"] = hsf, hsd, hsr
     files["FLOWAC.ALD"] = ("13190100D2011153      10.0     100.0       0.0\n"
                            "13195000D2011153      20.0     200.0       0.0\n")
@@ -127,9 +149,37 @@ def put(name, line, col, new):
 
 def group1(value_no, v):
     """Value 1..19 of the run control record."""
-    if value_no <= 16:
-        return put("FLOWAC.IND", 1, 5 * value_no - 4, "%5d" % v)
-    return put("FLOWAC.IND", 2, 5 * (value_no - 16) - 4, "%5d" % v)
+    k = value_no - 1
+    return put("FLOWAC.IND", 1 + IND1.line_of(k), IND1.columns(k)[0], IND1.field(k, v))
+
+
+def group(line, values, first=1):
+    """Values first, first + 1, ... of the control file's group of integers on `line`."""
+    return put("FLOWAC.IND", line, GROUP.columns(first - 1)[0], "".join(GROUP.field(first - 1 + k, v)
+                                                                          for k, v in enumerate(values)))
+
+
+def cols(name, value):
+    """First and last column of a value of a file's record (by its name in formats/)."""
+    return LAYOUT[name].columns(value)
+
+
+def at(name, line, value, new, pos=None):
+    """Overwrites a value of record `line` with the text `new`: right-justified in its columns,
+    or from position pos (1-based) of them."""
+    first, last = cols(name, value)
+    return put(name, line, first + pos - 1 if pos else last - len(new) + 1, new)
+
+
+def values(name, line, **named):
+    """Overwrites values of record `line`, each as the file's layout writes it."""
+    layout = LAYOUT[name]
+    return both(*[put(name, line, layout.columns(v)[0], layout.field(v, x)) for v, x in named.items()])
+
+
+def record(name, line, text):
+    """Record `line` replaced by `text` (a record as its layout writes it, line end dropped)."""
+    return put(name, line, 1, text.rstrip("\n"))
 
 
 def cut(name, n):
@@ -271,7 +321,7 @@ def long_flow_file(days):
     year, doy = 2011, 150
     for d in range(days):
         for gauge, flow in ((13185000, 200), (13186000, 230), (13190500, 260)):
-            out += "%8d %4d%3d%7d\n" % (gauge, year, doy, flow + d % 7)
+            out += HSF.line(gauge, None, year, doy, flow + d % 7)
         doy += 1
         if doy > (366 if year % 4 == 0 else 365):
             year, doy = year + 1, 1
@@ -283,9 +333,9 @@ def many_diversions(n):
     two."""
     def edit(f):
         numbers = [13190100 + k for k in range(n)]
-        f["FLOWAC.DPL"] = "".join("  %8d         1  0  CANAL %-10d\n" % (m, k) for k, m in enumerate(numbers))
+        f["FLOWAC.DPL"] = "".join(diversion(m, 1, "CANAL %d" % k) for k, m in enumerate(numbers))
         f["FLOWAC.RTS"] = f["FLOWAC.RTS"].replace("13195000", "13190101")
-        f["FLOWAC.HSD"] = "".join("%8d %7d%7d\n" % (m, 2011150 + d, 3) for d in range(6) for m in numbers)
+        f["FLOWAC.HSD"] = "".join(HSD.line(m, None, 2011150 + d, 3) for d in range(6) for m in numbers)
         f["FLOWAC.ALD"] = ""
         group1(1, n)(f)
     return edit
@@ -294,27 +344,29 @@ def many_diversions(n):
 # Day 5: canal 2 diverts 600 cfs, its right of 500 cfs dries the convergence reach 2 and the
 # allocation ends before right 5's group; on day 6 it goes on to the groups after it (unless
 # the canal diverts 600 cfs again: then the run goes on, and its day 5 is the same).
-MID_RUN = both(group1(3, 5), group1(4, 2), put(R, 4, 16, "     500.0"), put(F, 10, 17, "    600"),
-               put(R, 5, 1, "  1895 1 1            1.0  13190100    0    0          0    0"))
-RIGHT_1860 = "  1860 1 1            1.0  13190100    0    0          0    0"
+MID_RUN = both(group1(3, 5), group1(4, 2), at(R, 4, "rightAmount", "     500.0"), at(F, 10, "diversion", "    600"),
+               record(R, 5, right(1895, 1, 1, 1.0, 13190100)))
+RIGHT_1860 = record(R, 6, right(1860, 1, 1, 1.0, 13190100))
 
 CASES = [
     # A letter in a numeric field: each I and F field kind of each file.
-    ("letter in group 1 (I5)", "flow", put(I, 1, 4, "2A"), unreadable(I, 1, (1, 5), "2A")),
-    ("letter in group 6 (I5)", "flow", put(I, 7, 9, "3Z"), unreadable(I, 7, (6, 10), "3Z")),
-    ("letter in diversion reach (I10)", "flow", put(D, 2, 19, "2X"), unreadable(D, 2, (11, 20), "2X")),
-    ("letter in diversion type (I3)", "flow", put(D, 1, 23, "Q"), unreadable(D, 1, (21, 23), "Q")),
-    ("letter in right year (I6)", "flow", put(R, 3, 6, "O"), unreadable(R, 3, (1, 6), "187O")),
-    ("letter in right amount (F10.3)", "flow", put(R, 2, 25, "O"), unreadable(R, 2, (16, 25), "8.O")),
-    ("letter in right volume (F6.0)", "flow", put(R, 4, 50, "5K"), unreadable(R, 4, (46, 51), "5K")),
-    ("letter in flow date (I4)", "flow", put(T, 4, 11, "O"), unreadable(T, 4, (10, 13), "2O11")),
-    ("letter in flow (F7.0)", "flow", put(T, 5, 21, "Z"), unreadable(T, 5, (17, 23), "Z")),
-    ("letter in diversion date (I7)", "flow", put(F, 3, 16, "x"), unreadable(F, 3, (10, 16), "x")),
-    ("letter in diversion (F7.0)", "flow", put(F, 4, 23, "l"), unreadable(F, 4, (17, 23), "l")),
-    ("letter in reservoir number (I8)", "flow", put(W, 2, 8, "O"), unreadable(W, 2, (1, 8), "O")),
-    ("letter in reservoir content (F7.0)", "flow", put(W, 2, 20, "S"), unreadable(W, 2, (17, 23), "S")),
-    ("letter in evaporation (F7.0)", "flow", put(W, 3, 30, "e"), unreadable(W, 3, (24, 30), "e")),
-    ("letter in precipitation (F7.0)", "flow", put(W, 3, 37, "P"), unreadable(W, 3, (31, 37), "P")),
+    ("letter in group 1 (I5)", "flow", put(I, 1, IND1.columns(0)[1] - 1, "2A"), unreadable(I, 1, IND1.columns(0), "2A")),
+    ("letter in group 6 (I5)", "flow", put(I, 7, GROUP.columns(1)[1] - 1, "3Z"), unreadable(I, 7, GROUP.columns(1), "3Z")),
+    ("letter in diversion reach (I10)", "flow", at(D, 2, "divReach", "2X"), unreadable(D, 2, cols(D, "divReach"), "2X")),
+    ("letter in diversion type (I3)", "flow", at(D, 1, "divType", "Q"), unreadable(D, 1, cols(D, "divType"), "Q")),
+    ("letter in right year (I6)", "flow", at(R, 3, "year", "O"), unreadable(R, 3, cols(R, "year"), "187O")),
+    ("letter in right amount (F10.3)", "flow", at(R, 2, "rightAmount", "O"), unreadable(R, 2, cols(R, "rightAmount"), "8.O")),
+    ("letter in right volume (F6.0)", "flow", at(R, 4, "rightVolumeLimit", "5K", pos=5),
+     unreadable(R, 4, cols(R, "rightVolumeLimit"), "5K")),
+    ("letter in flow date (I4)", "flow", at(T, 4, "year", "O", pos=2), unreadable(T, 4, cols(T, "year"), "2O11")),
+    ("letter in flow (F7.0)", "flow", at(T, 5, "flow", "Z", pos=5), unreadable(T, 5, cols(T, "flow"), "Z")),
+    ("letter in diversion date (I7)", "flow", at(F, 3, "dateKey", "x"), unreadable(F, 3, cols(F, "dateKey"), "x")),
+    ("letter in diversion (F7.0)", "flow", at(F, 4, "diversion", "l"), unreadable(F, 4, cols(F, "diversion"), "l")),
+    ("letter in reservoir number (I8)", "flow", at(W, 2, "resStationNo", "O"), unreadable(W, 2, cols(W, "resStationNo"), "O")),
+    ("letter in reservoir content (F7.0)", "flow", at(W, 2, "content", "S", pos=4), unreadable(W, 2, cols(W, "content"), "S")),
+    ("letter in evaporation (F7.0)", "flow", at(W, 3, "evaporation", "e"), unreadable(W, 3, cols(W, "evaporation"), "e")),
+    ("letter in precipitation (F7.0)", "flow", at(W, 3, "precipitation", "P"),
+     unreadable(W, 3, cols(W, "precipitation"), "P")),
     ("letter in carried diversion date (I7)", "flow", put(A, 2, 12, "I"), unreadable(A, 2, (10, 16), "I")),
     ("letter in carried storage (F10.0)", "flow", put(A, 1, 26, "O"), unreadable(A, 1, (17, 26), "O")),
     ("letter in carried evaporation (F10.0)", "flow", put("FLOWAC.ALR", 1, 25, "S"),
@@ -324,8 +376,8 @@ CASES = [
      unreadable("FLOSYS.IND", 2, (11, 20), "X")),
     ("letter in season canal total (F10.1)", "flow", both(answers("Y\nY\nN\n"), put("FLOCAN.IND", 1, 7, "o")),
      unreadable("FLOCAN.IND", 1, (1, 10), "o")),
-    ("lone sign in a field", "flow", put(T, 2, 17, "      -"), unreadable(T, 2, (17, 23), "-")),
-    ("NAN in a field", "flow", put(R, 1, 16, "       NAN"), unreadable(R, 1, (16, 25), "NAN")),
+    ("lone sign in a field", "flow", at(T, 2, "flow", "      -", pos=1), unreadable(T, 2, cols(T, "flow"), "-")),
+    ("NAN in a field", "flow", at(R, 1, "rightAmount", "       NAN"), unreadable(R, 1, cols(R, "rightAmount"), "NAN")),
 
     # Truncated control files: every group (lines 1-2 group 1, 3-12 groups 2-11, 13-14 names).
     ("empty control file", "flow", cut(I, 0), stop(None, pause=True)),
@@ -336,20 +388,22 @@ CASES = [
     # Columns beyond a layout, skipped and unread columns: the run is the clean one.
     ("lines of 100 columns", "flow", every_line(lambda l: l.ljust(80) + "#" * 20), same()),
     ("lines of 200 columns", "flow", every_line(lambda l: l.ljust(80) + "Z9" * 60), same()),
-    ("letters in unread flow columns", "flow", every_line(lambda l: l.ljust(23) + "NOT READ AT ALL", [T]), same()),
-    ("letters in skipped columns", "flow",
-     both(every_line(lambda l: l[:23] + "ZZ" + l[25:], [D]), every_line(lambda l: l[:10] + "SKIP!" + l[15:], [R]),
+    ("letters in unread flow columns", "flow",
+     every_line(lambda l: l.ljust(cols(T, "flow")[1]) + "NOT READ AT ALL", [T]), same()),
+    ("letters in skipped columns", "flow",  # the nX of the diversion list and of the rights
+     both(every_line(lambda l, c=cols(D, "divType")[1]: l[:c] + "ZZ" + l[c + 2:], [D]),
+          every_line(lambda l, c=cols(R, "day")[1]: l[:c] + "SKIP!" + l[c + 5:], [R]),
           every_line(lambda l: l.ljust(36) + "NOT READ", [A])), same()),
-    ("flags in column 9", "flow", every_line(lambda l: l[:8] + "\t" + l[9:], [T, F, W]), same()),
-    ("text after the reach names", "flow", put(I, 13, 73, "12345678"), same()),
+    ("flags in column 9", "flow", every_line(lambda l, c=cols(T, "flag")[0]: l[:c - 1] + "\t" + l[c:], [T, F, W]), same()),
+    ("text after the reach names", "flow", put(I, 13, REACH_NAMES.columns(0)[1] + 1, "12345678"), same()),
 
     # Tabs, NUL bytes, CR LF.
-    ("tab in a numeric field", "flow", put(T, 1, 17, "\t"), unreadable(T, 1, (17, 23), "\t")),
-    ("tab in group 1", "flow", put(I, 1, 1, "\t"), unreadable(I, 1, (1, 5), "\t")),
-    ("tab in a diversion name", "flow", put(D, 1, 30, "\t"), RUNS),
-    ("NUL in a numeric field", "flow", put(R, 2, 16, "\0"), unreadable(R, 2, (16, 25), "\0")),
+    ("tab in a numeric field", "flow", at(T, 1, "flow", "\t", pos=1), unreadable(T, 1, cols(T, "flow"), "\t")),
+    ("tab in group 1", "flow", put(I, 1, 1, "\t"), unreadable(I, 1, IND1.columns(0), "\t")),
+    ("tab in a diversion name", "flow", at(D, 1, "divName", "\t", pos=5), RUNS),
+    ("NUL in a numeric field", "flow", at(R, 2, "rightAmount", "\0", pos=1), unreadable(R, 2, cols(R, "rightAmount"), "\0")),
     ("NUL in a reach name", "flow", put(I, 13, 3, "\0"), RUNS),
-    ("NUL in an unread column", "flow", put(T, 6, 40, "\0"), same()),
+    ("NUL in an unread column", "flow", put(T, 6, 40, "\0"), same()),  # in the fourth of the nine flows
     ("CR LF in every file", "flow", crlf(), same()),
     ("CR LF in every file and answer", "flow", both(crlf(), answers("N\r\n")), same()),
     ("CR LF in some lines", "flow", every_line(lambda l: l + "\r" if len(l) % 2 else l), same()),
@@ -373,8 +427,8 @@ CASES = [
     ("projected days 360", "flow", group1(18, 360), RUNS),
     ("projected days -3", "flow", group1(18, -3), ENDS),
     ("projected days -99999", "flow", group1(18, -9999), ENDS),
-    ("short report days 99999", "flow", both(group1(19, 99999), put(I, 3, 1, "    2    3    4")), RUNS),
-    ("short report days -5", "flow", both(group1(19, -5), put(I, 3, 1, "    2    3    4")), RUNS),
+    ("short report days 99999", "flow", both(group1(19, 99999), group(3, [2, 3, 4])), RUNS),
+    ("short report days -5", "flow", both(group1(19, -5), group(3, [2, 3, 4])), RUNS),
     ("storage table interval 0", "flow", group1(10, 0), RUNS),
     ("storage table interval -1", "flow", group1(10, -1), RUNS),
     ("routing passes -1", "flow", group1(5, -1), RUNS),
@@ -382,87 +436,87 @@ CASES = [
     ("results listing limit 99999", "flow", group1(17, 99999), RUNS),
     ("listing-only run", "flow", both(group1(8, 2), group1(12, 1)), ("stop0",)),
     ("rights listing -5", "flow", group1(8, -5), same()),
-    ("extra diversion record", "flow", both(group1(9, 1), put(D, 3, 1, "  99999999         1  0  SPARE")), same()),
+    ("extra diversion record", "flow", both(group1(9, 1), record(D, 3, diversion(99999999, 1, "SPARE").rstrip())), same()),
     # The extra records are part of the list: one missing is refused with the whole count.
     ("extra diversion record missing", "flow", group1(9, 1),
      stop(r"FLOWAC\.DPL.*ENDS AFTER 2 RECORDS, 3 EXPECTED", pause=False)),
     ("iteration trace on", "flow", group1(6, 1), RUNS),
     ("no gauge records", "flow", both(group1(15, 0), cut(I, 8), lambda f: f.update({I: f[I] + "\n" + join(
         lines(flow_base()[I])[9:])})), ENDS),
-    ("no reaches", "flow", text(I, ints([2, 0, 4, 1, 2, 0, 0, 0, 0, 2, 0, 0, 0, 33, 0, 0]) + ints([0, 1, 0]) +
+    ("no reaches", "flow", text(I, IND1.line(2, 0, 4, 1, 2, 0, 0, 0, 0, 2, 0, 0, 0, 33, 0, 0, 0, 1, 0) +
                                 ints([2, 0, 0]) + "\n" * 9 + "\n" * 2), ENDS),
 
     # Reach and reservoir numbers outside their tables.
-    ("reach below 4", "flow", put(I, 4, 1, "    4"), refused(I, 4)),
-    ("reach below -1", "flow", put(I, 4, 6, "   -1"), refused(I, -1)),
-    ("reaches in a cycle", "flow", put(I, 4, 11, "    1"), stop(r"FLOWAC\.IND.*OWN OUTFLOW", pause=False)),
-    ("reach below itself", "flow", put(I, 4, 6, "    2"), stop(r"FLOWAC\.IND.*REACH 2 RECEIVES ITS OWN OUTFLOW", pause=False)),
-    ("reach order 31", "flow", put(I, 5, 11, "   31"), refused(I, 31)),
-    ("reach order 0", "flow", put(I, 5, 11, "    0"), RUNS),
-    ("reservoir 2 of 1", "flow", put(I, 6, 1, "    2"), refused(I, 2)),
-    ("reservoir 5", "flow", put(I, 6, 6, "    5"), refused(I, 5)),
-    ("reservoir -1", "flow", put(I, 6, 6, "   -1"), refused(I, -1)),
-    ("gauged reach 27", "flow", put(I, 9, 1, "   27"), refused(I, 27)),
-    ("gauged reach 0", "flow", put(I, 9, 6, "    0"), refused(I, 0)),
-    ("averaging days 16", "flow", put(I, 7, 1, "   16"), refused(I, 16)),
-    ("averaging days 0", "flow", put(I, 7, 1, "    0"), ENDS),
-    ("averaging days -2", "flow", put(I, 7, 6, "   -2"), ENDS),
-    ("reach kind 99 and -7", "flow", put(I, 8, 1, "   99   -7"), ENDS),
+    ("reach below 4", "flow", group(4, [4]), refused(I, 4)),
+    ("reach below -1", "flow", group(4, [-1], 2), refused(I, -1)),
+    ("reaches in a cycle", "flow", group(4, [1], 3), stop(r"FLOWAC\.IND.*OWN OUTFLOW", pause=False)),
+    ("reach below itself", "flow", group(4, [2], 2), stop(r"FLOWAC\.IND.*REACH 2 RECEIVES ITS OWN OUTFLOW", pause=False)),
+    ("reach order 31", "flow", group(5, [31], 3), refused(I, 31)),
+    ("reach order 0", "flow", group(5, [0], 3), RUNS),
+    ("reservoir 2 of 1", "flow", group(6, [2]), refused(I, 2)),
+    ("reservoir 5", "flow", group(6, [5], 2), refused(I, 5)),
+    ("reservoir -1", "flow", group(6, [-1], 2), refused(I, -1)),
+    ("gauged reach 27", "flow", group(9, [27]), refused(I, 27)),
+    ("gauged reach 0", "flow", group(9, [0], 2), refused(I, 0)),
+    ("averaging days 16", "flow", group(7, [16]), refused(I, 16)),
+    ("averaging days 0", "flow", group(7, [0]), ENDS),
+    ("averaging days -2", "flow", group(7, [-2], 2), ENDS),
+    ("reach kind 99 and -7", "flow", group(8, [99, -7]), ENDS),
     ("convergence reach 4", "flow", group1(4, 4), refused(I, 4)),
     ("convergence reach 0", "flow", group1(4, 0), refused(I, 0)),
-    ("diversion reach 9", "flow", put(D, 2, 11, "         9"), refused(D, 9)),
-    ("diversion reach -1", "flow", put(D, 2, 11, "        -1"), refused(D, -1)),
-    ("diversion reach 0 (no reach)", "flow", put(D, 2, 11, "         0"), RUNS),
-    ("diversion type 99 and -1", "flow", both(put(D, 1, 21, " 99"), put(D, 2, 21, " -1")), ENDS),
-    ("right type 99", "flow", put(R, 1, 41, "   99"), RUNS),
-    ("right type -9", "flow", put(R, 2, 41, "   -9"), ENDS),
-    ("right year 999999", "flow", put(R, 4, 1, "999999"), refused(R, 999999)),
-    ("right month 13 when listing", "flow", both(group1(8, 1), put(R, 2, 7, "13")), refused(R, 13)),
-    ("right month 13 without listing", "flow", put(R, 4, 7, "13"), RUNS),
-    ("right month -1 when listing", "flow", both(group1(8, 1), put(R, 2, 7, "-1")), refused(R, -1)),
-    ("right season 999 to -5", "flow", put(R, 1, 52, "  999   -5"), RUNS),
+    ("diversion reach 9", "flow", values(D, 2, divReach=9), refused(D, 9)),
+    ("diversion reach -1", "flow", values(D, 2, divReach=-1), refused(D, -1)),
+    ("diversion reach 0 (no reach)", "flow", values(D, 2, divReach=0), RUNS),
+    ("diversion type 99 and -1", "flow", both(values(D, 1, divType=99), values(D, 2, divType=-1)), ENDS),
+    ("right type 99", "flow", values(R, 1, rightType=99), RUNS),
+    ("right type -9", "flow", values(R, 2, rightType=-9), ENDS),
+    ("right year 999999", "flow", values(R, 4, year=999999), refused(R, 999999)),
+    ("right month 13 when listing", "flow", both(group1(8, 1), values(R, 2, month=13)), refused(R, 13)),
+    ("right month 13 without listing", "flow", values(R, 4, month=13), RUNS),
+    ("right month -1 when listing", "flow", both(group1(8, 1), values(R, 2, month=-1)), refused(R, -1)),
+    ("right season 999 to -5", "flow", values(R, 1, rightSeasonStart=999, rightSeasonEnd=-5), RUNS),
     ("41 rights with a volume", "flow", both(group1(3, 41), text(R, "".join(
-        "  1870 4 1            1.0  13190100    0    0    10    0    0\n" for _ in range(41)))), refused(R, 41)),
+        right(1870, 4, 1, 1.0, 13190100, volume=10) for _ in range(41)))), refused(R, 41)),
     ("three blocks from 1864-06-01", "flow", both(group1(3, 6), text(R, "".join(
-        "  %4d%2d%2d            1.0  13190100    0    0          0    0\n" % d for d in
+        right(*d, 1.0, 13190100) for d in
         [(1870, 1, 1), (1864, 6, 1), (1880, 1, 1), (1864, 6, 1), (1885, 1, 1), (1864, 6, 1)]))), refused(R, 3)),
 
     # Lags that point outside the period.
-    ("flow lag 400", "flow", put(I, 10, 1, "  400"), RUNS),
-    ("flow lag -400", "flow", put(I, 10, 6, " -400"), RUNS),
-    ("flow lag 9 past the last day", "flow", put(I, 10, 11, "    9"), RUNS),
-    ("flow lags 99999 and -9999", "flow", put(I, 10, 1, "99999-9999"), RUNS),
-    ("diversion lag 400 and -400", "flow", put(I, 11, 1, "  400 -400"), RUNS),
-    ("diversion lag -9999", "flow", put(I, 11, 6, "-9999"), RUNS),
-    ("reservoir lag 400", "flow", put(I, 12, 1, "  400"), RUNS),
-    ("reservoir lag -4", "flow", put(I, 12, 1, "   -4"), RUNS),
-    ("reservoir lag -99999", "flow", put(I, 12, 1, "-9999"), RUNS),
+    ("flow lag 400", "flow", group(10, [400]), RUNS),
+    ("flow lag -400", "flow", group(10, [-400], 2), RUNS),
+    ("flow lag 9 past the last day", "flow", group(10, [9], 3), RUNS),
+    ("flow lags 99999 and -9999", "flow", group(10, [99999, -9999]), RUNS),
+    ("diversion lag 400 and -400", "flow", group(11, [400, -400]), RUNS),
+    ("diversion lag -9999", "flow", group(11, [-9999], 2), RUNS),
+    ("reservoir lag 400", "flow", group(12, [400]), RUNS),
+    ("reservoir lag -4", "flow", group(12, [-4]), RUNS),
+    ("reservoir lag -99999", "flow", group(12, [-9999]), RUNS),
 
     # Diversion lists and rights out of order.
     ("unsorted diversion list", "flow", swap_lines(D, 1, 2),
      stop(r"^1DIVERSION NUMBER\s+13190100 WRONG DATE FOR DAY\s+2011150$", pause=True)),
     ("duplicate diversion numbers", "flow",
-     both(group1(1, 3), text(D, "  13190100         1  0  UPPER CANAL\n  13190100         1  0  UPPER CANAL B\n"
-                                "  13195000         2  0  LOWER DITCH\n")),
+     both(group1(1, 3), text(D, diversion(13190100, 1, "UPPER CANAL") + diversion(13190100, 1, "UPPER CANAL B")
+                                + diversion(13195000, 2, "LOWER DITCH"))),
      stop(r"^ ERROR OCCURRED ON FIRST DAY, EXECUTION TERMINATED$", pause=True)),
-    ("rights out of order", "flow", put(R, 3, 1, "  1860"),
+    ("rights out of order", "flow", values(R, 3, year=1860),
      stop(r"^1   RIGHT  18600501 FOLLOWING  18750501 IS OUT OF ORDER$", pause=False)),
     # Stops after pages and results were written: all of it stays, whole.
-    ("listings, then a stop", "flow", both(group1(8, 1), group1(12, 1), put(W, 3, 14, "199")),
+    ("listings, then a stop", "flow", both(group1(8, 1), group1(12, 1), at(W, 3, "dateKey", "199")),
      stop(r"^1RESERVOIR NUMBER\s+13190000 WRONG DATE FOR DAY\s+2011152$", pause=False,
           prefix=both(group1(8, 1), group1(12, 1)))),
-    ("rights out of order found on day 6", "flow", both(MID_RUN, group1(3, 6), put(R, 6, 1, RIGHT_1860)),
+    ("rights out of order found on day 6", "flow", both(MID_RUN, group1(3, 6), RIGHT_1860),
      stop(r"^1   RIGHT  18600101 FOLLOWING  18950101 IS OUT OF ORDER$", pause=False,
-          prefix=both(MID_RUN, group1(3, 6), put(R, 6, 1, RIGHT_1860), put(F, 12, 17, "    600")))),
+          prefix=both(MID_RUN, group1(3, 6), RIGHT_1860, at(F, 12, "diversion", "    600")))),
     ("four blocks from 1894-07-02", "flow", both(group1(3, 8), text(R, "".join(
-        "  %4d%2d%2d            1.0  13190100    0    0          0    0\n" % d for d in
-        [(1900, 1, 1), (1894, 7, 2)] * 4))), refused(R, 4)),
+        right(*d, 1.0, 13190100) for d in [(1900, 1, 1), (1894, 7, 2)] * 4))), refused(R, 4)),
     # The allocation ends when reach 1 (the convergence reach) runs dry under right 1, before
     # the last right's group; reach 2 keeps flow, so the decree steps go through all rights.
     ("rights out of order found by the decree steps", "flow",
-     both(group1(3, 5), group1(4, 1), put(R, 1, 16, "     500.0"), put(F, 9, 17, "    600"), put(R, 5, 1, RIGHT_1860)),
+     both(group1(3, 5), group1(4, 1), at(R, 1, "rightAmount", "     500.0"), at(F, 9, "diversion", "    600"),
+          record(R, 5, right(1860, 1, 1, 1.0, 13190100))),
      stop(r"^1   RIGHT  18600101 FOLLOWING  18900704 IS OUT OF ORDER$", pause=True)),
-    ("decree block accepted", "flow", put(R, 3, 1, "  1864 6 1"), RUNS),
+    ("decree block accepted", "flow", values(R, 3, year=1864, month=6, day=1), RUNS),
 
     # Files that end early, empty files.
     ("diversion list ends early", "flow", cut(D, 1), refused(D, 2)),
@@ -491,12 +545,12 @@ CASES = [
 
     # Values the daily readers repair or stop on, and values far out of range.
     # The first gauge of a day gives the day its date.
-    ("flow wrongly dated", "flow", put(T, 4, 14, "152"),
+    ("flow wrongly dated", "flow", values(T, 4, dayOfYear=152),
      stop(r"^1 FLOW STATION NUMBER\s+13186000WRONG DATE FOR DAY\s+2011152$", pause=True)),
-    ("second gauge wrongly dated", "flow", put(T, 5, 14, "152"),
+    ("second gauge wrongly dated", "flow", values(T, 5, dayOfYear=152),
      stop(r"^1 FLOW STATION NUMBER\s+13186000WRONG DATE FOR DAY\s+2011151$", pause=True)),
     ("gauge missing on day 1", "flow", drop(T, 2), stop(r"^ ERROR OCCURRED ON FIRST DAY", pause=True)),
-    ("reservoir wrongly dated", "flow", put(W, 3, 14, "199"),
+    ("reservoir wrongly dated", "flow", at(W, 3, "dateKey", "199"),
      stop(r"^1RESERVOIR NUMBER\s+13190000 WRONG DATE FOR DAY\s+2011152$", pause=False)),
     ("carried diversion wrongly dated", "flow", put(A, 2, 14, "154"),
      stop(r"^1RESERVOIR STORAGE VALUES FOR DIVERSION\s+13195000 WRONG DAY$", pause=False)),
@@ -504,23 +558,25 @@ CASES = [
      stop(r"^1RESERVOIR STORAGE AND EVAPORATION VALUES FOR RESERVOIR\s+13190000 WR0NG DAY$", pause=False)),
     ("carried system wrongly dated", "flow", put(M, 3, 10, "2012153"),
      stop(r"^1MISC DATA NUMBER,\s+99999903 WRONG DAY$", pause=False)),
-    *[("flow dates of day of year %s" % doy, "flow", both(*[put(n, l, 14, doy) for n, l in
+    *[("flow dates of day of year %s" % doy, "flow", both(*[put(n, l, cols(T, "dayOfYear")[0], doy) for n, l in
                                                            [(T, 13), (T, 14), (T, 15), (F, 9), (F, 10), (W, 5)]]), ENDS)
       for doy in ("999", "366", "  0", " -5")],
     *[("flow dates of year %s" % year, "flow",
-       every_line(lambda l, y=year: l[:9] + y + l[13:], [T, F, W, A, "FLOWAC.ALR", M]), ENDS)
+       every_line(lambda l, y=year, c=cols(T, "year"): l[:c[0] - 1] + y + l[c[1]:], [T, F, W, A, "FLOWAC.ALR", M]), ENDS)
       for year in ("   0", "9999", "-999")],
-    ("reach order twice the same reach", "flow", put(I, 5, 1, "    1    1    3"), ENDS),
-    ("gauged reach twice", "flow", put(I, 9, 1, "    1    1    3"), ENDS),
-    ("8-bit characters in names", "flow", both(put(I, 13, 1, "\xc9TANG \xff\xfe"), put(D, 1, 26, "\xe9\xe8")), RUNS),
-    ("flow of 9000000 on day 3", "flow", put(T, 7, 17, "9000000"), RUNS),
-    ("huge flow on day 1", "flow", put(T, 1, 17, " 1.0E38"), RUNS),
-    ("flow beyond a float", "flow", put(T, 1, 17, " 9.E99"), ENDS),
-    ("negative flows", "flow", every_line(lambda l: l[:16] + "-8888888" [:7] + l[23:], [T]), ENDS),
-    ("huge reservoir content on day 1", "flow", put(W, 1, 17, "  1.E30"), ENDS),
-    ("reservoir content 9.0E20 on day 1", "flow", put(W, 1, 17, "9.0E20"), ENDS),
-    ("negative reservoir content", "flow", every_line(lambda l: l[:16] + "-999999" + l[23:], [W]), ENDS),
-    ("huge right amount", "flow", put(R, 1, 16, "   1.0E30"), ENDS),
+    ("reach order twice the same reach", "flow", group(5, [1, 1, 3]), ENDS),
+    ("gauged reach twice", "flow", group(9, [1, 1, 3]), ENDS),
+    ("8-bit characters in names", "flow", both(put(I, 13, 1, "\xc9TANG \xff\xfe"), at(D, 1, "divName", "\xe9\xe8", pos=1)),
+     RUNS),
+    ("flow of 9000000 on day 3", "flow", at(T, 7, "flow", "9000000"), RUNS),
+    ("huge flow on day 1", "flow", at(T, 1, "flow", " 1.0E38"), RUNS),
+    ("flow beyond a float", "flow", at(T, 1, "flow", " 9.E99", pos=1), ENDS),
+    ("negative flows", "flow", every_line(lambda l, c=cols(T, "flow"): l[:c[0] - 1] + "-888888" + l[c[1]:], [T]), ENDS),
+    ("huge reservoir content on day 1", "flow", at(W, 1, "content", "  1.E30"), ENDS),
+    ("reservoir content 9.0E20 on day 1", "flow", at(W, 1, "content", "9.0E20", pos=1), ENDS),
+    ("negative reservoir content", "flow", every_line(lambda l, c=cols(W, "content"): l[:c[0] - 1] + "-999999" + l[c[1]:], [W]),
+     ENDS),
+    ("huge right amount", "flow", at(R, 1, "rightAmount", "   1.0E30", pos=1), ENDS),
     ("huge carried totals", "flow", both(put(A, 1, 17, "  1.0E300"), put(M, 3, 17, " 1.0D300")), ENDS),
     ("huge season totals", "flow", both(answers("Y\nY\nY\n"), put("FLOSYS.IND", 2, 1, "  1.0D300"),
                                          put("FLOCAN.IND", 1, 1, "   1.0E38")), ENDS),
@@ -537,9 +593,9 @@ CASES = [
     # Outputs that exist, inputs that are missing.
     ("report exists", "flow", create("FLOWAC.RPT"), start_up_stop("FLOWAC.RPT")),
     ("results file exists", "flow", create("FLOWAC.NAL"), start_up_stop("FLOWAC.NAL")),
-    ("stream 3 file exists", "flow", both(put(I, 3, 1, "    2    3    0"), create("FLOWAC.R03")),
+    ("stream 3 file exists", "flow", both(group(3, [2, 3, 0]), create("FLOWAC.R03")),
      stop(r"FLOWAC\.R03", where="console", leaves=("FLOWAC.RPT", "FLOWAC.NAL"))),
-    ("stream 17 file exists", "flow", both(put(I, 3, 1, "    2   17    0"), create("FLOWAC.R17")),
+    ("stream 17 file exists", "flow", both(group(3, [2, 17, 0]), create("FLOWAC.R17")),
      stop(r"FLOWAC\.R17", where="console", leaves=("FLOWAC.RPT", "FLOWAC.NAL"))),
     *[("missing " + n, "flow", remove(n), start_up_stop(n)) for n in FLOW_INPUTS],
     # A full disk: the run stops naming the file, and what is written ends on a whole line.
@@ -550,11 +606,11 @@ CASES = [
     ("STORAL.SPA a folder", "storal", text("STORAL.SPA", FOLDER), stop(r"STORAL\.SPA", where="console", leaves=())),
     ("control file with CR line ends only", "flow", lambda f: f.update({I: f[I].replace("\n", "\r")}),
      stop(None, pause=True)),
-    ("stream 0 first", "flow", put(I, 3, 1, "    0    2    0"), refused(I, 0)),
-    *[("stream %d" % n, "flow", put(I, 3, 6, "%5d" % n), refused(I, n)) for n in (1, 5, 8, 10, 16)],
-    ("stream 3 and 120", "flow", put(I, 3, 1, "    2    3  120"), RUNS),
-    ("stream 99999 and -5", "flow", put(I, 3, 1, "    299999   -5"), RUNS),
-    ("stream 2 twice", "flow", put(I, 3, 1, "    2    2    0"), RUNS),
+    ("stream 0 first", "flow", group(3, [0, 2, 0]), refused(I, 0)),
+    *[("stream %d" % n, "flow", group(3, [n], 2), refused(I, n)) for n in (1, 5, 8, 10, 16)],
+    ("stream 3 and 120", "flow", group(3, [2, 3, 120]), RUNS),
+    ("stream 99999 and -5", "flow", group(3, [2, 99999, -5]), RUNS),
+    ("stream 2 twice", "flow", group(3, [2, 2, 0]), RUNS),
 
     # (before each record: the projected dates continue from the date of the file's last record)
     ("records to skip in the daily files", "flow", both(*[every_line(lambda l: "99999999 2011150    999\n" + l, [n])
