@@ -9,6 +9,8 @@ import os
 import sys
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(TOP, "tools"))
+import formats  # noqa: E402  (the layouts of the files, from formats/)
 FLOW_INPUTS = ["FLOWAC.IND", "FLOWAC.DPL", "FLOSYS.IND", "FLOCAN.IND", "FLOWAC.RTS", "FLOWAC.HSF",
                "FLOWAC.HSD", "FLOWAC.HSR", "FLOWAC.ALD", "FLOWAC.ALR", "FLOWAC.ALM"]
 STORAL_INPUTS = ["STORAL.IND", "STORAL.CRY", "STORAL.SPA", "STORAL.USE", "STORAL.UNC"]
@@ -23,11 +25,13 @@ def bundle(files):
     return out
 
 
-def first_days(text, days, key_cols):
-    """The records of the first `days` dates of a daily file."""
+def first_days(text, days):
+    """The records of the first `days` dates of a daily file (the date in the columns of the
+    diversion file's date key, as in the other two)."""
+    first, last = formats.record("FLOWAC.HSD", "diversion").columns("dateKey")
     seen, out = [], []
     for line in text.splitlines(keepends=True):
-        key = line[key_cols[0]:key_cols[1]]
+        key = line[first - 1:last]
         if key not in seen:
             if len(seen) == days:
                 break
@@ -74,9 +78,8 @@ def main():
     # Flow accounting: the example's first run, cut to ten days.
     run = read_dir(os.path.join(ex, "basin"), FLOW_INPUTS)
     run.update(read_dir(os.path.join(ex, "run1"), FLOW_INPUTS))
-    run["FLOWAC.HSF"] = first_days(run["FLOWAC.HSF"], 10, (9, 16))
-    run["FLOWAC.HSD"] = first_days(run["FLOWAC.HSD"], 10, (9, 16))
-    run["FLOWAC.HSR"] = first_days(run["FLOWAC.HSR"], 10, (9, 16))
+    for n in ("FLOWAC.HSF", "FLOWAC.HSD", "FLOWAC.HSR"):
+        run[n] = first_days(run[n], 10)
     run["answers"] = b"Y\nY\nY\n\n"
     write("flowac_run", "example-run1", bundle(run))
     for n in FLOW_INPUTS:
@@ -98,16 +101,17 @@ def small_network():
     """The catalogue's network in both builds, with the season files read and, for the readers,
     a results file of one day written by hand in the results layouts."""
     cat = catalogue()
+    def encoded(texts):
+        return {n: t.encode("latin-1") for n, t in texts.items()}
     for target, legacy in (("flowac_run", False), ("flowac_legacy_run", True)):
-        files = {n: t.encode("latin-1") for n, t in cat.flow_base(legacy).items()}
-        write(target, "small", bundle(files))
-        files["answers"] = b"Y\nY\nY\n\n"
-        write(target, "small-seasons", bundle(files))
-        files["answers"] = b"N\n"
-        files["FLOWAC.IND"] = files["FLOWAC.IND"].replace(b"    0    1    0\n", b"    5    1    0\n", 1)
-        files["FLOWAC.RTS"] = files["FLOWAC.RTS"].replace(b"  1875 5 1            2.0",
-                                                          b"  1864 6 1            2.0")
-        write(target, "small-listing-decree", bundle(files))
+        texts = cat.flow_base(legacy)
+        write(target, "small", bundle(encoded(texts)))
+        texts["answers"] = "Y\nY\nY\n\n"
+        write(target, "small-seasons", bundle(encoded(texts)))
+        texts["answers"] = "N\n"
+        cat.group1(17, 5)(texts)  # the results file listed
+        cat.values(cat.R, 3, year=1864, month=6, day=1)(texts)  # a right of a decree block
+        write(target, "small-listing-decree", bundle(encoded(texts)))
     for n, t in cat.flow_base(False).items():
         if n != "answers":
             write("flowac_inputs", "small-" + n, n.encode() + b"\n" + t.encode("latin-1"))
