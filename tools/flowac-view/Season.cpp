@@ -7,9 +7,9 @@
 #include <set>
 #include <sstream>
 
-#include "formats/flow/ResultsReader.h"
 #include "formats/flow/ControlFile.h"
 #include "formats/flow/DiversionList.h"
+#include "formats/flow/ResultsReader.h"
 #include "network/State.h"
 #include "platform/Files.h"
 #include "records/Layout.h"
@@ -18,7 +18,6 @@
 namespace view {
 
 namespace {
-
 
 std::string trim(std::string_view s) {
     std::size_t a = s.find_first_not_of(' ');
