@@ -8,12 +8,18 @@
 
 #include "formats/Definition.h"
 #include "formats/flow/Inputs.h"
+#include "formats/flow/Results.h"
+#include "formats/flow/Totals.h"
+#include "formats/storal/Files.h"
 
 namespace {
 
 // The definitions of each program's files.
 const std::span<const formats::Definition* const> definitionLists[] = {
     formats::flow::inputDefinitions,
+    formats::flow::totalsDefinitions,
+    formats::flow::resultsDefinitions,
+    formats::storal::storalDefinitions,
 };
 
 std::string csvField(std::string_view s) {
