@@ -36,10 +36,15 @@ def ints(values):
     return formats.int_group(values)
 
 
+SEASON = formats.record("FLOSYS.IND", "group of totals")
+ALD = formats.record("FLOWAC.ALD", "diversion")
+ALR = formats.record("FLOWAC.ALR", "reservoir")
+ALM = formats.record("FLOWAC.ALM", "system")
+
+
 def f10(values):
-    """Values of a season file, F10.1, eight to a line (a group of 0 takes no line)."""
-    lines = [values[i:i + 8] for i in range(0, len(values), 8)]
-    return "".join("".join("%10.1f" % v for v in line) + "\n" for line in lines)
+    """A group of totals of a season file (a group of 0 takes no line)."""
+    return SEASON.line(*values) if values else ""
 
 
 # The diversions of the basin: number, reach, name. Their types are set by their rights.
@@ -117,14 +122,14 @@ def basin(c):
     files["FLOSYS.IND"] = (f10([500.0 + 10 * k for k in range(nres)]) + f10(c.get("ytd", [1000.0, 200.0, 3000.0, 40.0, 0.0]))
                            + f10(c["stored"][:7 if c.get("answers") == "N\n" else srights]))
     files["FLOCAN.IND"] = f10([c.get("remaining", {}).get(d, 100.0) for d in divs])
-    files["FLOWAC.ALD"] = "".join("%8d %7d%10.1f%10.1f\n" % (DIVERSIONS[d][0], day4, 10.0, c.get("remaining", {}).get(d, 100.0))
+    one = lambda v: formats.Decimals(v, 1)  # noqa: E731  (the totals as typed, with one decimal)
+    files["FLOWAC.ALD"] = "".join(ALD.line(DIVERSIONS[d][0], None, day4, one(10.0), one(c.get("remaining", {}).get(d, 100.0)))
                                   for d in divs)
-    files["FLOWAC.ALR"] = "".join("%8d %7d%10.1f\n" % (RES_STATIONS[k], day4, 500.0 + 10 * k) for k in range(nres))
+    files["FLOWAC.ALR"] = "".join(ALR.line(RES_STATIONS[k], None, day4, one(500.0 + 10 * k)) for k in range(nres))
     st = c["stored"]
     alm2 = c.get("alm2", st[5:7])
-    files["FLOWAC.ALM"] = ("99999901M%7d" % day4 + "".join("%10.1f" % v for v in st[:5]) + "\n"
-                           + "99999902M%7d" % day4 + "".join("%10.1f" % v for v in alm2) + "\n"
-                           + "99999903M%7d" % day4 + "".join("%10.1f" % v for v in c.get("ytd", [1000.0, 200.0, 3000.0, 40.0, 0.0])) + "\n")
+    files["FLOWAC.ALM"] = (ALM.line(99999901, "M", day4, *st[:5]) + ALM.line(99999902, "M", day4, *alm2)
+                           + ALM.line(99999903, "M", day4, *c.get("ytd", [1000.0, 200.0, 3000.0, 40.0, 0.0])))
     files["answers"] = c.get("answers", "Y\nY\nY\n")
     return files
 
