@@ -104,15 +104,17 @@ def flow_base(legacy=False):
             hsd += HSD.line(div, None, key, flow)
         hsr += HSR.line(13190000, None, key, 50000 - 100 * d, Decimals(-0.2, 3), Decimals(0.0, 2))
     files["FLOWAC.HSF"], files["FLOWAC.HSD"], files["FLOWAC.HSR"] = hsf, hsd, hsr
-    files["FLOWAC.ALD"] = ("13190100D2011153      10.0     100.0       0.0\n"
-                           "13195000D2011153      20.0     200.0       0.0\n")
-    files["FLOWAC.ALR"] = "13190000R2011153       7.5\n"
-    files["FLOWAC.ALM"] = ("99999901M2011153       1.5       2.5       3.5       4.5       5.5\n"
-                           "99999902M2011153       6.5       7.5\n"
-                           "99999903M2011153      11.0      12.0      13.0      14.0      15.0\n")
-    files["FLOSYS.IND"] = ("      11.0\n       1.0       2.0       3.0       4.0       5.0\n"
-                           "     100.0     200.0\n")
-    files["FLOCAN.IND"] = "     500.0     600.0\n"
+    one = lambda *v: [Decimals(x, 1) for x in v]  # noqa: E731  (totals as typed, with one decimal)
+    ald, alr = formats.record(A, "diversion"), formats.record("FLOWAC.ALR", "reservoir")
+    alm, season = formats.record(M, "system"), formats.record("FLOSYS.IND", "group of totals")
+    files["FLOWAC.ALD"] = ald.line(13190100, "D", 2011153, *one(10.0, 100.0, 0.0)) + ald.line(13195000, "D", 2011153,
+                                                                                            *one(20.0, 200.0, 0.0))
+    files["FLOWAC.ALR"] = alr.line(13190000, "R", 2011153, *one(7.5))
+    files["FLOWAC.ALM"] = (alm.line(99999901, "M", 2011153, 1.5, 2.5, 3.5, 4.5, 5.5)
+                           + alm.line(99999902, "M", 2011153, 6.5, 7.5)
+                           + alm.line(99999903, "M", 2011153, 11.0, 12.0, 13.0, 14.0, 15.0))
+    files["FLOSYS.IND"] = season.line(11.0) + season.line(1.0, 2.0, 3.0, 4.0, 5.0) + season.line(100.0, 200.0)
+    files["FLOCAN.IND"] = formats.record("FLOCAN.IND", "divStorageRemaining").line(500.0, 600.0)
     files["answers"] = "N\n"
     return files
 
