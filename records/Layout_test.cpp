@@ -78,7 +78,7 @@ TEST(Write, ValuesOfEveryKindAnArgumentCanBe) {
 }
 
 TEST(Read, FieldsOfALine) {
-    constexpr const Layout& flow = formats::flow::FlowRecord::layout;  // I8,A1,I4,I3,9F7.0
+    constexpr const Layout& flow = formats::flow::FlowRecord::layout;
     Record r = Record::read(flow, "13185000 2011154  114.5\r");
     EXPECT_EQ(r.i(0), 13185000);
     EXPECT_EQ(r.a(1), " ");
@@ -95,7 +95,7 @@ TEST(Read, FieldsOfALine) {
 }
 
 TEST(Read, UnreadableFieldNamesFileLineColumnsAndText) {
-    constexpr const Layout& right = formats::flow::RightRecord::layout;  // I6,I2,I2,5X,F10.3,I10,2I5,F6.0,2I5
+    constexpr const Layout& right = formats::flow::RightRecord::layout;
     try {
         Record::read(right, "  1910 7 4          1O0.0  13190100", {"FLOWAC.RTS", 4});
         FAIL() << "no error";
@@ -135,7 +135,7 @@ TEST(Layout, ColumnsOfAFieldCountSkipsRepeatsAndLines) {
     static_assert(right.columnsOf(6).first == 41 && right.columnsOf(6).last == 45);
     static_assert(right.columnsOf(9).first == 57 && right.columnsOf(9).last == 61);
     static_assert(right.columnsOf(10).first == 0);
-    constexpr const Layout& twoLines = formats::flow::RunControlRecord::layout;  // 16I5/3I5
+    constexpr const Layout& twoLines = formats::flow::RunControlRecord::layout;
     static_assert(twoLines.columnsOf(15).last == 80 && twoLines.columnsOf(15).line == 0);
     static_assert(twoLines.columnsOf(16).first == 1 && twoLines.columnsOf(18).last == 15 &&
                   twoLines.columnsOf(18).line == 1);

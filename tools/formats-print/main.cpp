@@ -36,8 +36,8 @@ constexpr const char* usage =
     "usage: formats-print [--help | --version]\n"
     "Writes every record layout of the programs' files to standard output as CSV: a header row,\n"
     "then one row per layout with its file (FLOWAC.DPL), its record (diversion), the layout in the\n"
-    "files' notation (2I10,I3,2X,4A4) and the names of its first values, blank-separated (a run\n"
-    "of A fields is one value; none for a group of like values).\n"
+    "files' notation (Iw, Fw.d, Aw, nX, ...) and the names of its first values, blank-separated\n"
+    "(a run of A fields is one value; none for a group of like values).\n"
     "Exit status 0; 2 for an unknown argument.\n";
 
 }  // namespace
