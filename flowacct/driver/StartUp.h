@@ -15,8 +15,9 @@ struct InputFiles {
 };
 
 // Control file, dialogue, season totals, lists and listings, key diversions, daily files,
-// projected days and carried-over totals, in this order. Every stop on the way is thrown as
-// platform::Stop (a listing-only run as Stop{0, true}); an unreadable field as records::ReadError.
+// projected days and carried-over totals, in this order. The readers report to the run's sink
+// (input::RunStop): every stop on the way, an unreadable field too, is thrown as platform::Stop
+// (a listing-only run as Stop{0, true}).
 void startUp(network::State& s, InputFiles& f, ReportStreams& streams, platform::Console& console);
 
 // The limits that only matter when at least one day is accounted (day 5 or later), checked
