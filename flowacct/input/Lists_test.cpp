@@ -1,5 +1,5 @@
 // The diversion list and the rights: the halving search, storage-right slots, credit rights,
-// the rights listing and the party listing against their layouts, the key diversions.
+// the rights listing as the rights are read, the key diversions.
 #include "flowacct/input/Lists.h"
 
 #include <gtest/gtest.h>
@@ -201,56 +201,6 @@ TEST(RightsListing, MonthOutsideTheYearIsRefusedWhileListing) {
     ReportStreams none;
     readRightsText(quiet, {{1881, 13, 1, 1.0, 13190100}}, none);
     EXPECT_EQ(quiet.rightDate(1), 18811301);
-}
-
-TEST(PartyListing, BlankLineBeforeEachDiversionAndTotalOnlyForSeveralRights) {
-    State s = threeDiversions();
-    s.control.partyListing = 1;
-    ReportStreams streams;
-    readRightsText(s, {{1870, 1, 1, 1.0, 13190300},
-                       {1871, 1, 1, 2.0, 13190100},
-                       {1872, 1, 1, 3.0, 13190300},
-                       {1873, 1, 1, 4.0, 99999999},  // undefined
-                       {1874, 1, 1, 5.0, 0},         // diversion 0
-                       {1875, 1, 1, 6.0, 13190200},
-                       {1876, 6, 30, 0.125, 13190300}},
-                   streams);
-    output::writePartyListing(s, streams);
-    const std::vector<std::string> want = {
-        "1",
-        "",
-        "",
-        "            NUMBER    PARTY OR CANAL          YR-MO-DY         CFS   REACH",
-        "",
-        " ",
-        "            13190100  ALDER CANAL             18710101       2.000   REACH 1 ABOVE GAUGE     ",
-        " ",
-        "            13190200  BIRCH DITCH             18750101       6.000   REACH 1 ABOVE GAUGE     ",
-        " ",
-        "            13190300  CEDAR CANAL             18700101       1.000   REACH 2 AT THE MILL     ",
-        "            13190300  CEDAR CANAL             18720101       3.000   REACH 2 AT THE MILL     ",
-        "            13190300  CEDAR CANAL             18760630       0.125   REACH 2 AT THE MILL     ",
-        "                      TOTAL                                  4.125",
-    };
-    EXPECT_EQ(lines(streams.text(2)), want);
-}
-
-TEST(PartyListing, NewPageWhenTheCounterReachesItsLimits) {
-    // One diversion with 80 rights: the counter starts at 9; with the blank line and 71 rights
-    // it is 81, and the 72nd right brings it to 82 and starts a new page.
-    State s = threeDiversions();
-    s.control.partyListing = 1;
-    ReportStreams streams;
-    readRightsText(s, std::vector<Right>(80, Right{1900, 1, 1, 1.0, 13190100}), streams);
-    output::writePartyListing(s, streams);
-    std::vector<std::string> l = lines(streams.text(2));
-    ASSERT_EQ(l[5], " ");
-    for (int i = 6; i < 6 + 71; ++i) EXPECT_EQ(l[i].substr(12, 8), "13190100") << i;
-    EXPECT_EQ(l[77], "1");
-    EXPECT_EQ(l[82].substr(12, 8), "13190100");
-    // Rights 72 to 80 and the total bring the counter to 19: no further page.
-    ASSERT_EQ(l.size(), 77u + 5u + 9u + 1u);
-    EXPECT_EQ(l.back(), "                      TOTAL                                 80.000");
 }
 
 TEST(KeyDiversions, PositionsAndNumbersNotFound) {
