@@ -1,4 +1,8 @@
 // FLOWACPC: the current build of the flow-accounting program.
+#include "flowacct/driver/About.h"
 #include "flowacct/driver/Driver.h"
 
-int main() { return flowacct::run(network::currentProfile); }
+int main(int argc, char** argv) {
+    if (auto end = platform::endByArguments(argc, argv, flowacct::about(network::currentProfile))) return *end;
+    return flowacct::run(network::currentProfile);
+}
