@@ -49,6 +49,50 @@ CANAL_WORDS = ["ACME", "BANNER", "CEDAR", "DRY CREEK", "ELM", "FARMERS", "GRANGE
                "INDIAN", "JUNIPER", "KNOLL", "LAKESHORE", "MESA", "NEW YORK", "OWYHEE", "PIONEER",
                "QUAIL", "RIVERSIDE", "SETTLERS", "TITAN", "UNION", "VALLEY", "WESTSIDE", "YOUNG",
                "ZENITH", "ASPEN", "BOULDER", "CANYON", "DEER FLAT", "EMMETT", "FALLS", "GOLDEN"]
+KEY_NAMES = {13205640: "BOISE VALLEY MAIN", 13205641: "BOISE VALLEY LAT", 13206090: "RIDENBAUGH",
+             13206092: "RIDENBAUGH LAT", 13209480: "PHYLLIS CANAL", 13209482: "PHYLLIS LATERAL",
+             13210984: "SEBREE CANAL", 13210989: "SEBREE SPLIT", 13202995: "NAMPA UPPER",
+             13203000: "NAMPA MERIDIAN", 13201990: "FISH AND GAME", 13201991: "FEDERAL POOL",
+             13210049: "FERNCROFT EXCHANGE", 13210005: "PHYLLIS UPPER", 13205643: "BOISE LOWER LAT",
+             13199924: "AGENCY RELEASE", 13203760: "MERIDIAN CREDIT", 13204005: "FIVE MILE",
+             13204060: "TEN MILE", 13204020: "EIGHT MILE", 13205622: "MASON CREEK",
+             13206220: "THURMAN MILL", 13199801: "NEW UNION"}
+STORAL_FIXED_NAMES = {13201990: "FISH AND GAME", 13201991: "FEDERAL POOL", 13202995: "NAMPA UPPER",
+                      13203000: "NAMPA MERIDIAN", 13209480: "PHYLLIS CANAL", 13210005: "PHYLLIS UPPER",
+                      99999050: "CITY OF ESTON", 99999100: "AGENCY SUM", 99999200: "TRIBAL ACCOUNT",
+                      99999300: "POWER ACCOUNT"}
+
+# The example's own names, all invented. Reservoir 1 holds storage rights 3, 5 and 7, reservoir
+# 2 rights 1 and 2, reservoir 3 rights 4 and 6; the year-end allocation knows the first three by
+# the same names.
+EXAMPLE_REACH_NAMES = [
+    "HEADWATERS AT PINE FORK", "BELOW MERRIVAL RANCH", "BELOW QUARRYGAP", "FORKS TO CARVER BRIDGE",
+    "CARVER BRIDGE TO DELL", "BELOW STONY GATE", "DELL TO ESTON", "BELOW MILLPOND",
+    "ESTON TO FERNCROFT", "FERNCROFT GAUGE", "LOWER VALLEY AT GLENBY", "LOWER VALLEY AT HARLOW",
+    "LOWER VALLEY AT IVES", "TEASEL CREEK", "SAND RIDGE DRAIN", "WHITTLE CREEK",
+    "QUILLON DRAIN", "COTTONWOOD SLOUGH", "LONE ASH DRAIN", "SORREL DRAIN",
+    "HERONSBY CREEK", "HARLOW DRAIN", "IVES WASTEWAY", "OXBOW SLOUGH",
+    "RETURN FLOW AT KELLBY", "RETURN FLOW AT LANDOW"]
+EXAMPLE_RES_NAMES = ["MERRIVAL RANCH", "QUARRYGAP", "STONY GATE", "MILLPOND"]
+EXAMPLE_CANAL_WORDS = ["ACKLEY", "BRANNOCK", "CALDER", "DRY FORK", "ELMSTEAD", "FARRIER", "GRANTHAM",
+                       "HIGHBENCH", "IRONSIDE", "JUNEBERRY", "KNOLLTOP", "LAKEVIEW", "MESABEND",
+                       "NORTHCUT", "OTTERBY", "PIONEER", "QUAILRUN", "RIVERBEND", "SETTLERS",
+                       "TALLGRASS", "UPPERCUT", "VALEVIEW", "WESTBANK", "YARROW", "ZEPHYR",
+                       "ASHGROVE", "BOULDERBY", "COPPERSTONE", "DEERHOLLOW", "EVERLY", "FALLOWAY",
+                       "GOLDENROD"]
+EXAMPLE_KEY_NAMES = {13205640: "ORCHARD BENCH MN", 13205641: "ORCHARD BENCH LT", 13206090: "RADDLE CANAL",
+                     13206092: "RADDLE LATERAL", 13209480: "PHELAN CANAL", 13209482: "PHELAN LATERAL",
+                     13210984: "SEDLEY CANAL", 13210989: "SEDLEY SPLIT", 13202995: "NORRAN UPPER",
+                     13203000: "NORRAN MAIN", 13201990: "FISH AND WILDL", 13201991: "AGENCY POOL",
+                     13210049: "FERNCROFT EXCH", 13210005: "PHELAN UPPER", 13205643: "ORCHARD LOW LAT",
+                     13199924: "AGENCY RELEASE", 13203760: "MIDVALE CREDIT", 13204005: "FOURTH MILE",
+                     13204060: "NINTH MILE", 13204020: "SEVENTH MILE", 13205622: "QUILLON DITCH",
+                     13206220: "THORNLEY MILL", 13199801: "NEW CONCORD"}
+EXAMPLE_STORAL_FIXED_NAMES = {13201990: "FISH AND WILDLIFE", 13201991: "AGENCY POOL",
+                              13202995: "NORRAN UPPER", 13203000: "NORRAN MAIN",
+                              13209480: "PHELAN CANAL", 13210005: "PHELAN UPPER",
+                              99999050: "TOWN OF ESTON", 99999100: "AGENCY SUM",
+                              99999200: "TRIBAL ACCOUNT", 99999300: "POWER ACCOUNT"}
 
 # Reach network: 1 -> 2 -> 4, 3 -> 4, then 4 .. 13 down the main stem; 14 to 26 are gauged
 # tributaries, drains and return-flow gauges, left out of the allocation network (kind 2).
@@ -57,10 +101,24 @@ REACH_ORDER = [1, 3, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13] + list(range(14, 27))
 REACH_RES = [0, 1, 2, 0, 0, 3, 0, 4] + [0] * 18
 REACH_KIND = [0] * 13 + [2] * 13
 AVG_DAYS = [5, 5, 5, 4, 4, 5, 3, 3, 4, 3, 4, 4, 4] + [3] * 13
+# The example averages the gains of the reservoirs' reaches over fewer days: the storage rights
+# accrue the averaged natural flow while the reservoirs hold what flows in that day, and on the
+# rising limb of the spring peak a longer average lets the two drift apart.
+EXAMPLE_AVG_DAYS = [3, 3, 3, 4, 4, 3, 3, 3, 4, 3, 4, 4, 4] + [3] * 13
 FLOW_LAG = [0] * 26
 DIV_LAG = [0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1] + [0] * 13
 RES_LAG = [0, 0, 0, 0]
 MAIN_STEM = list(range(1, 14))
+# Reservoir contents at the start of the season, the most they hold, the share of their inflow
+# they store in spring and their release in summer (cfs).
+RES_START = {1: 300000.0, 2: 150000.0, 3: 140000.0, 4: 700.0}
+RES_CAPACITY = {1: 440000.0, 2: 262000.0, 3: 255000.0, 4: 1000.0}
+RES_FILL_SHARE = {1: 0.6, 2: 0.6, 3: 0.6, 4: 0.01}
+RES_RELEASE = {1: 330.0, 2: 230.0, 3: 260.0, 4: 0.5}
+# The storage rights' accounts hold the reservoirs' contents and 39960 AF more (the fixed term
+# of the report's averaging error), by seniority: rights 1, 3 and 4 of reservoirs 2, 1 and 3.
+STORED_AT_START = [RES_START[2] + 13320.0, 0.0, RES_START[1] + 13320.0 + RES_START[4],
+                   RES_START[3] + 13320.0, 0.0, 0.0, 0.0]
 
 
 def is_leap(year):
@@ -89,12 +147,18 @@ class Basin:
     """An invented basin. `size` scales it: canals per reach, rights, volume-limited rights, the
     share of rights in priority groups and their size, reaches and storage rights in use."""
 
-    EXAMPLE = dict(canals=(3, 5), rights=520, volume_rights=28, group_share=0.10, group_size=(2, 3),
-                   reaches=26, storage_rights=7, keys=33, diversions=100)
+    # The example fits both builds: the legacy tables hold 24 reaches with results, 75 diversions.
+    EXAMPLE = dict(canals=(2, 4), rights=520, volume_rights=28, group_share=0.10, group_size=(2, 3),
+                   reaches=24, storage_rights=7, keys=33, diversions=75)
 
-    def __init__(self, seed, year, **size):
+    def __init__(self, seed, year, example=False, **size):
         self.rng = random.Random(seed)
         self.year = year
+        # The example season has its own names and a hydrology whose reservoirs and storage
+        # accounts agree; the capacity cases keep theirs (the benchmarks compare runs over them).
+        self.example = example
+        self.reach_names = EXAMPLE_REACH_NAMES if example else REACH_NAMES
+        self.res_names = EXAMPLE_RES_NAMES if example else RES_NAMES
         self.size = dict(Basin.EXAMPLE, **size)
         self.make_diversions()
         self.make_rights()
@@ -112,15 +176,7 @@ class Basin:
                      10, 9, 5, 7, 7, 7, 7, 7, 9, 10, 5][n - 1]
             key_reach[num] = reach
             divs[num] = [reach, 0, f"KEY CANAL {n:02d}"]
-        names = {13205640: "BOISE VALLEY MAIN", 13205641: "BOISE VALLEY LAT", 13206090: "RIDENBAUGH",
-                 13206092: "RIDENBAUGH LAT", 13209480: "PHYLLIS CANAL", 13209482: "PHYLLIS LATERAL",
-                 13210984: "SEBREE CANAL", 13210989: "SEBREE SPLIT", 13202995: "NAMPA UPPER",
-                 13203000: "NAMPA MERIDIAN", 13201990: "FISH AND GAME", 13201991: "FEDERAL POOL",
-                 13210049: "FERNCROFT EXCHANGE", 13210005: "PHYLLIS UPPER", 13205643: "BOISE LOWER LAT",
-                 13199924: "AGENCY RELEASE", 13203760: "MERIDIAN CREDIT", 13204005: "FIVE MILE",
-                 13204060: "TEN MILE", 13204020: "EIGHT MILE", 13205622: "MASON CREEK",
-                 13206220: "THURMAN MILL", 13199801: "NEW UNION"}
-        for num, nm in names.items():
+        for num, nm in (EXAMPLE_KEY_NAMES if self.example else KEY_NAMES).items():
             divs[num][2] = nm
         # Reservoir storage accounts: one diversion per storage right, in its reservoir's reach.
         sr_res = [2, 2, 1, 3, 1, 3, 1]
@@ -129,11 +185,11 @@ class Basin:
         for k in range(1, 8):
             res = sr_res[k - 1]
             num = {1: 13187000, 2: 13191000, 3: 13201600}[res] + k * 11
-            divs[num] = [res_reach[res], k, f"STOR RIGHT {k} {RES_NAMES[res - 1][:4]}"[:16]]
+            divs[num] = [res_reach[res], k, f"STOR RIGHT {k} {self.res_names[res - 1][:4]}"[:16]]
             self.storage_div[k] = num
         # Ordinary canals spread over the main stem, numbers between the gauges of their reach.
         used = set(divs)
-        words = CANAL_WORDS[:]
+        words = (EXAMPLE_CANAL_WORDS if self.example else CANAL_WORDS)[:]
         rng.shuffle(words)
         extra = 0
         room = self.size["diversions"] - len(divs)
@@ -143,7 +199,10 @@ class Basin:
                     break
                 room -= 1
                 while True:
-                    num = 13185000 + reach * 1700 + rng.randint(10, 1600)
+                    if reach <= 10 or not self.example:
+                        num = 13185000 + reach * 1700 + rng.randint(10, 1600)
+                    else:  # below FERNCROFT: listed after the exchange k13 (13210049)
+                        num = 13210100 + (reach - 11) * 900 + rng.randint(10, 880)
                     if num not in used and num <= 13212999:
                         break
                 used.add(num)
@@ -156,6 +215,9 @@ class Basin:
         divs[13199924][1] = -2
         self.divs = dict(sorted(divs.items()))
         self.div_numbers = list(self.divs)
+        # The first eight canals of the list (the report's compact list counts them in the
+        # averaging error) are small headwater ditches with senior rights: they use no storage.
+        self.senior_ditches = [n for n, (r, t, nm) in self.divs.items() if t == 0][:8] if self.example else []
         assert len(self.div_numbers) <= self.size["diversions"], len(self.div_numbers)
 
     # ---- rights in priority order ----
@@ -202,6 +264,7 @@ class Basin:
                 doy -= MONTHS[m - 1]
                 m += 1
             date = (y, m, doy)
+        rights += [(18650101, 8.0, num, 0, 0, 0, 0) for num in self.senior_ditches]
         rights += main
         # Storage rights of the reservoirs, by priority among the 1900s rights.
         stor = []
@@ -210,8 +273,12 @@ class Basin:
             # Rates that leave the junior storage rights of the same reservoir some water.
             rate = {1: 250.0, 2: 4000.0, 3: 300.0, 4: 350.0, 5: 50.0, 6: 4000.0, 7: 100.0}[k]
             stor.append((y * 10000 + m * 100 + d, rate, self.storage_div[k], k, 0, 0, 0))
-        # Operational rights: the Ferncroft exchange (k13) and the agency release.
-        oper = [(19050601, 150.0, 13210049, -1, 0, 0, 0), (19050601, 60.0, 13199924, -2, 0, 0, 0)]
+        # Operational right: the Ferncroft exchange (k13). The agency release (k25) has none: it
+        # releases nothing this year, and a right would book water it did not take as negative
+        # storage use.
+        oper = [(19050601, 150.0, 13210049, -1, 0, 0, 0)]
+        if not self.example:
+            oper.append((19050601, 60.0, 13199924, -2, 0, 0, 0))
         rights = rights[:8] + sorted(rights[8:] + stor + oper, key=lambda x: x[0])
         # Decree blocks: two Halvern blocks and one Daske block, each restarting the dates.
         for block_start, n in ((18640601, 18), (18640601, 14), (18940702, 16)):
@@ -248,7 +315,8 @@ class Basin:
         with open(os.path.join(folder, "FLOSYS.IND"), "w") as f:
             f.write(reals8([0.0, 0.0, 0.0, 0.0]))          # evaporation to date
             f.write(reals8([0.0, 0.0, 0.0, 0.0, 0.0]))     # year-to-date totals
-            f.write(reals8([62000.0, 3100.0, 98500.0, 41000.0, 120.0, 9800.0, 0.0]))  # stored to date
+            stored = STORED_AT_START if self.example else [62000.0, 3100.0, 98500.0, 41000.0, 120.0, 9800.0, 0.0]
+            f.write(reals8(stored))  # stored to date
         with open(os.path.join(folder, "FLOCAN.IND"), "w") as f:
             values = []
             for num, (reach, typ, name) in self.divs.items():
@@ -276,6 +344,10 @@ class Basin:
             if typ > 0 or typ == -1:
                 continue
             size = rng.uniform(4, 30) if reach < 11 else rng.uniform(3, 15)
+            if num in self.senior_ditches:
+                size = rng.uniform(2, 6)
+            if self.example and num in (KEY_DIVERSION[10], KEY_DIVERSION[11], KEY_DIVERSION[24]):
+                size = 0.0  # the agency accounts divert nothing in this year
             series = []
             for doy in days:
                 if doy < 100 or doy > 288:
@@ -284,7 +356,51 @@ class Basin:
                 shape = 0.35 + 0.65 * math.sin(math.pi * (doy - 100) / 190.0)
                 series.append(round(size * shape * rng.uniform(0.9, 1.1), 1))
             demand[num] = series
-        # Reservoirs: fill in spring from the reach gain, release from July on.
+        # Reservoirs fill in spring from what flows into them and release from July on, both
+        # eased in over ten days; the canals take the released water downstream.
+        content = dict(RES_START)
+        res_series = {k: [] for k in range(1, 5)}
+        change_cfs = None
+        if not self.example:
+            change_cfs, res_series = self.capacity_reservoirs(days, gains)
+        # Actual flows by water balance down the network. A canal takes only what reaches it:
+        # when a reach would run dry, its canals' diversions are cut to leave a small flow.
+        flows = {r: [0.0] * len(days) for r in range(1, 27)}
+        canals_of = {r: [n for n in demand if self.divs[n][0] == r] for r in range(1, 27)}
+        for i, doy in enumerate(days):
+            inflow = {r: 0.0 for r in range(1, 27)}
+            for r in REACH_ORDER:
+                available = inflow[r] + gains[r][i]
+                k = REACH_RES[r - 1]
+                if k and change_cfs:
+                    available -= change_cfs[k][i]
+                elif k:
+                    if doy < 185:
+                        store = RES_FILL_SHARE[k] * available * min(1.0, (doy - 85) / 10.0)
+                        store = min(store, max(0.0, (RES_CAPACITY[k] - content[k]) / 1.9835))
+                    else:
+                        store = -RES_RELEASE[k] * min(1.0, (doy - 184) / 10.0) * rng.uniform(0.95, 1.05)
+                        store = max(store, -max(0.0, content[k] - 0.12 * RES_CAPACITY[k]) / 1.9835)
+                    content[k] = round(content[k] + store * 1.9835)
+                    res_series[k].append(content[k])
+                    available -= store
+                wanted = sum(demand[n][i] for n in canals_of[r])
+                keep = (25.0 if r == 10 else 3.0) + rng.uniform(0, 2)
+                if wanted > 0 and available - wanted < keep:
+                    share = max(0.0, available - keep) / wanted
+                    for n in canals_of[r]:
+                        demand[n][i] = round(demand[n][i] * share, 1)
+                    wanted = sum(demand[n][i] for n in canals_of[r])
+                q = available - wanted
+                flows[r][i] = round(q, 1)
+                if REACH_DOWN[r - 1]:
+                    inflow[REACH_DOWN[r - 1]] += q
+        return days, flows, demand, res_series
+
+    def capacity_reservoirs(self, days, gains):
+        """The reservoirs of the capacity cases: they fill in spring from the reach gain and release
+        from July on, whatever flows in the river."""
+        rng = self.rng
         content = {1: 380000.0, 2: 150000.0, 3: 160000.0, 4: 700.0}
         capacity = {1: 500000.0, 2: 290000.0, 3: 295000.0, 4: 1000.0}
         res_series = {k: [] for k in range(1, 5)}
@@ -303,43 +419,18 @@ class Basin:
                 content[k] += store * 1.9835
                 change_cfs[k].append(store)
                 res_series[k].append(round(content[k]))
-        # Actual flows by water balance down the network. A canal takes only what reaches it:
-        # when a reach would run dry, its canals' diversions are cut to leave a small flow.
-        flows = {r: [0.0] * len(days) for r in range(1, 27)}
-        canals_of = {r: [n for n in demand if self.divs[n][0] == r] for r in range(1, 27)}
-        for i in range(len(days)):
-            inflow = {r: 0.0 for r in range(1, 27)}
-            for r in REACH_ORDER:
-                chg = 0.0
-                if REACH_RES[r - 1]:
-                    chg = change_cfs[REACH_RES[r - 1]][i]
-                available = inflow[r] + gains[r][i] - chg
-                wanted = sum(demand[n][i] for n in canals_of[r])
-                keep = (25.0 if r == 10 else 3.0) + rng.uniform(0, 2)
-                if wanted > 0 and available - wanted < keep:
-                    share = max(0.0, available - keep) / wanted
-                    for n in canals_of[r]:
-                        demand[n][i] = round(demand[n][i] * share, 1)
-                    wanted = sum(demand[n][i] for n in canals_of[r])
-                q = available - wanted
-                flows[r][i] = round(q, 1)
-                if REACH_DOWN[r - 1]:
-                    inflow[REACH_DOWN[r - 1]] += q
-        return days, flows, demand, res_series
+        return change_cfs, res_series
 
-    def write_run(self, folder, days_range, hydro, projected, streams, short_days, listing,
-                  interval=7, full_table=1, passes=13):
-        days, flows, demand, res_series = hydro
+    def write_control(self, folder, projected, streams, short_days, listing, interval, full_table,
+                      passes, storage_rights, keys):
+        """The control file FLOWAC.IND; the builds differ in their storage-right and key-diversion
+        counts."""
         os.makedirs(folder, exist_ok=True)
-        first, last = days_range
-        idx = [days.index(d) for d in range(first, last + 1)]
-        n_div = len(self.divs)
         nr = self.size["reaches"]
-        # Control file.
         # Propagation passes: as many as the main stem has reaches, so that a shortage at the
         # bottom reaches the top of the river in one sharing pass.
-        control = [n_div, nr, len(self.rights), 13, passes, 0, 4, 0, 0, interval, self.size["storage_rights"],
-                   0, full_table, self.size["keys"], nr, 0]
+        control = [len(self.divs), nr, len(self.rights), 13, passes, 0, 4, 0, 0, interval,
+                   storage_rights, 0, full_table, keys, nr, 0]
         with open(os.path.join(folder, "FLOWAC.IND"), "w") as f:
             f.write(ints16(control))
             f.write(ints16([listing, projected, short_days]))
@@ -347,7 +438,7 @@ class Basin:
             f.write(ints16(REACH_DOWN[:nr]))
             f.write(ints16(REACH_ORDER[:nr]))
             f.write(ints16(REACH_RES[:nr]))
-            f.write(ints16(AVG_DAYS[:nr]))
+            f.write(ints16((EXAMPLE_AVG_DAYS if self.example else AVG_DAYS)[:nr]))
             f.write(ints16(REACH_KIND[:nr]))
             gauged = sorted(range(1, nr + 1), key=lambda r: FLOW_STATION[r - 1])
             f.write(ints16(gauged))
@@ -355,8 +446,18 @@ class Basin:
             f.write(ints16(DIV_LAG[:nr]))
             f.write(ints16(RES_LAG))
             for i in range(0, nr, 3):
-                f.write("".join(f"{n:<24s}" for n in REACH_NAMES[i:min(i + 3, nr)]) + "\n")
-            f.write("".join(f"{n:<16s}" for n in RES_NAMES) + "\n")
+                f.write("".join(f"{n:<24s}" for n in self.reach_names[i:min(i + 3, nr)]) + "\n")
+            f.write("".join(f"{n:<16s}" for n in self.res_names) + "\n")
+
+    def write_run(self, folder, days_range, hydro, projected, streams, short_days, listing,
+                  interval=7, full_table=1, passes=13):
+        days, flows, demand, res_series = hydro
+        os.makedirs(folder, exist_ok=True)
+        first, last = days_range
+        idx = [days.index(d) for d in range(first, last + 1)]
+        nr = self.size["reaches"]
+        self.write_control(folder, projected, streams, short_days, listing, interval, full_table, passes,
+                           self.size["storage_rights"], self.size["keys"])
         y = self.year
         rng = random.Random(first * 7 + last)
         # Gauge flows, ascending gauge number within a day; a few records are missing or out of
@@ -474,14 +575,19 @@ def main():
     if args.capacity:
         capacity_case(args.seed, os.path.abspath(args.out), args.capacity == "legacy")
         return
-    basin = Basin(args.seed, args.year)
+    basin = Basin(args.seed, args.year, example=True)
     out = os.path.abspath(args.out)
     basin.write_lists(os.path.join(out, "basin"))
     hydro = basin.hydrology(87, 304)
     # Run 1: four lead-in days before 1 April, to 19 July; run 2 from 16 July (its day 4 is 19
-    # July) to the end of October, with three projected days and the last week on stream 3.
-    basin.write_run(os.path.join(out, "run1"), (87, 200), hydro, 0, [2, 0, 0], 0, 0)
-    basin.write_run(os.path.join(out, "run2"), (197, 301), hydro, 3, [2, 3, 0], 7, 0)
+    # July) to 31 October, the day the year-end accounts close, with three projected days and
+    # the last week on stream 3. The legacy build reads the same files with its own control
+    # files (six storage rights, 24 key diversions).
+    for run, days, projected, streams, short_days in (("run1", (87, 200), 0, [2, 0, 0], 0),
+                                                        ("run2", (197, 304), 3, [2, 3, 0], 7)):
+        basin.write_run(os.path.join(out, run), days, hydro, projected, streams, short_days, 0)
+        basin.write_control(os.path.join(out, "legacy", run), projected, streams, short_days, 0,
+                            interval=7, full_table=1, passes=13, storage_rights=6, keys=24)
     basin.write_storal(os.path.join(out, "storal"))
 
 
