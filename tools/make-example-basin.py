@@ -57,6 +57,7 @@ KEY_NAMES = {13205640: "BOISE VALLEY MAIN", 13205641: "BOISE VALLEY LAT", 132060
              13199924: "AGENCY RELEASE", 13203760: "MERIDIAN CREDIT", 13204005: "FIVE MILE",
              13204060: "TEN MILE", 13204020: "EIGHT MILE", 13205622: "MASON CREEK",
              13206220: "THURMAN MILL", 13199801: "NEW UNION"}
+STORAL_CLASS = {99999050: "S", 99999200: "E", 99999300: "E"}
 STORAL_FIXED_NAMES = {13201990: "FISH AND GAME", 13201991: "FEDERAL POOL", 13202995: "NAMPA UPPER",
                       13203000: "NAMPA MERIDIAN", 13209480: "PHYLLIS CANAL", 13210005: "PHYLLIS UPPER",
                       99999050: "CITY OF ESTON", 99999100: "AGENCY SUM", 99999200: "TRIBAL ACCOUNT",
@@ -114,7 +115,7 @@ MAIN_STEM = list(range(1, 14))
 RES_START = {1: 300000.0, 2: 150000.0, 3: 140000.0, 4: 700.0}
 RES_CAPACITY = {1: 440000.0, 2: 262000.0, 3: 255000.0, 4: 1000.0}
 RES_FILL_SHARE = {1: 0.6, 2: 0.6, 3: 0.6, 4: 0.01}
-RES_RELEASE = {1: 330.0, 2: 230.0, 3: 260.0, 4: 0.5}
+RES_RELEASE = {1: 180.0, 2: 120.0, 3: 140.0, 4: 0.5}
 # The storage rights' accounts hold the reservoirs' contents and 39960 AF more (the fixed term
 # of the report's averaging error), by seniority: rights 1, 3 and 4 of reservoirs 2, 1 and 3.
 STORED_AT_START = [RES_START[2] + 13320.0, 0.0, RES_START[1] + 13320.0 + RES_START[4],
@@ -340,6 +341,7 @@ class Basin:
             gains[r] = series
         # Canal demand: a season curve, larger in July and August.
         demand = {}
+        self.canal_size = {}
         for num, (reach, typ, name) in self.divs.items():
             if typ > 0 or typ == -1:
                 continue
@@ -356,6 +358,7 @@ class Basin:
                 shape = 0.35 + 0.65 * math.sin(math.pi * (doy - 100) / 190.0)
                 series.append(round(size * shape * rng.uniform(0.9, 1.1), 1))
             demand[num] = series
+            self.canal_size[num] = size
         # Reservoirs fill in spring from what flows into them and release from July on, both
         # eased in over ten days; the canals take the released water downstream.
         content = dict(RES_START)
@@ -495,6 +498,9 @@ class Basin:
 
     # ---- year-end storage allocation ----
     def write_storal(self, folder, count=None):
+        if self.example:
+            self.write_example_storal(folder)
+            return
         rng = self.rng
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, "STORAL.IND"), "w") as f:
@@ -509,11 +515,7 @@ class Basin:
         canals = [(n, nm) for n, (r, t, nm) in self.divs.items() if t == 0][:24]
         for n, nm in canals:
             users.append((n, " ", nm))
-        fixed = [(13201990, " ", "FISH AND GAME"), (13201991, " ", "FEDERAL POOL"),
-                 (13202995, " ", "NAMPA UPPER"), (13203000, " ", "NAMPA MERIDIAN"),
-                 (13209480, " ", "PHYLLIS CANAL"), (13210005, " ", "PHYLLIS UPPER"),
-                 (99999050, "S", "CITY OF ESTON"), (99999100, " ", "AGENCY SUM"),
-                 (99999200, "E", "TRIBAL ACCOUNT"), (99999300, "E", "POWER ACCOUNT")]
+        fixed = [(n, STORAL_CLASS.get(n, " "), nm) for n, nm in STORAL_FIXED_NAMES.items()]
         have = {u[0] for u in users}
         users += [u for u in fixed if u[0] not in have]
         n = 13300000
@@ -541,6 +543,83 @@ class Basin:
         # the carryover file.
         with open(os.path.join(folder, "answers"), "w") as f:
             f.write(f"{self.year}\nN\nN\nY\nN\nN\nY\n   2500.0\nN\nN\nN\nY\n\n")
+
+
+# The year-end accounts of the example: the storage rights each one follows (the account's
+# space is the rights' volume in the current build) and the flow-accounting reservoir whose
+# evaporation it is charged. QUARRYGAP is reservoir 2 (rights 1 and 2), MERRIVAL RANCH
+# reservoir 1 (right 3, its last fill rights 5 and 7), STONY GATE reservoir 3 (right 4, its
+# last fill right 6).
+STORAL_ACCOUNTS = [("QUARRYGAP", (1, 2), 2), ("MERRIVAL RANCH", (3,), 1), ("STONY GATE", (4,), 3),
+                   ("MERRIVAL LAST FILL", (5, 7), None), ("STONY GATE LST FIL", (6,), None)]
+RIGHT_VOLUME = [260624.0, 11600.0, 449530.0, 223019.0, 500.0, 41351.0, 0.0]
+
+
+def write_example_storal(self, folder):
+    """The year-end files of the example: the users are the canals that hold storage and the
+    accounts with fixed roles; each canal's space follows its size, each account's space is the
+    sum of its users' (the volume of its storage rights), and last year's carryover is what the
+    storage rights held at the start of the season, shared by space. STORAL.USE and the fills
+    and evaporation of STORAL.IND come from the season's results (storal-use); accounts.IND holds
+    what the operator supplies: the accounts' names and space."""
+    rng = self.rng
+    os.makedirs(folder, exist_ok=True)
+    canals = [n for n, (r, t, nm) in self.divs.items()
+              if t == 0 and n not in self.senior_ditches and self.canal_size.get(n, 0) > 0]
+    users = [(n, " ", self.divs[n][2]) for n in canals]
+    have = {u[0] for u in users}
+    users += [(n, STORAL_CLASS.get(n, " "), nm) for n, nm in EXAMPLE_STORAL_FIXED_NAMES.items()
+              if n not in have]
+    users.sort()
+    assert len(users) <= 80, len(users)
+    self.storal_users = users
+    # Weights of the users in each reservoir: a canal by its size, the fixed accounts by a share
+    # of their own; a user holds space in one to three of the reservoirs.
+    weight = {}
+    for num, cls, name in users:
+        w = self.canal_size.get(num, 0.0) or rng.uniform(4, 12)
+        held = rng.sample(range(3), rng.randint(1, 3))
+        weight[num] = [w * rng.uniform(0.6, 1.4) if r in held else 0.0 for r in range(3)]
+    space = {num: [0.0] * 5 for num, _, _ in users}
+    for r, (name, rights, res) in enumerate(STORAL_ACCOUNTS):
+        volume = sum(RIGHT_VOLUME[k - 1] for k in rights)
+        column = r if r < 3 else r - 2  # a last-fill account follows its reservoir's holders
+        total = sum(weight[num][column] for num, _, _ in users)
+        for num, _, _ in users:
+            space[num][r] = math.floor(volume * weight[num][column] / total)
+        # The rounding's remainder to the largest holder, so that the space is the volume.
+        big = max(space, key=lambda n: space[n][r])
+        space[big][r] += volume - sum(space[n][r] for n in space)
+    self.storal_space = space
+    with open(os.path.join(folder, "STORAL.SPA"), "w") as f:
+        for num, cls, name in users:
+            f.write(f"{num:8d}{cls}{name:<18s}" + "".join(f"{v:9.0f}" for v in space[num]) + "\n")
+        f.write(f"{0:8d}\n")
+    # Last year's carryover: what the storage rights held at the start of the season, less the
+    # 13320 AF of each reservoir's inactive pool, shared by space (QUARRYGAP's is read and not
+    # used: its storage is always the new fill).
+    start = {2: RES_START[1], 3: RES_START[3]}
+    with open(os.path.join(folder, "STORAL.CRY"), "w") as f:
+        for num, cls, name in users:
+            c = [math.floor(10 * start[r] * space[num][r - 1] / sum(space[n][r - 1] for n in space)) / 10
+                 for r in (2, 3)]
+            f.write(f"{num:8d} {name:<18s}{0.0:5.1f}{c[0]:8.1f}{c[1]:8.1f}{0:3d}{0:3d}"
+                    f"{0.0:10.1f}{0.0:10.1f}\n")
+    with open(os.path.join(folder, "STORAL.UNC"), "w") as f:
+        f.write(f"{'':21s}{12345.6:9.1f}\n")
+    # The operator's part of STORAL.IND: names and space; fill and evaporation come from the
+    # results (the last-fill accounts are charged no evaporation of their own).
+    with open(os.path.join(folder, "accounts.IND"), "w") as f:
+        for r, (name, rights, res) in enumerate(STORAL_ACCOUNTS):
+            total = sum(space[n][r] for n in space)
+            f.write(f"{'':9s}{name:<18s}{total:10.1f}{0.0:10.1f}{0.0:10.1f}\n")
+    # Year, no flood-control operation at either reservoir (neither filled), no late-season
+    # fill (the storage rights accrue nothing after the reset), the carryover file.
+    with open(os.path.join(folder, "answers"), "w") as f:
+        f.write(f"{self.year}\nN\nN\nN\nY\n\n")
+
+
+Basin.write_example_storal = write_example_storal
 
 
 def capacity_case(seed, out, legacy):
