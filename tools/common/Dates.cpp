@@ -1,0 +1,52 @@
+#include "Dates.h"
+
+#include <cstdio>
+
+namespace tools {
+
+namespace {
+
+constexpr int monthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+bool leap(int year) { return year % 4 == 0; }
+int daysIn(int year, int month) { return monthDays[month - 1] + (month == 2 && leap(year)); }
+
+bool digits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
+int number(std::string_view s) {
+    int n = 0;
+    for (char c : s) n = n * 10 + (c - '0');
+    return n;
+}
+
+}  // namespace
+
+std::optional<int> dateKeyOf(int year, int month, int day) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > daysIn(year, month))
+        return std::nullopt;
+    int doy = day;
+    for (int m = 1; m < month; ++m) doy += daysIn(year, m);
+    return year * 1000 + doy;
+}
+
+std::optional<int> parseDate(std::string_view text) {
+    if (text.size() == 10 && text[4] == '-' && text[7] == '-' && digits(text.substr(0, 4)) &&
+        digits(text.substr(5, 2)) && digits(text.substr(8, 2)))
+        return dateKeyOf(number(text.substr(0, 4)), number(text.substr(5, 2)), number(text.substr(8, 2)));
+    if (text.size() == 7 && digits(text)) {
+        const int year = number(text.substr(0, 4)), doy = number(text.substr(4));
+        if (year >= 1 && doy >= 1 && doy <= 365 + leap(year)) return year * 1000 + doy;
+    }
+    return std::nullopt;
+}
+
+std::string isoDate(int dateKey) {
+    const int year = dateKey / 1000;
+    int doy = dateKey % 1000, month = 1;
+    if (year < 1 || doy < 1 || doy > 365 + leap(year)) return std::to_string(dateKey);
+    while (doy > daysIn(year, month)) doy -= daysIn(year, month++);
+    char out[40];
+    std::snprintf(out, sizeof out, "%04d-%02d-%02d", year, month, doy);
+    return out;
+}
+
+}  // namespace tools

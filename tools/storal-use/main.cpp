@@ -1,0 +1,6 @@
+// storal-use: STORAL.USE and STORAL.IND from the season's results (see StoralUse.h).
+#include <iostream>
+
+#include "StoralUse.h"
+
+int main(int argc, char** argv) { return storaluse::run(argc, argv, std::cout, std::cerr); }
