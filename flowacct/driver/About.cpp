@@ -43,7 +43,7 @@ const std::string legacyHelp = std::string(legacyText) + files + legacyAnswers;
 }  // namespace
 
 platform::ProgramAbout about(const network::Profile& profile) {
-    if (profile.isLegacy()) return {"FLOWAC", "1.2", legacyHelp};
+    if (&profile == &network::legacyProfile) return {"FLOWAC", "1.2", legacyHelp};
     return {"FLOWACPC", "1.9PC", currentHelp};
 }
 

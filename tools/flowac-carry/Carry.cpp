@@ -5,11 +5,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <ostream>
 #include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
+#include "Dates.h"
+#include "PlaceFiles.h"
 #include "formats/flow/CarriedDiversions.h"
 #include "formats/flow/ResultsReader.h"
 
@@ -27,10 +30,8 @@ public:
 
 std::string at(const platform::InputFile& in) { return in.name() + ":" + std::to_string(in.lineNo()); }
 
-bool validDateKey(long long key) {
-    long long year = key / 1000, day = key % 1000;
-    return key > 0 && year >= 1 && year <= 9999 && day >= 1 && day <= 366;
-}
+// The frame of a FLOWAC.HSF record: gauge, flag, year, day of year.
+constexpr records::Layout flowFrame{"I8, A1, I4, I3"};
 
 // A value the next run reads (bits of `carried`) that did not fit its field cannot be carried.
 void refuseOverflow(const platform::InputFile& nal, const ResultRecord& rec, unsigned carried) {
@@ -93,64 +94,94 @@ CarriedFiles carriedFiles(platform::InputFile& nal, int dateKey) {
     return out;
 }
 
-void writeCarriedFiles(const CarriedFiles& files, const std::string& folder) {
+std::vector<std::string> writeCarriedFiles(const CarriedFiles& files, const std::string& folder, bool replaceEmpty) {
     struct stat st;
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         throw CarryError(folder + ": no such folder");
     const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    const std::pair<std::string, const std::string*> targets[] = {
-        {base + "FLOWAC.ALD", &files.ald}, {base + "FLOWAC.ALR", &files.alr}, {base + "FLOWAC.ALM", &files.alm}};
-    for (const auto& [name, text] : targets)
-        if (platform::fileExists(name))
-            throw CarryError(name + ": exists already; it was left untouched and nothing was written");
-    std::vector<std::string> written;
-    auto fail = [&](const std::string& message) {
-        for (const std::string& w : written) std::remove(w.c_str());
-        throw CarryError(message);
-    };
-    for (const auto& [name, text] : targets) {
-        std::FILE* f = std::fopen(name.c_str(), "wx");  // never an existing file
-        if (!f) fail(name + ": cannot be created: " + std::strerror(errno));
-        written.push_back(name);
-        bool ok = std::fwrite(text->data(), 1, text->size(), f) == text->size();
-        ok = std::fclose(f) == 0 && ok;
-        if (!ok) fail(name + ": cannot be written: " + std::strerror(errno));
+    return tools::placeFiles({{base + "FLOWAC.ALD", files.ald}, {base + "FLOWAC.ALR", files.alr},
+                              {base + "FLOWAC.ALM", files.alm}},
+                             replaceEmpty);
+}
+
+int dayFour(platform::InputFile& hsf) {
+    records::Record r;
+    int days = 0, last = 0;
+    while (hsf.read(flowFrame, r)) {
+        const int key = r.i(2) * 1000 + r.i(3);
+        if (key != last) ++days;
+        last = key;
+        if (days == 4) return key;
     }
+    throw CarryError(hsf.name() + ": holds " + std::to_string(days) +
+                     " days; a run needs four lead-in days before its first accounted day");
 }
 
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     const char* usage =
-        "usage: flowac-carry RESULTS DATEKEY FOLDER\n"
+        "usage: flowac-carry [--replace] RESULTS [DATE] FOLDER\n"
         "Writes FLOWAC.ALD, FLOWAC.ALR and FLOWAC.ALM into FOLDER from the records of one day of a\n"
-        "results file (FLOWAC.NAL), so that a run whose day 4 is that day starts from its totals.\n"
-        "  RESULTS  the results file of an earlier run\n"
-        "  DATEKEY  the date as year x 1000 + day of year (2011154 is day 154 of 2011)\n"
-        "  FOLDER   where the three files go; none of them may exist there yet\n"
-        "Exit status 0 when the three files are written, 1 on any error (nothing is written).\n";
-    std::vector<std::string_view> args(argv + 1, argv + argc);
-    for (std::string_view a : args)
+        "results file (FLOWAC.NAL), so that the run in FOLDER, whose day 4 is that day, starts from\n"
+        "its totals.\n"
+        "  RESULTS    the results file of an earlier run; it must hold the day\n"
+        "  DATE       the day, YYYY-MM-DD or year x 1000 + day of year (2011154 is day 154 of 2011);\n"
+        "             without it, day 4 of FOLDER/FLOWAC.HSF; given, it must be that day\n"
+        "  FOLDER     the next run's folder; none of the three files may exist there yet\n"
+        "  --replace  replace those of them that exist and are empty (placeholders); a file with\n"
+        "             records is never replaced\n"
+        "Each file is written beside its name and then renamed into place. Exit status 0 when the\n"
+        "three files are written, 1 on any error (nothing is written), 2 for a wrong command line.\n";
+    std::vector<std::string> positional;
+    bool replace = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
         if (a == "--help" || a == "-h") {
             out << usage;
             return 0;
+        } else if (a == "--version") {
+            out << "flowac-carry 1.1\n";
+            return 0;
+        } else if (a == "--replace") {
+            replace = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            err << "flowac-carry: unknown option " << a << " (see flowac-carry --help)\n";
+            return 2;
+        } else {
+            positional.emplace_back(a);
         }
-    if (args.size() != 3) {
-        err << "flowac-carry: expected RESULTS DATEKEY FOLDER\n" << usage;
-        return 1;
+    }
+    if (positional.size() != 2 && positional.size() != 3) {
+        err << "flowac-carry: expected RESULTS [DATE] FOLDER (see flowac-carry --help)\n";
+        return 2;
     }
     try {
-        const std::string dateText(args[1]);
-        long long key = -1;
-        if (!dateText.empty() && dateText.size() <= 8 &&
-            dateText.find_first_not_of("0123456789") == std::string::npos)
-            key = std::stoll(dateText);
-        if (!validDateKey(key))
-            throw CarryError("flowac-carry: date key \"" + dateText +
-                             "\" is not year x 1000 + day of year (for example 2011154)");
-        platform::InputFile nal = platform::InputFile::open(std::string(args[0]));
-        CarriedFiles files = carriedFiles(nal, static_cast<int>(key));
-        writeCarriedFiles(files, std::string(args[2]));
+        const std::string folder = positional.back();
+        const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+        const std::string flows = base + "FLOWAC.HSF";
+        std::optional<int> key;
+        if (positional.size() == 3) {
+            key = tools::parseDate(positional[1]);
+            if (!key)
+                throw CarryError("flowac-carry: date \"" + positional[1] +
+                                 "\" is not a date (YYYY-MM-DD, or year x 1000 + day of year as 2011154)");
+        }
+        if (platform::fileExists(flows)) {
+            platform::InputFile hsf = platform::InputFile::open(flows);
+            const int four = dayFour(hsf);
+            if (key && *key != four)
+                throw CarryError(flows + ": day 4 of this run is " + tools::isoDate(four) + " (" + std::to_string(four) +
+                                 "), not " + tools::isoDate(*key) + ": the run would refuse the carried-over files "
+                                 "of that day; nothing was written");
+            key = four;
+        } else if (!key) {
+            throw CarryError(flows + ": not found; without it give the date of the run's day 4");
+        }
+        platform::InputFile nal = platform::InputFile::open(positional[0]);
+        CarriedFiles files = carriedFiles(nal, *key);
+        const std::vector<std::string> replaced = writeCarriedFiles(files, folder, replace);
         out << "FLOWAC.ALD: " << files.diversions << " diversions, FLOWAC.ALR: " << files.reservoirs
-            << " reservoirs, FLOWAC.ALM: 3 system records, dated " << key << "\n";
+            << " reservoirs, FLOWAC.ALM: 3 system records, of " << tools::isoDate(*key) << " (" << *key << ")\n";
+        for (const std::string& r : replaced) out << "replaced the empty " << r << "\n";
         return 0;
     } catch (const std::exception& e) {  // CarryError, records::ReadError, platform::FileError
         err << e.what() << "\n";

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/Files.h"
 
@@ -28,11 +29,20 @@ struct CarriedFiles {
 // they stand. Throws CarryError (or records::ReadError for an unreadable field).
 CarriedFiles carriedFiles(platform::InputFile& nal, int dateKey);
 
-// Writes FLOWAC.ALD, FLOWAC.ALR and FLOWAC.ALM into `folder`. None may exist yet: an existing
-// one is left untouched and nothing is written. Throws CarryError.
-void writeCarriedFiles(const CarriedFiles& files, const std::string& folder);
+// Writes FLOWAC.ALD, FLOWAC.ALR and FLOWAC.ALM into `folder`, each beside its name first and then
+// put in place. None may exist yet, or with `replaceEmpty` only as an empty file (a file with
+// records is never replaced): otherwise every file is left untouched and nothing is written.
+// Returns the names of the empty files replaced. Throws CarryError or platform::FileError.
+std::vector<std::string> writeCarriedFiles(const CarriedFiles& files, const std::string& folder,
+                                           bool replaceEmpty = false);
 
-// The command: flowac-carry RESULTS DATEKEY FOLDER. Returns the exit status (0 done, 1 error).
+// The date key of day 4 of the run whose flow file this is: its fourth day (the records of a
+// day share their date). Throws CarryError when the file holds fewer than four days.
+int dayFour(platform::InputFile& hsf);
+
+// The command: flowac-carry [--replace] RESULTS [DATE] FOLDER. Without DATE the day is day 4 of
+// FOLDER/FLOWAC.HSF; a DATE given must be that day where FOLDER has a FLOWAC.HSF. Returns the
+// exit status (0 done, 1 error, 2 wrong command line).
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
 }  // namespace carry

@@ -142,5 +142,75 @@ TEST(FlowacCarry, CommandWritesTheThreeFilesAndNeverOverwrites) {
     fs::remove_all(dir);
 }
 
+// The next run's folder: its flow file's day 4 gives the day, empty placeholders are replaced
+// only with --replace, a file with records never, and a date given must be that day 4.
+TEST(FlowacCarry, DayFromTheFlowFileAndReplacingPlaceholders) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("flowac-carry-day4-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "next");
+    { std::ofstream(dir / "FLOWAC.NAL") << threeDays(network::currentProfile); }
+    // Two gauges a day from 2011-05-30 (2011150): day 4 is 2011153.
+    auto flowFile = [&](int firstKey) {
+        std::ofstream hsf(dir / "next" / "FLOWAC.HSF");
+        for (int key = firstKey; key < firstKey + 6; ++key)
+            for (int gauge : {13185000, 13186000})
+                hsf << gauge << "A" << key << "  100.0\n";
+    };
+    flowFile(2011151);  // day 4: 2011154
+    const std::string nal = (dir / "FLOWAC.NAL").string(), next = (dir / "next").string();
+    auto placeholders = [&] {
+        for (const char* f : {"FLOWAC.ALD", "FLOWAC.ALR", "FLOWAC.ALM"}) std::ofstream(dir / "next" / f).close();
+    };
+    auto run = [&](std::vector<std::string> a, std::string& outText, std::string& errText) {
+        std::vector<const char*> argv{"flowac-carry"};
+        for (const std::string& s : a) argv.push_back(s.c_str());
+        std::ostringstream out, err;
+        int status = carry::run(static_cast<int>(argv.size()), argv.data(), out, err);
+        outText = out.str();
+        errText = err.str();
+        return status;
+    };
+    auto text = [&](const char* f) {
+        std::ifstream in(dir / "next" / f);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::string out, err;
+    placeholders();
+    // Without --replace the placeholders stay, and nothing is written.
+    EXPECT_EQ(run({nal, next}, out, err), 1);
+    EXPECT_NE(err.find("FLOWAC.ALD: exists already"), std::string::npos) << err;
+    EXPECT_EQ(fs::file_size(dir / "next" / "FLOWAC.ALM"), 0u);
+    // A date that is not day 4 of the folder's flow file is refused.
+    EXPECT_EQ(run({"--replace", nal, "2011155", next}, out, err), 1);
+    EXPECT_NE(err.find("day 4 of this run is 2011-06-03 (2011154), not 2011-06-04"), std::string::npos) << err;
+    EXPECT_EQ(fs::file_size(dir / "next" / "FLOWAC.ALD"), 0u);
+    // --replace: the day from FLOWAC.HSF, each empty file replaced and named.
+    EXPECT_EQ(run({"--replace", nal, next}, out, err), 0) << err;
+    EXPECT_NE(out.find("of 2011-06-03 (2011154)"), std::string::npos) << out;
+    for (const char* f : {"FLOWAC.ALD", "FLOWAC.ALR", "FLOWAC.ALM"})
+        EXPECT_NE(out.find("replaced the empty " + (dir / "next" / f).string()), std::string::npos) << out;
+    EXPECT_EQ(text("FLOWAC.ALD").substr(0, 16), "13190101D2011154");
+    const std::string ald = text("FLOWAC.ALD");
+    // Files with records are never replaced, also with --replace; nothing is left beside them.
+    EXPECT_EQ(run({"--replace", nal, next}, out, err), 1);
+    EXPECT_NE(err.find("holds records"), std::string::npos) << err;
+    EXPECT_EQ(text("FLOWAC.ALD"), ald);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "next"), {}), 4);
+    // A results file that lacks day 4 is refused.
+    fs::remove(dir / "next" / "FLOWAC.ALD");
+    fs::remove(dir / "next" / "FLOWAC.ALR");
+    fs::remove(dir / "next" / "FLOWAC.ALM");
+    flowFile(2011160);
+    EXPECT_EQ(run({nal, next}, out, err), 1);
+    EXPECT_NE(err.find("no records dated 2011163"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir / "next" / "FLOWAC.ALD"));
+    // A wrong command line is a usage error.
+    EXPECT_EQ(run({nal}, out, err), 2);
+    EXPECT_EQ(run({"--bogus", nal, next}, out, err), 2);
+    EXPECT_EQ(run({"--version"}, out, err), 0);
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace carry
