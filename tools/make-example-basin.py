@@ -8,9 +8,20 @@ The example is made of
                      the rights FLOWAC.RTS and the season files FLOSYS.IND and FLOCAN.IND;
   DIR/run1/, run2/   the control file FLOWAC.IND and the daily files FLOWAC.HSF, FLOWAC.HSD and
                      FLOWAC.HSR of the two runs of the season (run 2 starts four days before the
-                     last day of run 1, so its day 4 is a day of run 1's results file);
-  DIR/storal/        the year-end files STORAL.IND, STORAL.SPA, STORAL.CRY, STORAL.UNC and the
-                     answers of the Storal run (its STORAL.USE is made from run 2's results).
+                     last day of run 1, so its day 4 is a day of run 1's results file), and empty
+                     carried-over files;
+  DIR/legacy/run1/, legacy/run2/
+                     the legacy build's control file of each run (six storage rights, 24 key
+                     diversions); its other files are those of the current build;
+  DIR/storal/        the year-end files STORAL.SPA, STORAL.CRY, STORAL.UNC, the operator's part
+                     of STORAL.IND (accounts.IND: the accounts' names and space) and the answers
+                     of the Storal run (storal-use makes STORAL.USE and STORAL.IND from run 2's
+                     results).
+
+    make-example-basin.py --capacity current|legacy [--seed N] --out DIR
+
+writes a capacity case instead (for the benchmarks): one run at the build's capacities and a
+Storal case of 80 users, with the names and hydrology of their own.
 
 Nothing here is a real record: the hydrology is drawn from a seeded random generator around a
 spring runoff peak, so a new seed gives another plausible year.
