@@ -128,7 +128,8 @@ RES_CAPACITY = {1: 440000.0, 2: 262000.0, 3: 255000.0, 4: 1000.0}
 RES_FILL_SHARE = {1: 0.6, 2: 0.6, 3: 0.6, 4: 0.01}
 RES_RELEASE = {1: 180.0, 2: 120.0, 3: 140.0, 4: 0.5}
 # The storage rights' accounts hold the reservoirs' contents and 39960 AF more (the fixed term
-# of the report's averaging error), by seniority: rights 1, 3 and 4 of reservoirs 2, 1 and 3.
+# of the report's averaging error), by seniority: rights 1, 3 and 4 of reservoirs 2, 1 and 3
+# (right 3 also MILLPOND's, which has no right of its own).
 STORED_AT_START = [RES_START[2] + 13320.0, 0.0, RES_START[1] + 13320.0 + RES_START[4],
                    RES_START[3] + 13320.0, 0.0, 0.0, 0.0]
 
@@ -227,8 +228,10 @@ class Basin:
         divs[13199924][1] = -2
         self.divs = dict(sorted(divs.items()))
         self.div_numbers = list(self.divs)
-        # The first eight canals of the list (the report's compact list counts them in the
-        # averaging error) are small headwater ditches with senior rights: they use no storage.
+        # The first eight canals of the list are small headwater ditches with senior rights: they
+        # use no storage. (The averaging error subtracts the storage used of two entries of the
+        # report's compact list, 7 and 8 in the current build, 2 and 3 in the legacy build, from
+        # both of its sides; with none used, both builds balance alike.)
         self.senior_ditches = [n for n, (r, t, nm) in self.divs.items() if t == 0][:8] if self.example else []
         assert len(self.div_numbers) <= self.size["diversions"], len(self.div_numbers)
 
