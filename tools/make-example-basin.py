@@ -229,9 +229,9 @@ class Basin:
         self.divs = dict(sorted(divs.items()))
         self.div_numbers = list(self.divs)
         # The first eight canals of the list are small headwater ditches with senior rights: they
-        # use no storage. (The averaging error subtracts the storage used of two entries of the
-        # report's compact list, 7 and 8 in the current build, 2 and 3 in the legacy build, from
-        # both of its sides; with none used, both builds balance alike.)
+        # use no storage. (The averaging error takes the storage used of two entries of the
+        # report's compact list, 7 and 8 in the current build, 2 and 3 in the legacy build, off
+        # the water accounted for; with none used there, both builds balance alike.)
         self.senior_ditches = [n for n, (r, t, nm) in self.divs.items() if t == 0][:8] if self.example else []
         assert len(self.div_numbers) <= self.size["diversions"], len(self.div_numbers)
 
