@@ -219,7 +219,7 @@ def check_storal(season, problems):
     if warnings:
         fail(problems, f"Storal: the fill does not fit the space: {len(warnings)} warnings on its console, the first: "
                        f"\"{warnings[0]}\"")
-    return closing, total_season, len(expected), table6(os.path.join(storal, "STORAL.RPT"))
+    return closing, total_shown, total_season, len(expected), table6(os.path.join(storal, "STORAL.RPT"))
 
 
 def summary(season, worst, storal):
@@ -262,8 +262,9 @@ def summary(season, worst, storal):
                          f" {late[k]:.1f} since")
         lines.append(f"  early-season fill in all, as the results carry it to {iso(last_key)}: "
                      f"{recs[('M', 99999903, last_key)][4]:.1f}")
-    closing, total_use, users, carryover = storal
-    lines.append(f"Storal: {users} users in Table 5 charged {total_use:.1f} AF of storage used to {iso(closing)}")
+    closing, total_shown, total_season, users, carryover = storal
+    lines.append(f"Storal: Table 5 charges its {users} users {total_shown:.1f} AF of storage used to {iso(closing)}"
+                 f" (the season's results hold {total_season:.1f} AF for them)")
     if carryover:
         lines.append("Year-end carryover by reservoir (Storal Table 6, AF): " +
                      ", ".join(f"{name} {c:.1f}" for name, c, _ in carryover if name != "TOTAL") +
