@@ -14,6 +14,9 @@ namespace formats::storal {
 struct ReservoirAccountRecord {
     static constexpr records::Layout layout{"9X,A18,3F10.0"};
     static constexpr int count = 5;
+    // As storal-use writes it: the values with one decimal (a value written with its point reads
+    // as written, so nothing is rounded away).
+    static constexpr records::Layout written{"9X,A18,3F10.1"};
 
     std::string accountName;
     double accountSpace = 0, accountFill = 0;
