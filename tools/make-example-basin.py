@@ -31,6 +31,8 @@ import math
 import os
 import random
 
+import formats  # the layouts of the files, from the programs' definitions in formats/
+
 # Gauge numbers of reaches 1 to 26, reservoir gauges, and the key diversions, as the programs
 # hold them.
 FLOW_STATION = [13185000, 13186000, 13190500, 13194100, 13200000, 13202000, 13203600, 13205500,
@@ -138,22 +140,19 @@ def is_leap(year):
     return year % 4 == 0
 
 
-def ints16(values):
-    """A group of integers, 16 to a line (16I5); an empty group is one empty line."""
-    if not values:
-        return "\n"
-    out = []
-    for i in range(0, len(values), 16):
-        out.append("".join(f"{v:5d}" for v in values[i:i + 16]) + "\n")
-    return "".join(out)
+def record(file, name):
+    return formats.record(file, name)
 
 
-def reals8(values):
-    """A group of F10.1 values, eight to a line."""
-    out = []
-    for i in range(0, len(values), 8):
-        out.append("".join(f"{v:10.1f}" for v in values[i:i + 8]) + "\n")
-    return "".join(out) or "\n"
+def one(value):
+    """A value written with one decimal into a field of the layout (as the files hold them)."""
+    return formats.Decimals(value, 1)
+
+
+def totals(file, values):
+    """A group of totals of a season file, as many to a line as its layout holds."""
+    return record(file, "group of totals" if file == "FLOSYS.IND" else "divStorageRemaining").line(*values) \
+        if values else "\n"
 
 
 class Basin:
@@ -319,24 +318,26 @@ class Basin:
     # ---- files shared by the runs ----
     def write_lists(self, folder):
         os.makedirs(folder, exist_ok=True)
+        dpl, rts = record("FLOWAC.DPL", "diversion"), record("FLOWAC.RTS", "right")
         with open(os.path.join(folder, "FLOWAC.DPL"), "w") as f:
             for num, (reach, typ, name) in self.divs.items():
-                f.write(f"{num:10d}{reach:10d}{typ:3d}  {name:<16s}\n")
+                # A name longer than its field stays typed past it (the reader takes the first
+                # 16 columns): two of the capacity cases' names are.
+                f.write(dpl.line(num, reach, typ, formats.text(name, 16))[:-1] + name[16:] + "\n")
         with open(os.path.join(folder, "FLOWAC.RTS"), "w") as f:
             for (dt, amt, num, typ, vol, s, e) in self.rights:
-                y, m, d = dt // 10000, dt // 100 % 100, dt % 100
-                f.write(f"{y:6d}{m:2d}{d:2d}     {amt:10.3f}{num:10d}{0:5d}{typ:5d}{vol:6.0f}{s:5d}{e:5d}\n")
+                f.write(rts.line(dt // 10000, dt // 100 % 100, dt % 100, amt, num, 0, typ, vol, s, e))
         rng = self.rng
         with open(os.path.join(folder, "FLOSYS.IND"), "w") as f:
-            f.write(reals8([0.0, 0.0, 0.0, 0.0]))          # evaporation to date
-            f.write(reals8([0.0, 0.0, 0.0, 0.0, 0.0]))     # year-to-date totals
+            f.write(totals("FLOSYS.IND", [0.0, 0.0, 0.0, 0.0]))          # evaporation to date
+            f.write(totals("FLOSYS.IND", [0.0, 0.0, 0.0, 0.0, 0.0]))     # year-to-date totals
             stored = STORED_AT_START if self.example else [62000.0, 3100.0, 98500.0, 41000.0, 120.0, 9800.0, 0.0]
-            f.write(reals8(stored))  # stored to date
+            f.write(totals("FLOSYS.IND", stored))  # stored to date
         with open(os.path.join(folder, "FLOCAN.IND"), "w") as f:
             values = []
             for num, (reach, typ, name) in self.divs.items():
                 values.append(round(rng.uniform(800, 30000), 1) if typ == 0 else 0.0)
-            f.write(reals8(values))
+            f.write(totals("FLOCAN.IND", values))
 
     # ---- hydrology of the whole season ----
     def hydrology(self, first_doy, last_doy):
@@ -449,22 +450,20 @@ class Basin:
         control = [len(self.divs), nr, len(self.rights), 13, passes, 0, 4, 0, 0, interval,
                    storage_rights, 0, full_table, keys, nr, 0]
         with open(os.path.join(folder, "FLOWAC.IND"), "w") as f:
-            f.write(ints16(control))
-            f.write(ints16([listing, projected, short_days]))
-            f.write(ints16(streams))
-            f.write(ints16(REACH_DOWN[:nr]))
-            f.write(ints16(REACH_ORDER[:nr]))
-            f.write(ints16(REACH_RES[:nr]))
-            f.write(ints16((EXAMPLE_AVG_DAYS if self.example else AVG_DAYS)[:nr]))
-            f.write(ints16(REACH_KIND[:nr]))
+            f.write(record("FLOWAC.IND", "group 1").line(*control, listing, projected, short_days))
+            f.write(formats.int_group(streams))
+            f.write(formats.int_group(REACH_DOWN[:nr]))
+            f.write(formats.int_group(REACH_ORDER[:nr]))
+            f.write(formats.int_group(REACH_RES[:nr]))
+            f.write(formats.int_group((EXAMPLE_AVG_DAYS if self.example else AVG_DAYS)[:nr]))
+            f.write(formats.int_group(REACH_KIND[:nr]))
             gauged = sorted(range(1, nr + 1), key=lambda r: FLOW_STATION[r - 1])
-            f.write(ints16(gauged))
-            f.write(ints16(FLOW_LAG[:nr]))
-            f.write(ints16(DIV_LAG[:nr]))
-            f.write(ints16(RES_LAG))
-            for i in range(0, nr, 3):
-                f.write("".join(f"{n:<24s}" for n in self.reach_names[i:min(i + 3, nr)]) + "\n")
-            f.write("".join(f"{n:<16s}" for n in self.res_names) + "\n")
+            f.write(formats.int_group(gauged))
+            f.write(formats.int_group(FLOW_LAG[:nr]))
+            f.write(formats.int_group(DIV_LAG[:nr]))
+            f.write(formats.int_group(RES_LAG))
+            f.write(formats.name_group(self.reach_names[:nr], record("FLOWAC.IND", "group 12")))
+            f.write(formats.name_group(self.res_names, record("FLOWAC.IND", "group 13")))
 
     def write_run(self, folder, days_range, hydro, projected, streams, short_days, listing,
                   interval=7, full_table=1, passes=13):
@@ -483,15 +482,18 @@ class Basin:
         missing = {(first + 20, 5), (first + 41, 16)}
         reach10_missing = {first + 33}
         too_big = {(first + 27, 3)}
+        hsf, hsd, hsr = record("FLOWAC.HSF", "flow"), record("FLOWAC.HSD", "diversion"), record("FLOWAC.HSR", "reservoir")
         with open(os.path.join(folder, "FLOWAC.HSF"), "w") as f:
             for i, doy in zip(idx, range(first, last + 1)):
                 for r in order:
                     if (doy, r) in missing or (r == 10 and doy in reach10_missing):
                         continue
-                    q = flows[r][i]
                     if (doy, r) in too_big:
-                        q = 9999999.0
-                    f.write(f"{FLOW_STATION[r - 1]:8d}A{y:4d}{doy:3d}{q:7.1f}\n")
+                        # A flow typed past its field: the reader takes its first seven columns,
+                        # 9999999, a value out of range.
+                        f.write(hsf.line(FLOW_STATION[r - 1], "A", y, doy)[:-1] + "9999999.0\n")
+                        continue
+                    f.write(hsf.line(FLOW_STATION[r - 1], "A", y, doy, one(flows[r][i])))
         with open(os.path.join(folder, "FLOWAC.HSD"), "w") as f:
             measured = [n for n, (reach, typ, name) in self.divs.items() if n in demand]
             skip_key8 = KEY_DIVERSION[7]
@@ -500,13 +502,14 @@ class Basin:
                 for num in measured:
                     if num == skip_key8 or (doy, num) == drop:
                         continue
-                    f.write(f"{num:8d}A{y * 1000 + doy:7d}{demand[num][i]:7.1f}\n")
+                    f.write(hsd.line(num, "A", y * 1000 + doy, one(demand[num][i])))
         with open(os.path.join(folder, "FLOWAC.HSR"), "w") as f:
             for i, doy in zip(idx, range(first, last + 1)):
                 for k in range(1, 5):
                     evap = -round(rng.uniform(0.12, 0.32), 2) if 91 <= doy <= 304 else 0.0
                     precip = round(rng.choice([0, 0, 0, 0, 0.05, 0.12, 0.3]), 2)
-                    f.write(f"{RES_STATION[k - 1]:8d}A{y * 1000 + doy:7d}{res_series[k][i]:7d}{evap:7.2f}{precip:7.2f}\n")
+                    f.write(hsr.line(RES_STATION[k - 1], "A", y * 1000 + doy, int(res_series[k][i]),
+                                     formats.Decimals(evap, 2), formats.Decimals(precip, 2)))
         for name in ("FLOWAC.ALD", "FLOWAC.ALR", "FLOWAC.ALM"):
             open(os.path.join(folder, name), "w").close()
 
@@ -515,6 +518,7 @@ class Basin:
         if self.example:
             self.write_example_storal(folder)
             return
+        spa, cry = record("STORAL.SPA", "SpaceRecord"), record("STORAL.CRY", "CarryoverRecord")
         rng = self.rng
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, "STORAL.IND"), "w") as f:
@@ -523,8 +527,9 @@ class Basin:
                         ("STONY GATE", 307000.0, 296400.0, 9400.0),
                         ("MERRIVAL LAST FIL", 41100.0, 41100.0, 1100.0),
                         ("STONY GATE LST FIL", 20000.0, 12500.0, 600.0)]
+            ind = record("STORAL.IND", "ReservoirAccountRecord")
             for name, space, fill, evap in accounts:
-                f.write(f"{'':9s}{name:<18s}{space:10.1f}{fill:10.1f}{evap:10.1f}\n")
+                f.write(ind.line(formats.text(name, 18), one(space), one(fill), one(evap)))
         users = []
         canals = [(n, nm) for n, (r, t, nm) in self.divs.items() if t == 0][:24]
         for n, nm in canals:
@@ -543,16 +548,16 @@ class Basin:
                 space = [round(rng.uniform(0, 9000), 0) for _ in range(5)]
                 if num == 13201991:
                     space[2] = 90000.0
-                f.write(f"{num:8d}{cls}{name:<18s}" + "".join(f"{v:9.0f}" for v in space) + "\n")
-            f.write(f"{0:8d}\n")
+                f.write(spa.line(num, cls, formats.text(name, 18), *[int(v) for v in space]))
+            f.write(spa.line(0))
         with open(os.path.join(folder, "STORAL.CRY"), "w") as f:
             for num, cls, name in users:
                 c = [rng.uniform(0, 400), rng.uniform(0, 3000), rng.uniform(0, 3000), 0.0, 0.0]
                 tr = rng.choice([0.0, 0.0, 150.0, -100.0])
                 pool = rng.choice([0.0, 0.0, 0.0, 500.0])
-                f.write(f"{num:8d} {name:<18s}{c[0]:5.1f}{c[1]:8.1f}{c[2]:8.1f}{0:3d}{0:3d}{tr:10.1f}{pool:10.1f}\n")
+                f.write(cry.line(num, formats.text(name, 18), c[0], c[1], c[2], 0, 0, tr, pool))
         with open(os.path.join(folder, "STORAL.UNC"), "w") as f:
-            f.write(f"{'':21s}{12345.6:9.1f}\n")
+            f.write(record("STORAL.UNC", "first record").line(12345.6))
         # Year, no flood-control operation at either reservoir, late-season fill for STONY GATE,
         # the carryover file.
         with open(os.path.join(folder, "answers"), "w") as f:
@@ -578,6 +583,8 @@ def write_example_storal(self, folder):
     what the operator supplies: the accounts' names and space."""
     rng = self.rng
     os.makedirs(folder, exist_ok=True)
+    spa, cry = record("STORAL.SPA", "SpaceRecord"), record("STORAL.CRY", "CarryoverRecord")
+    ind = record("STORAL.IND", "ReservoirAccountRecord")
     canals = [n for n, (r, t, nm) in self.divs.items()
               if t == 0 and n not in self.senior_ditches and self.canal_size.get(n, 0) > 0]
     users = [(n, " ", self.divs[n][2]) for n in canals]
@@ -607,8 +614,8 @@ def write_example_storal(self, folder):
     self.storal_space = space
     with open(os.path.join(folder, "STORAL.SPA"), "w") as f:
         for num, cls, name in users:
-            f.write(f"{num:8d}{cls}{name:<18s}" + "".join(f"{v:9.0f}" for v in space[num]) + "\n")
-        f.write(f"{0:8d}\n")
+            f.write(spa.line(num, cls, formats.text(name, 18), *[int(v) for v in space[num]]))
+        f.write(spa.line(0))
     # Last year's carryover: what the storage rights held at the start of the season, less the
     # 13320 AF of each reservoir's inactive pool, shared by space (QUARRYGAP's is read and not
     # used: its storage is always the new fill).
@@ -617,16 +624,15 @@ def write_example_storal(self, folder):
         for num, cls, name in users:
             c = [math.floor(10 * start[r] * space[num][r - 1] / sum(space[n][r - 1] for n in space)) / 10
                  for r in (2, 3)]
-            f.write(f"{num:8d} {name:<18s}{0.0:5.1f}{c[0]:8.1f}{c[1]:8.1f}{0:3d}{0:3d}"
-                    f"{0.0:10.1f}{0.0:10.1f}\n")
+            f.write(cry.line(num, formats.text(name, 18), 0.0, c[0], c[1], 0, 0, 0.0, 0.0))
     with open(os.path.join(folder, "STORAL.UNC"), "w") as f:
-        f.write(f"{'':21s}{12345.6:9.1f}\n")
+        f.write(record("STORAL.UNC", "first record").line(12345.6))
     # The operator's part of STORAL.IND: names and space; fill and evaporation come from the
     # results (the last-fill accounts are charged no evaporation of their own).
     with open(os.path.join(folder, "accounts.IND"), "w") as f:
         for r, (name, rights, res) in enumerate(STORAL_ACCOUNTS):
             total = sum(space[n][r] for n in space)
-            f.write(f"{'':9s}{name:<18s}{total:10.1f}{0.0:10.1f}{0.0:10.1f}\n")
+            f.write(ind.line(formats.text(name, 18), one(total), one(0.0), one(0.0)))
     # Year, no flood-control operation at either reservoir (neither filled), no late-season
     # fill (the storage rights accrue nothing after the reset), the carryover file.
     with open(os.path.join(folder, "answers"), "w") as f:
