@@ -14,6 +14,7 @@
 #include "Dates.h"
 #include "PlaceFiles.h"
 #include "formats/flow/CarriedDiversions.h"
+#include "formats/flow/DailyFlows.h"
 #include "formats/flow/ResultsReader.h"
 
 namespace carry {
@@ -29,9 +30,6 @@ public:
 };
 
 std::string at(const platform::InputFile& in) { return in.name() + ":" + std::to_string(in.lineNo()); }
-
-// The frame of a FLOWAC.HSF record: gauge, flag, year, day of year.
-constexpr records::Layout flowFrame{"I8, A1, I4, I3"};
 
 // A value the next run reads (bits of `carried`) that did not fit its field cannot be carried.
 void refuseOverflow(const platform::InputFile& nal, const ResultRecord& rec, unsigned carried) {
@@ -107,8 +105,8 @@ std::vector<std::string> writeCarriedFiles(const CarriedFiles& files, const std:
 int dayFour(platform::InputFile& hsf) {
     records::Record r;
     int days = 0, last = 0;
-    while (hsf.read(flowFrame, r)) {
-        const int key = r.i(2) * 1000 + r.i(3);
+    while (hsf.read(FlowRecord::read, r)) {
+        const int key = FlowRecord::from(r).dateKey();
         if (key != last) ++days;
         last = key;
         if (days == 4) return key;
