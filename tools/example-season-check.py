@@ -20,6 +20,8 @@ import glob
 import os
 import sys
 
+import formats  # the layouts of the files, from the programs' definitions in formats/
+
 AF_PER_CFS_DAY = 1.9835
 MONTHS = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31]
 AVERAGING_BOUND = 0.01
@@ -44,17 +46,25 @@ def iso(key):
         month += 1
 
 
+def number(text):
+    text = text.strip()
+    return float(text) if text else 0.0
+
+
 def results(path):
-    """The records of a results file: {(type, id, key): [values]} and the days in order."""
+    """The records of a results file: {(type, id, key): [values]} and the days in order. The
+    frame is that of the M records (number, type, date key); the values of each type follow it."""
+    frame = formats.record("FLOWAC.NAL", "M")
+    layouts = {kind: formats.record("FLOWAC.NAL", kind) for kind in "DRFM"}
+    first_value = {"D": 2, "R": 2, "F": 2, "M": 3}
     recs, days = {}, []
     with open(path) as f:
         for line in f:
             line = line.rstrip("\r\n")
-            kind, ident, key = line[8], int(line[:8]), int(line[9:16])
-            values = []
-            for k in range(5):
-                field = line[16 + 10 * k:26 + 10 * k].strip()
-                values.append(float(field) if field else 0.0)
+            kind = frame.value("type", line)
+            ident, key = int(frame.value("number", line)), int(frame.value("dateKey", line))
+            layout = layouts[kind]
+            values = [number(layout.value(first_value[kind] + k, line)) for k in range(5)]
             recs[(kind, ident, key)] = values
             if kind == "M" and ident == 99999903:
                 days.append(key)
@@ -97,6 +107,10 @@ def check_carry(build, season, problems):
     if checked == 0:
         fail(problems, f"{build} run 2: no diversion or reservoir records of its first day {iso(first)}")
     return checked
+
+
+# The report and Storal's tables are read by the columns of their lines (the layouts of the
+# programs' output pages, which formats/ does not describe); the files by their definitions.
 
 
 def report_date(text):
@@ -143,13 +157,14 @@ def check_averaging(build, season, problems):
 
 
 def storal_users(path):
+    spa = formats.record("STORAL.SPA", "SpaceRecord")
     users = []
     with open(path) as f:
         for line in f:
-            number = line[:8].strip()
-            if not number or int(number) == 0:
+            user = spa.value("userNumber", line).strip()
+            if not user or int(user) == 0:
                 break
-            users.append((int(number), line[8], line[9:27].rstrip()))
+            users.append((int(user), spa.value("userClass", line), spa.value("userName", line).rstrip()))
     return users
 
 
@@ -247,11 +262,13 @@ def summary(season, worst, storal):
         def stored(key):
             return recs[("M", 99999901, key)][:5] + recs[("M", 99999902, key)][:2]
         run1 = os.path.join(season, "current", "run1")
+        totals = formats.record("FLOSYS.IND", "group of totals")
         with open(os.path.join(run1, "FLOSYS.IND")) as f:
-            start = [float(line[10 * k:10 * k + 10]) for line in f.readlines()[2:3] for k in range(7)]
+            start = [number(totals.value(k, line)) for line in f.readlines()[2:3] for k in range(7)]
+        reservoir_names = formats.record("FLOWAC.IND", "group 13")
         with open(os.path.join(run1, "FLOWAC.IND")) as f:
             last = f.read().splitlines()[-1]
-        names = [last[16 * k:16 * k + 16].strip() for k in range(4)]
+        names = [last[first - 1:first - 1 + w].strip() for kind, w, d, first, line in reservoir_names.fields()[:4]]
         early = stored(early_key) if early_key else [0.0] * 7
         late = stored(last_key) if last_key % 1000 >= RESET_DAY_OF_YEAR else [0.0] * 7
         lines.append(f"Storage by storage right (AF; FLOWACPC): held at the start of the season, stored by {iso(early_key)}"
