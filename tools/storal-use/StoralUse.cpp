@@ -2,6 +2,7 @@
 // closing day, and each reservoir account's fill and evaporation.
 #include "StoralUse.h"
 
+#include <cstdio>
 #include <map>
 #include <ostream>
 #include <string_view>
@@ -51,6 +52,14 @@ std::string fixed1(double v) {
     return text;
 }
 
+// A value taken from the results that did not fit its field (asterisks) cannot be used.
+void refuseOverflow(const platform::InputFile& nal, const ResultRecord& rec, int k) {
+    if (rec.overflowed(k))
+        throw UseError(nal.name() + ":" + std::to_string(nal.lineNo()) + ": columns " +
+                       std::to_string(rec.columns(k).first) + "-" + std::to_string(rec.columns(k).last) +
+                       ": the value did not fit its field (asterisks); it cannot be taken over");
+}
+
 // The stored water of the storage rights on one day, from its M records 01 and 02.
 void takeStored(const ResultRecord& rec, std::array<double, 7>& stored) {
     const SystemResult m = rec.system();
@@ -86,17 +95,20 @@ SeasonResults readSeason(platform::InputFile& nal, std::optional<int> day) {
         switch (rec.frame.type) {
             case DiversionResult::type:
                 if (isDay) {
+                    refuseOverflow(nal, rec, 2);  // storage used to date
                     const DiversionResult d = rec.diversion();
                     season.storageUsed.push_back({d.divNumber, d.divStorageUsedToDate, d.divStorageRemaining});
                 }
                 break;
             case ReservoirResult::type:  // in reservoir order
+                if (isDay) refuseOverflow(nal, rec, 0);  // evaporation to date
                 if (isDay && reservoir < 4) season.evaporation[static_cast<std::size_t>(reservoir++)] = rec.reservoir().reservoirEvapToDate;
                 break;
             case SystemResult::type:
                 if (rec.frame.id == SystemResult::yearTotals) {
                     (isDay ? dayWhole : earlyWhole) = true;
                 } else {
+                    for (int k = 0; k < rec.values; ++k) refuseOverflow(nal, rec, k);
                     takeStored(rec, isDay ? season.stored : early);
                 }
                 break;

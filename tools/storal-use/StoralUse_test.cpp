@@ -70,6 +70,8 @@ TEST(StoralUse, RefusesAResultsFileWithoutTheDay) {
          "FLOWAC.NAL: holds no results of 2025-10-31 (its days run from 2025-10-29 to 2025-10-30)"},
         {"a day given that is not in it", day(2025303, divs, 0), 2025200,
          "FLOWAC.NAL: holds no results of 2025-07-19 (its days run from 2025-10-30 to 2025-10-30)"},
+        {"a storage used that did not fit its field", day(2025304, {{13191000, 1e12}}, 0), std::nullopt,
+         "FLOWAC.NAL:1: columns 37-46: the value did not fit its field (asterisks)"},
         {"the day cut off before its system records", day(2025303, divs, 0) + day(2025304, divs, 0).substr(0, 200),
          std::nullopt, "FLOWAC.NAL"},
     };
