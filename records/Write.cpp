@@ -15,9 +15,15 @@ namespace {
 
 void stars(char* dst, int w) { std::memset(dst, '*', static_cast<std::size_t>(w)); }
 
+// Copies n characters of a text; an empty text may have no characters at all (a null data
+// pointer), which memcpy must not be given.
+void copyText(char* dst, const char* s, std::size_t n) {
+    if (n != 0) std::memcpy(dst, s, n);
+}
+
 void rightJustify(char* dst, int w, const char* s, int n) {
     std::memset(dst, ' ', static_cast<std::size_t>(w - n));
-    std::memcpy(dst + (w - n), s, static_cast<std::size_t>(n));
+    copyText(dst + (w - n), s, static_cast<std::size_t>(n));
 }
 
 // NaN, Infinity / Inf, right-justified; asterisks where even that does not fit.
@@ -300,7 +306,7 @@ void writeI(char* dst, int w, std::int64_t value) {
 void writeA(char* dst, int w, std::string_view value) {
     int n = static_cast<int>(value.size());
     if (n >= w) {
-        std::memcpy(dst, value.data(), static_cast<std::size_t>(w));
+        copyText(dst, value.data(), static_cast<std::size_t>(w));
         return;
     }
     rightJustify(dst, w, value.data(), n);
@@ -327,7 +333,7 @@ public:
         used_ += k;
         return p;
     }
-    void text(std::string_view t) { std::memcpy(blanks(t.size()), t.data(), t.size()); }
+    void text(std::string_view t) { copyText(blanks(t.size()), t.data(), t.size()); }
     void put(char c) { *blanks(1) = c; }
     // Appends what the buffer holds and blanks it again.
     void spill() {
@@ -375,7 +381,7 @@ void writeWhole(std::string& out, const Layout& layout, std::span<const Value> v
                 if (v.kind != Value::Kind::Text) wrongKind(layout, "A");
                 if (it.repeat > 1) {  // a name spread over the run of fields
                     const std::size_t cols = static_cast<std::size_t>(it.repeat) * w;
-                    std::memcpy(line + col, v.s.data(), std::min(v.s.size(), cols));
+                    copyText(line + col, v.s.data(), std::min(v.s.size(), cols));
                     col += cols;
                 } else {
                     writeA(line + col, it.w, v.s);
@@ -465,7 +471,7 @@ void write(std::string& out, const Layout& layout, std::span<const Value> values
                     ++next;
                     if (it.repeat > 1) {  // a name spread over the run of fields
                         std::size_t cols = static_cast<std::size_t>((it.repeat - k) * it.w);
-                        std::memcpy(sink.blanks(cols), v.s.data(), std::min(v.s.size(), cols));
+                        copyText(sink.blanks(cols), v.s.data(), std::min(v.s.size(), cols));
                         break;
                     }
                     writeA(sink.blanks(static_cast<std::size_t>(it.w)), it.w, v.s);

@@ -127,3 +127,15 @@ TEST(Write, WholeRecordsAsTheGeneralPathLaysThemOut) {
         ASSERT_EQ(whole, general) << layout;
     }
 }
+
+TEST(Write, TextWithoutCharactersIsBlanks) {
+    // An empty view may hold no pointer at all (a diversion without a reach has no reach
+    // name): every text path writes blanks for it.
+    const std::string_view none{};
+    EXPECT_EQ(records::format(records::Layout("A5, 3A4, I2"), none, none, 7), std::string(17, ' ') + " 7\n");
+    EXPECT_EQ(records::format(records::Layout("I2, A3"), 7, none), " 7   \n");
+    std::vector<records::Value> values{records::Value(none), records::Value(none)};
+    std::string out;
+    records::write(out, records::Layout("2A3, A2"), values);
+    EXPECT_EQ(out, std::string(8, ' ') + "\n");
+}
