@@ -8,6 +8,9 @@
 
 #include "Season.h"
 #include "formats/flow/Results.h"
+#include "network/Profile.h"
+#include "network/State.h"
+#include <memory>
 
 namespace view {
 
@@ -34,6 +37,8 @@ std::string escape(const std::string& s) {
     }
     return out;
 }
+
+std::string pageHead(const std::string& title);
 
 std::string num(double v) {
     char buf[32];
@@ -65,8 +70,22 @@ double niceStep(double span, int want) {
 const char* const monthName[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
+// "Flow (cfs)" -> "cfs".
+std::string shortUnit(const std::string& unit) {
+    auto a = unit.find('('), b = unit.find(')');
+    return a == std::string::npos || b == std::string::npos ? unit : unit.substr(a + 1, b - a - 1);
+}
+
+// A level drawn across a chart, dashed, with its name (a reservoir's storage rights' total).
+struct Level {
+    std::string name;
+    double value = 0;
+    std::size_t series = 0;  // the colour of this series
+};
+
 std::string lineChart(const std::string& id, const std::string& title, const std::string& unit,
-                      const std::vector<int>& days, const std::vector<Series>& series) {
+                      const std::vector<int>& days, const std::vector<Series>& series,
+                      const std::vector<Level>& levels = {}, bool hover = true) {
     const double W = 960, H = 360, left = 90, right = 20, top = 20, bottom = 60;
     const double pw = W - left - right, ph = H - top - bottom;
     double lo = 0, hi = 0;
@@ -78,6 +97,7 @@ std::string lineChart(const std::string& id, const std::string& title, const std
             hi = std::max(hi, v);
             any = true;
         }
+    for (const Level& l : levels) hi = std::max(hi, l.value);
     lo = std::min(lo, 0.0);
     if (hi <= lo) hi = lo + 1;
     double step = niceStep(hi - lo, 6);
@@ -120,6 +140,11 @@ std::string lineChart(const std::string& id, const std::string& title, const std
     }
     svg += "<text class=\"axis-label\" x=\"" + num(left + pw / 2) + "\" y=\"" + num(H - 12) +
            "\" font-size=\"13\">Date</text>\n</g>\n";
+    for (const Level& l : levels)
+        svg += "<line class=\"level\" x1=\"" + num(left) + "\" x2=\"" + num(left + pw) + "\" y1=\"" + num(yOf(l.value)) +
+               "\" y2=\"" + num(yOf(l.value)) + "\" stroke=\"" + palette[l.series % 10] +
+               "\" stroke-dasharray=\"6 4\"><title>" + escape(l.name) + ": " + tickLabel(std::round(l.value)) + " " +
+               escape(shortUnit(unit)) + "</title></line>\n";
     // The lines.
     for (std::size_t k = 0; k < series.size(); ++k) {
         std::string points;
@@ -128,6 +153,24 @@ std::string lineChart(const std::string& id, const std::string& title, const std
                std::string(palette[k % 10]) + "\" points=\"" + points + "\"><title>" + escape(series[k].name) +
                "</title></polyline>\n";
     }
+    // Values on hover: a band over each day names the day and every line's value on it.
+    svg += "<g class=\"hover\" fill=\"transparent\">\n";
+    const double band = n <= 1 ? pw : pw / (n - 1);
+    for (int i = 0; i < n && hover; ++i) {
+        std::string tip = isoDate(days[static_cast<std::size_t>(i)]);
+        bool any = false;
+        for (const Series& sr : series) {
+            auto v = sr.byDay.find(i);
+            if (v == sr.byDay.end()) continue;
+            tip += "&#10;" + escape(sr.name) + ": " + num(v->second) + " " + escape(shortUnit(unit));
+            any = true;
+        }
+        if (!any) continue;
+        const double x0 = std::max(left, xOf(i) - band / 2), x1 = std::min(left + pw, xOf(i) + band / 2);
+        svg += "<rect x=\"" + num(x0) + "\" y=\"" + num(top) + "\" width=\"" + num(x1 - x0) + "\" height=\"" + num(ph) +
+               "\"><title>" + tip + "</title></rect>\n";
+    }
+    svg += "</g>\n";
     svg += "</svg>\n";
     // The legend, as HTML below the chart so that long names wrap.
     std::string legend = "<ul class=\"legend\">";
@@ -136,6 +179,164 @@ std::string lineChart(const std::string& id, const std::string& title, const std
                   escape(series[k].name) + "</li>";
     legend += "</ul>\n";
     return "<section class=\"figure\">\n<h2>" + escape(title) + "</h2>\n" + svg + legend + "</section>\n";
+}
+
+// A priority date yyyymmdd as a year with its fraction, for an axis.
+double yearsOf(int date) {
+    static const int before[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    int m = std::clamp(date / 100 % 100, 1, 12);
+    return date / 10000 + (before[m - 1] + date % 100 - 1) / 365.0;
+}
+
+// The priority date in effect on a reach through the season, as steps: dates on both axes, the
+// days of no cut along the top edge, each step named on hover.
+std::string priorityChart(const std::string& id, const std::string& title, const std::vector<int>& days,
+                          const std::map<int, int>& byDay) {
+    const double W = 960, H = 300, left = 90, right = 20, top = 30, bottom = 50;
+    const double pw = W - left - right, ph = H - top - bottom;
+    double lo = 0, hi = 0;
+    bool any = false;
+    for (const auto& [k, d] : byDay)
+        if (d > 0) {
+            double y = yearsOf(d);
+            lo = any ? std::min(lo, y) : y;
+            hi = any ? std::max(hi, y) : y;
+            any = true;
+        }
+    if (!any) lo = 1900, hi = 1901;
+    if (hi - lo < 1) hi = lo + 1;
+    double step = std::max(1.0, niceStep(hi - lo, 5));
+    lo = std::floor(lo / step) * step;
+    hi = std::ceil(hi / step) * step;
+    if (hi <= lo) hi = lo + step;
+    int n = static_cast<int>(days.size());
+    std::map<int, int> index;
+    for (int i = 0; i < n; ++i) index[days[static_cast<std::size_t>(i)]] = i;
+    auto xOf = [&](double i) { return left + (n <= 1 ? pw / 2 : pw * i / (n - 1)); };
+    auto yOf = [&](int date) { return date <= 0 ? top - 12 : top + ph * (hi - yearsOf(date)) / (hi - lo); };
+    std::string svg = "<svg id=\"" + id + "\" class=\"chart priority-cut\" viewBox=\"0 0 " + num(W) + " " + num(H) +
+                      "\" role=\"img\" aria-labelledby=\"" + id + "-title\">\n<title id=\"" + id + "-title\">" +
+                      escape(title) + "</title>\n";
+    svg += "<rect x=\"" + num(left) + "\" y=\"" + num(top) + "\" width=\"" + num(pw) + "\" height=\"" + num(ph) +
+           "\" fill=\"#fafafa\" stroke=\"#999\"/>\n<g class=\"y-axis\" font-size=\"12\" text-anchor=\"end\">\n";
+    for (double v = lo; v <= hi + step / 2; v += step) {
+        double y = top + ph * (hi - v) / (hi - lo);
+        svg += "<line x1=\"" + num(left) + "\" x2=\"" + num(left + pw) + "\" y1=\"" + num(y) + "\" y2=\"" + num(y) +
+               "\" stroke=\"#ddd\"/><text x=\"" + num(left - 6) + "\" y=\"" + num(y + 4) + "\">" +
+               std::to_string(static_cast<int>(std::lround(v))) + "</text>\n";
+    }
+    svg += "<text x=\"" + num(left - 6) + "\" y=\"" + num(top - 8) + "\">no cut</text>\n";
+    svg += "<text class=\"axis-label\" transform=\"translate(18," + num(top + ph / 2) +
+           ") rotate(-90)\" text-anchor=\"middle\" font-size=\"13\">Priority date served</text>\n</g>\n";
+    svg += "<g class=\"x-axis\" font-size=\"12\" text-anchor=\"middle\">\n";
+    int ticks = 0;
+    for (int i = 0; i < n; ++i) {
+        std::string iso = isoDate(days[static_cast<std::size_t>(i)]);
+        if (iso.size() != 10 || (iso.substr(8) != "01" && !(i == 0 && n < 40))) continue;
+        int month = std::stoi(iso.substr(5, 2));
+        std::string label = iso.substr(8) != "01" ? iso.substr(5) : std::string(monthName[month - 1]);
+        if (iso.substr(8) == "01" && (month == 1 || ticks == 0)) label += " " + iso.substr(0, 4);
+        svg += "<line x1=\"" + num(xOf(i)) + "\" x2=\"" + num(xOf(i)) + "\" y1=\"" + num(top) + "\" y2=\"" +
+               num(top + ph + 5) + "\" stroke=\"#ddd\"/><text x=\"" + num(xOf(i)) + "\" y=\"" + num(top + ph + 20) +
+               "\">" + label + "</text>\n";
+        ++ticks;
+    }
+    svg += "<text class=\"axis-label\" x=\"" + num(left + pw / 2) + "\" y=\"" + num(H - 8) +
+           "\" font-size=\"13\">Date</text>\n</g>\n";
+    // The steps: one segment for each run of days with the same date, half a day either side.
+    std::vector<std::pair<int, int>> runs;  // first day index, date
+    std::vector<int> runEnd;
+    int prevIndex = -2;
+    for (const auto& [key, date] : byDay) {
+        int i = index.count(key) ? index[key] : -1;
+        if (i < 0) continue;
+        if (runs.empty() || runs.back().second != date || i != prevIndex + 1) {
+            runs.push_back({i, date});
+            runEnd.push_back(i);
+        }
+        runEnd.back() = i;
+        prevIndex = i;
+    }
+    std::string path;
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        double x0 = std::max(left, xOf(runs[k].first - 0.5)), x1 = std::min(left + pw, xOf(runEnd[k] + 0.5));
+        if (n <= 1) x0 = left, x1 = left + pw;
+        double y = yOf(runs[k].second);
+        bool joined = k > 0 && runEnd[k - 1] + 1 == runs[k].first;
+        path += (joined ? "L" : "M") + num(x0) + "," + num(y) + "H" + num(x1);
+        std::string from = isoDate(days[static_cast<std::size_t>(runs[k].first)]);
+        std::string to = isoDate(days[static_cast<std::size_t>(runEnd[k])]);
+        svg += "<line class=\"step\" x1=\"" + num(x0) + "\" x2=\"" + num(x1) + "\" y1=\"" + num(y) + "\" y2=\"" + num(y) +
+               "\" stroke=\"transparent\" stroke-width=\"10\"><title>" + from + (from == to ? "" : " to " + to) + ": " +
+               (runs[k].second > 0 ? "rights to " + isoPriority(runs[k].second) + " served" : "no cut") +
+               "</title></line>\n";
+    }
+    svg += "<path class=\"series\" fill=\"none\" stroke=\"#1f77b4\" stroke-width=\"2\" d=\"" + path + "\"/>\n</svg>\n";
+    return svg;
+}
+
+// Date keys as ranges: "2012-06-01 to 2012-06-20, 2012-07-01".
+std::string dayRanges(const std::vector<int>& keys) {
+    std::string out;
+    for (std::size_t i = 0; i < keys.size();) {
+        std::size_t j = i;
+        while (j + 1 < keys.size() && keys[j + 1] == keys[j] + 1) ++j;
+        out += (out.empty() ? "" : ", ") + isoDate(keys[i]) + (j > i ? " to " + isoDate(keys[j]) : "");
+        i = j + 1;
+    }
+    return out;
+}
+
+std::string cell(const std::string& text, const std::string& sortKey = "") {
+    return "<td" + (sortKey.empty() ? std::string() : " data-sort=\"" + escape(sortKey) + "\"") + ">" + escape(text) +
+           "</td>";
+}
+
+std::string countText(int n) { return std::to_string(n); }
+
+// A sortable table's script: a click on a heading sorts by that column (numbers as numbers);
+// without scripting the table reads in the order written.
+const char* const sortScript =
+    "<script>\n"
+    "document.querySelectorAll('table.sortable').forEach(function(t){\n"
+    " t.querySelectorAll('th').forEach(function(th,c){\n"
+    "  th.style.cursor='pointer';th.title='sort by this column';\n"
+    "  th.addEventListener('click',function(){\n"
+    "   var b=t.tBodies[0],rows=Array.prototype.slice.call(b.rows),up=th.dataset.dir!=='up';\n"
+    "   var key=function(r){var d=r.cells[c];var v=d.dataset.sort!==undefined?d.dataset.sort:d.textContent;"
+    "var x=parseFloat(v);return isNaN(x)||!/^[-0-9.]/.test(v)?v:x;};\n"
+    "   rows.sort(function(p,q){var a=key(p),z=key(q);var o=(typeof a==='number'&&typeof z==='number')?a-z:"
+    "String(a).localeCompare(String(z));return up?o:-o;});\n"
+    "   rows.forEach(function(r){b.appendChild(r);});th.dataset.dir=up?'up':'down';\n"
+    "  });\n });\n});\n</script>\n";
+
+std::string rightsTable(const Season& season) {
+    std::string t =
+        "<section class=\"figure\" id=\"rights\">\n<h2>Each right's season</h2>\n"
+        "<p>From the day's allocation of each right in the re-run of the accounting: the days it was in season, "
+        "the days it received its full amount (or all its canal still needed), part of it or nothing, the first and "
+        "last day it was short, and the season totals of its diversion. Click a heading to sort.</p>\n"
+        "<table class=\"sortable rights\">\n<thead><tr><th>Right</th><th>Priority</th><th>Amount (cfs)</th>"
+        "<th>Type</th><th>Diversion</th><th>Name</th><th>Reach</th><th>In season</th><th>Full</th><th>Part</th>"
+        "<th>Nothing</th><th>First short</th><th>Last short</th><th>Taken (AF)</th><th>Diverted to date (AF)</th>"
+        "<th>Storage used (AF)</th></tr></thead>\n<tbody>\n";
+    std::map<int, std::pair<double, double>> last;  // diversion -> diverted to date, storage used
+    for (const ResultRecord& r : season.records)
+        if (r.type == formats::flow::DiversionResult::type && r.value.size() >= 5) last[r.id] = {r.value[4], r.value[2]};
+    for (const RightSeason& x : season.rights) {
+        auto name = season.divName.find(x.divNumber);
+        auto d = last.find(x.divNumber);
+        t += "<tr>" + cell(std::to_string(x.right)) + cell(isoPriority(x.date), std::to_string(x.date)) +
+             cell(num(x.amount)) + cell(x.type == 0 ? "canal" : x.type < 0 ? "operational" : "storage " + std::to_string(x.type)) +
+             cell(std::to_string(x.divNumber)) + cell(name == season.divName.end() ? "" : name->second) +
+             cell(x.reach ? std::to_string(x.reach) : "") + cell(countText(x.daysInSeason)) + cell(countText(x.fullDays)) +
+             cell(countText(x.partDays)) + cell(countText(x.nothingDays)) +
+             cell(x.firstShort ? isoDate(x.firstShort) : "-", std::to_string(x.firstShort)) +
+             cell(x.lastShort ? isoDate(x.lastShort) : "-", std::to_string(x.lastShort)) + cell(num(x.takenAf)) +
+             cell(d == last.end() ? "" : num(d->second.first)) + cell(d == last.end() ? "" : num(d->second.second)) +
+             "</tr>\n";
+    }
+    return t + "</tbody>\n</table>\n</section>\n";
 }
 
 }  // namespace
@@ -150,6 +351,7 @@ std::string seasonPage(const Season& season, std::vector<int> reaches) {
     std::set<int> present;
     for (const ResultRecord& r : season.records)
         if (r.type == formats::flow::ReachResult::type) present.insert(reachOf(r.id));
+    const std::vector<int> cutReaches = reaches.empty() ? defaultReaches(season) : reaches;
     if (reaches.empty()) {
         int lowest = season.lowestReach ? season.lowestReach : (present.empty() ? 0 : *present.rbegin());
         if (lowest) reaches.push_back(lowest);
@@ -174,9 +376,48 @@ std::string seasonPage(const Season& season, std::vector<int> reaches) {
                           "Natural and actual flow at reach " + std::to_string(reach) + (name.empty() ? "" : " " + name),
                           "Flow (cfs)", season.days, {natural, actual});
     }
+    // The priority cut: the date served on each reach, and the days it changed.
+    body += "<section class=\"figure\" id=\"priority-cut\">\n<h2>The priority cut</h2>\n<p>The priority date of the "
+            "last right in priority on each reach, day by day" +
+            std::string(season.rerun ? "; \"no cut\" where the re-run found that the natural flow did not run out."
+                                     : " (as the results file has it: a reach whose flow never ran short carries the "
+                                       "most junior right's date; give the run folder with --run to tell).") +
+            "</p>\n";
+    std::vector<PriorityChange> changes;
+    for (int reach : cutReaches) {
+        std::string name = nameOf(season.reachName, reach, "");
+        std::string title = "Priority cut at reach " + std::to_string(reach) + (name.empty() ? "" : " " + name);
+        body += "<h3>" + escape(title) + "</h3>\n" +
+                priorityChart("cut-" + std::to_string(reach), title, season.days, priorityByDay(season, reach));
+        for (const PriorityChange& c : priorityChanges(season, reach)) changes.push_back(c);
+    }
+    std::sort(changes.begin(), changes.end(), [](const PriorityChange& a, const PriorityChange& b) {
+        return a.dateKey != b.dateKey ? a.dateKey < b.dateKey : a.reach < b.reach;
+    });
+    body += "<h3>Days on which the priority date changed</h3>\n<table class=\"changes\">\n<thead><tr><th>Date</th>"
+            "<th>Reach</th><th>From</th><th>To</th></tr></thead>\n<tbody>\n";
+    for (const PriorityChange& c : changes)
+        body += "<tr><td>" + isoDate(c.dateKey) + "</td><td>" + std::to_string(c.reach) + "</td><td>" +
+                isoPriority(c.from) + "</td><td>" + isoPriority(c.to) + "</td></tr>\n";
+    if (changes.empty()) body += "<tr><td colspan=\"4\">no change</td></tr>\n";
+    body += "</tbody>\n</table>\n</section>\n";
+    if (season.rerun) body += rightsTable(season);
+
     // Storage rights and the early-season fill, from the system records.
+    auto state = std::make_unique<network::State>();
+    const network::Profile& profile = network::currentProfile;
     std::vector<Series> rights(7);
-    for (int k = 0; k < 7; ++k) rights[static_cast<std::size_t>(k)].name = "storage right " + std::to_string(k + 1);
+    std::map<int, double> rightsOfReservoir;  // gauge number -> storage rights' total (AF)
+    std::map<int, std::size_t> colourOf;      // gauge number -> its series in the contents chart
+    for (int k = 0; k < 7; ++k) {
+        std::string& name = rights[static_cast<std::size_t>(k)].name;
+        name = "storage right " + std::to_string(k + 1);
+        if (k < profile.storageRights && profile.storageRight[k].reservoir >= 1) {
+            const int gauge = state->resStationNo(profile.storageRight[k].reservoir);
+            name += " (" + nameOf(season.reservoirName, gauge, "reservoir " + std::to_string(gauge)) + ")";
+            rightsOfReservoir[gauge] += profile.storageRight[k].amount;
+        }
+    }
     Series fill{"early-season fill", {}};
     for (const ResultRecord& r : season.records) {
         if (r.type != formats::flow::SystemResult::type) continue;
@@ -200,8 +441,17 @@ std::string seasonPage(const Season& season, std::vector<int> reaches) {
             s.byDay[dayIndex[r.dateKey]] = r.value[4];
         }
     std::vector<Series> reservoirs;
-    for (auto& [id, s] : contents) reservoirs.push_back(s);
-    body += lineChart("chart-" + std::to_string(++chart), "Reservoir contents", "Content (AF)", season.days, reservoirs);
+    std::vector<Level> levels;
+    for (auto& [id, s] : contents) {
+        auto total = rightsOfReservoir.find(id);
+        if (total != rightsOfReservoir.end() && total->second > 0)
+            levels.push_back({s.name + ": its storage rights", total->second, reservoirs.size()});
+        reservoirs.push_back(s);
+    }
+    body += lineChart("chart-" + std::to_string(++chart), "Reservoir contents", "Content (AF)", season.days, reservoirs,
+                      levels);
+    if (!levels.empty())
+        body += "<p class=\"note\">Dashed: the amount of each reservoir's storage rights.</p>\n";
     // The ten canals with the most storage used: their storage remaining.
     std::map<int, double> used;
     for (const ResultRecord& r : season.records)
@@ -223,18 +473,122 @@ std::string seasonPage(const Season& season, std::vector<int> reaches) {
                       "Storage remaining of the ten canals with the most storage used", "Storage remaining (AF)",
                       season.days, canals);
 
+    // Where each day came from, when several results files were joined.
+    std::string sources;
+    if (season.sources.size() > 1) {
+        sources = "<section id=\"sources\">\n<h2>The runs joined</h2>\n<table>\n<thead><tr><th>Run</th><th>File</th>"
+                  "<th>Days taken</th><th>Days given by a later file</th></tr></thead>\n<tbody>\n";
+        for (std::size_t k = 0; k < season.sources.size(); ++k) {
+            const Source& src = season.sources[k];
+            sources += "<tr><td>" + std::to_string(k + 1) + "</td><td>" + escape(src.file) + "</td><td>" +
+                       dayRanges(src.used) + "</td><td>" + (src.replaced.empty() ? "-" : dayRanges(src.replaced)) +
+                       "</td></tr>\n";
+        }
+        sources += "</tbody>\n</table>\n</section>\n";
+    }
+    std::string canalsLink = season.records.empty() ? "" : "<p><a href=\"canals.html\">Each canal's season</a></p>\n";
+
     std::string period = season.days.empty() ? "" : isoDate(season.days.front()) + " to " + isoDate(season.days.back());
+    return pageHead("Water District 17 - a season at a glance") + "<h1>ULMAR RIVER flow accounts: " +
+           escape(period) + "</h1>\n<p>" + std::to_string(season.days.size()) +
+           (season.sources.size() > 1 ? " days accounted in " + std::to_string(season.sources.size()) + " results files."
+                                      : std::string(" days accounted in the results file.")) +
+           "</p>\n" + canalsLink + sources + body + (season.rerun ? sortScript : "") + "</body>\n</html>\n";
+}
+
+namespace {
+
+std::string pageHead(const std::string& title) {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-           "<title>Water District 17 - a season at a glance</title>\n<style>\n"
+           "<title>" + escape(title) + "</title>\n<style>\n"
            "body{font-family:sans-serif;margin:24px;color:#222;max-width:1000px}\n"
            "h1{font-size:22px}h2{font-size:16px;margin:24px 0 4px}\n"
            ".chart{width:100%;height:auto;display:block}\n"
            ".legend{list-style:none;padding:0;margin:4px 0 0 90px;font-size:13px}\n"
            ".legend li{display:inline-block;margin-right:16px}\n"
+           "table{border-collapse:collapse;font-size:13px;margin:6px 0}th,td{border:1px solid #ccc;padding:2px 6px;"
+           "text-align:right}th{background:#eee}td:nth-child(6){text-align:left}\n"
+           "h3{font-size:14px;margin:14px 0 2px}.note{font-size:13px;color:#555}\n"
            ".swatch{display:inline-block;width:14px;height:4px;margin-right:6px;vertical-align:middle}\n"
-           "</style>\n</head>\n<body>\n<h1>ULMAR RIVER flow accounts: " +
-           escape(period) + "</h1>\n<p>" + std::to_string(season.days.size()) +
-           " days accounted in the results file.</p>\n" + body + "</body>\n</html>\n";
+           "</style>\n</head>\n<body>\n";
+}
+
+}  // namespace
+
+std::string canalsPage(const Season& season) {
+    std::map<int, std::map<int, const ResultRecord*>> byCanal;  // number -> date key -> D record
+    for (const ResultRecord& r : season.records)
+        if (r.type == formats::flow::DiversionResult::type && r.value.size() >= 5) byCanal[r.id][r.dateKey] = &r;
+    std::map<int, int> dayIndex;
+    for (std::size_t i = 0; i < season.days.size(); ++i) dayIndex[season.days[i]] = static_cast<int>(i);
+    std::string index = "<ul class=\"canals\">\n", body;
+    for (const auto& [number, days] : byCanal) {
+        auto n = season.divName.find(number);
+        const std::string name = (n == season.divName.end() || n->second.empty() ? "" : n->second + " ") + "(" +
+                                 std::to_string(number) + ")";
+        index += "<li><a href=\"#canal-" + std::to_string(number) + "\">" + escape(name) + "</a></li>\n";
+        Series diverted{"diverted to date", {}}, allowed{"its rights in priority to date", {}},
+            used{"storage used to date", {}}, remaining{"storage remaining", {}};
+        const auto entitled = season.divEntitled.find(number);
+        double sum = 0;
+        for (const auto& [key, r] : days) {
+            const int d = dayIndex[key];
+            diverted.byDay[d] = r->value[4];
+            used.byDay[d] = r->value[2];
+            remaining.byDay[d] = r->value[3];
+            if (entitled != season.divEntitled.end()) {
+                auto e = entitled->second.find(key);
+                sum += e == entitled->second.end() ? 0 : e->second;
+                allowed.byDay[d] = sum;
+            }
+        }
+        const ResultRecord& last = *days.rbegin()->second;
+        std::string summary = "<p>To " + isoDate(days.rbegin()->first) + ": diverted " + num(last.value[4]) + " AF";
+        if (entitled != season.divEntitled.end()) summary += " against " + num(sum) + " AF that its rights in priority allowed";
+        summary += "; storage used " + num(last.value[2]) + " AF, storage remaining " + num(last.value[3]) + " AF.</p>\n";
+        std::vector<Series> series{diverted};
+        if (entitled != season.divEntitled.end()) series.push_back(allowed);
+        series.push_back(used);
+        series.push_back(remaining);
+        std::string chart = lineChart("canal-chart-" + std::to_string(number), "Canal " + name, "Volume (AF)", season.days,
+                                      series, {}, false);
+        // The chart's section, headed by the canal, anchored by its number.
+        body += "<div id=\"canal-" + std::to_string(number) + "\">\n" + chart + summary + "</div>\n";
+    }
+    index += "</ul>\n";
+    return pageHead("Water District 17 - each canal's season") +
+           "<h1>Each canal's season</h1>\n<p><a href=\"season.html\">Back to the season</a>. Diverted to date" +
+           (season.rerun ? " against what the canal's rights in priority allowed (from the re-run of the accounting)"
+                         : "") +
+           ", and storage used against storage remaining.</p>\n" + index + body + "</body>\n</html>\n";
+}
+
+std::string rightsCsv(const Season& season) {
+    std::map<int, std::pair<std::string, std::string>> last;  // diversion -> diverted to date, storage used
+    for (const ResultRecord& r : season.records)
+        if (r.type == formats::flow::DiversionResult::type && r.text.size() >= 5) last[r.id] = {r.text[4], r.text[2]};
+    std::string out = "right,priority_date,amount_cfs,type,diversion,name,reach,days_in_season,full_days,part_days,"
+                      "nothing_days,first_short,last_short,taken_af,allowed_af,diverted_to_date_af,"
+                      "storage_used_to_date_af\n";
+    for (const RightSeason& x : season.rights) {
+        auto name = season.divName.find(x.divNumber);
+        std::string n = name == season.divName.end() ? "" : name->second;
+        if (n.find_first_of(",\"") != std::string::npos) {
+            std::string q = "\"";
+            for (char c : n) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+            n = q + "\"";
+        }
+        auto d = last.find(x.divNumber);
+        char amount[32];
+        std::snprintf(amount, sizeof amount, "%.2f", x.amount);
+        out += std::to_string(x.right) + "," + isoPriority(x.date) + "," + amount + "," + std::to_string(x.type) + "," +
+               std::to_string(x.divNumber) + "," + n + "," + std::to_string(x.reach) + "," +
+               std::to_string(x.daysInSeason) + "," + std::to_string(x.fullDays) + "," + std::to_string(x.partDays) + "," +
+               std::to_string(x.nothingDays) + "," + (x.firstShort ? isoDate(x.firstShort) : "") + "," +
+               (x.lastShort ? isoDate(x.lastShort) : "") + "," + num(x.takenAf) + "," + num(x.entitledAf) + "," +
+               (d == last.end() ? "," : d->second.first + "," + d->second.second) + "\n";
+    }
+    return out;
 }
 
 }  // namespace view

@@ -2,6 +2,8 @@
 #include "Season.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -58,17 +60,19 @@ std::string isoDate(int dateKey) {
     return buf;
 }
 
-Season readResults(const std::string& path) {
+namespace {
+
+// One results file's records, day by day.
+std::map<int, std::vector<ResultRecord>> readDays(const std::string& path) {
     // What the results reader finds wrong ends the reading with its message.
     struct Refuse : records::ProblemSink {
         void error(records::Problem problem) override { throw ViewError(problem.message); }
     } refuse;
-    Season season;
+    std::map<int, std::vector<ResultRecord>> days;
     platform::InputFile in = openInput(path);
     formats::flow::ResultsReader reader(path, refuse);
     formats::flow::ResultRecord r;
     std::string_view line;
-    std::set<int> seen;
     while (in.next(line)) {
         reader.read(line, in.lineNo(), r);
         ResultRecord rec;
@@ -84,13 +88,86 @@ Season readResults(const std::string& path) {
             rec.text.emplace_back(r.valueText(k));
             rec.value.push_back(r.value[static_cast<std::size_t>(k)]);
         }
-        if (seen.insert(rec.dateKey).second) season.days.push_back(rec.dateKey);
-        season.records.push_back(std::move(rec));
+        days[rec.dateKey].push_back(std::move(rec));
     }
     reader.finish();
+    return days;
+}
+
+}  // namespace
+
+Season readResults(const std::string& path) { return readResults(std::vector<std::string>{path}); }
+
+Season readResults(const std::vector<std::string>& paths) {
+    Season season;
+    std::map<int, std::vector<ResultRecord>> joined;
+    for (const std::string& path : paths) {
+        std::map<int, std::vector<ResultRecord>> days = readDays(path);
+        const int k = static_cast<int>(season.sources.size());
+        Source source{path, days.begin()->first, days.rbegin()->first, {}, {}};
+        for (auto& [key, recs] : days) {
+            auto was = season.dayFrom.find(key);
+            if (was != season.dayFrom.end()) season.sources[static_cast<std::size_t>(was->second)].replaced.push_back(key);
+            season.dayFrom[key] = k;
+            joined[key] = std::move(recs);
+        }
+        season.sources.push_back(std::move(source));
+    }
+    for (auto& [key, recs] : joined) {
+        season.days.push_back(key);
+        season.sources[static_cast<std::size_t>(season.dayFrom[key])].used.push_back(key);
+        for (ResultRecord& r : recs) season.records.push_back(std::move(r));
+    }
     auto state = std::make_unique<network::State>();
     for (int r = 1; r <= network::cap::gaugeNumbers; ++r) season.reachOfGauge[state->flowStationNo(r)] = r;
     return season;
+}
+
+std::string isoPriority(int date) {
+    if (date <= 0) return "no cut";
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", date / 10000, date / 100 % 100, date % 100);
+    return buf;
+}
+
+std::map<int, int> priorityByDay(const Season& season, int reach) {
+    std::map<int, int> out;
+    const auto rerun = season.reachDays.find(reach);
+    for (const ResultRecord& r : season.records) {
+        if (r.type != formats::flow::ReachResult::type || r.value.size() < 5) continue;
+        auto g = season.reachOfGauge.find(r.id);
+        if (g == season.reachOfGauge.end() || g->second != reach) continue;
+        int date = static_cast<int>(std::lround(r.value[4]));
+        if (rerun != season.reachDays.end()) {
+            auto d = rerun->second.find(r.dateKey);
+            if (d != rerun->second.end() && !d->second.cut) date = 0;
+        }
+        out[r.dateKey] = date;
+    }
+    return out;
+}
+
+std::vector<PriorityChange> priorityChanges(const Season& season, int reach) {
+    std::vector<PriorityChange> out;
+    bool first = true;
+    int last = 0;
+    for (const auto& [key, date] : priorityByDay(season, reach)) {
+        if (!first && date != last) out.push_back({key, reach, last, date});
+        last = date;
+        first = false;
+    }
+    return out;
+}
+
+std::vector<int> defaultReaches(const Season& season) {
+    std::set<int> present;
+    for (const ResultRecord& r : season.records)
+        if (r.type == formats::flow::ReachResult::type) {
+            auto g = season.reachOfGauge.find(r.id);
+            if (g != season.reachOfGauge.end()) present.insert(g->second);
+        }
+    if (season.lowestReach) present.insert(season.lowestReach);
+    return {present.begin(), present.end()};
 }
 
 void readControl(Season& season, const std::string& path) {
@@ -212,7 +289,7 @@ void writeCsv(const Season& season, const std::string& folder) {
     std::string res = "date,gauge,reservoir,evaporation_to_date_af,evaporation_cfs,accrual_cfs,"
                       "stored_total_af,content_af\n";
     std::string reach = "date,gauge,reach,name,natural_flow_cfs,actual_flow_cfs,stored_flow_cfs,"
-                        "reach_gain_cfs,last_right_priority\n";
+                        "reach_gain_cfs,last_right_priority,priority_date\n";
     std::string sys = "date,storage_right_1_af,storage_right_2_af,storage_right_3_af,storage_right_4_af,"
                       "storage_right_5_af,storage_right_6_af,storage_right_7_af,ytd_content_change_af,"
                       "ytd_ferncroft_stored_af,ytd_total_stored_af,ytd_unaccounted_stored_af,"
@@ -242,6 +319,10 @@ void writeCsv(const Season& season, const std::string& folder) {
             }
         }
         for (const std::string& t : r.text) line += "," + t;
+        if (r.type == ReachResult::type && r.value.size() >= 5) {
+            const int date = static_cast<int>(std::lround(r.value[4]));
+            line += "," + (date > 0 ? isoPriority(date) : std::string());
+        }
         line += "\n";
         (r.type == DiversionResult::type ? div : r.type == ReservoirResult::type ? res : reach) += line;
     }

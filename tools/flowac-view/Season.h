@@ -20,14 +20,59 @@ struct ResultRecord {
     std::vector<double> value;
 };
 
+// A results file joined into the season: the days it gave, and those of its days that a later
+// file gave instead.
+struct Source {
+    std::string file;
+    int firstDay = 0, lastDay = 0;  // date keys of its first and last day
+    std::vector<int> used;          // date keys of the days taken from it
+    std::vector<int> replaced;      // date keys of its days that a later file gave instead
+};
+
+// A right through the season, from its daily allocation in the re-run of the accounting.
+struct RightSeason {
+    int right = 0;  // index in the rights list
+    int date = 0;   // priority date, yyyymmdd
+    double amount = 0;
+    int divNumber = 0;
+    int type = 0;
+    int reach = 0;
+    int daysInSeason = 0, fullDays = 0, partDays = 0, nothingDays = 0;
+    int firstShort = 0, lastShort = 0;  // date keys (0: never short)
+    double takenAf = 0;                 // natural flow taken over the season
+    double entitledAf = 0;              // its amount on the days it was in priority and in season
+};
+
+// One accounted day of a reach in the re-run: whether its natural flow ran out, and the priority
+// date of the last right served when it did.
+struct ReachDay {
+    bool cut = false;
+    int date = 0;
+};
+
 struct Season {
-    std::vector<ResultRecord> records;  // in file order
-    std::vector<int> days;              // the date keys, in file order, each once
+    std::vector<ResultRecord> records;  // in date order; within a day, in file order
+    std::vector<int> days;              // the date keys, in date order, each once
+    std::vector<Source> sources;        // the results files, in the order given
+    std::map<int, int> dayFrom;         // date key -> index in sources
     std::map<int, std::string> divName;  // diversion number -> name
     std::map<int, std::string> reservoirName;  // reservoir gauge number -> name
     std::map<int, std::string> reachName;      // reach number -> name
     std::map<int, int> reachOfGauge;           // gauge number -> reach number
     int lowestReach = 0;  // the reach at the bottom of the network (0 when not known)
+    // From the re-run (--run): every right, and per reach and day whether its flow ran out.
+    bool rerun = false;
+    std::vector<RightSeason> rights;
+    std::map<int, std::map<int, ReachDay>> reachDays;  // reach -> date key -> day
+    // diversion number -> date key -> what its canal rights in priority allowed that day (AF)
+    std::map<int, std::map<int, double>> divEntitled;
+};
+
+// A day on which the priority date in effect on a reach changed (0: no cut).
+struct PriorityChange {
+    int dateKey = 0;
+    int reach = 0;
+    int from = 0, to = 0;
 };
 
 // A file that cannot be read as a results file, control file or diversion list: what and where.
@@ -39,10 +84,22 @@ public:
 // Reads a results file; a record that is cut short, has an unknown type or an unreadable field
 // is a ViewError naming the file and the line.
 Season readResults(const std::string& path);
+// Several results files of one season, in date order: where days overlap the later file's
+// records are taken.
+Season readResults(const std::vector<std::string>& paths);
 // Adds the reach and reservoir names (and the lowest reach) from a control file.
 void readControl(Season& season, const std::string& path);
 // Adds the diversion names from a diversion list.
 void readDiversionList(Season& season, const std::string& path);
+
+// The priority date in effect on a reach each day (the F record's, or 0 where the re-run found
+// that its natural flow never ran out), and the days on which it changed.
+std::map<int, int> priorityByDay(const Season& season, int reach);
+std::vector<PriorityChange> priorityChanges(const Season& season, int reach);
+// The reaches charted by default: those with a gauge and the lowest reach.
+std::vector<int> defaultReaches(const Season& season);
+// ISO date of a priority date yyyymmdd (0: "no cut").
+std::string isoPriority(int date);
 
 // ISO date of a date key (year x 1000 + day of year): 2025154 -> 2025-06-03.
 std::string isoDate(int dateKey);
@@ -51,5 +108,8 @@ std::string isoDate(int dateKey);
 void writeCsv(const Season& season, const std::string& folder);
 // The self-contained page of the season's charts, for the reaches given (0: the defaults).
 std::string seasonPage(const Season& season, std::vector<int> reaches);
+// rights.csv of the re-run, and the page of each canal's season.
+std::string rightsCsv(const Season& season);
+std::string canalsPage(const Season& season);
 
 }  // namespace view

@@ -68,7 +68,7 @@ TEST(View, CsvRowsCarryTheRecordsAsWrittenWithIsoDatesAndNames) {
     EXPECT_NE(div.find("2012-06-01,13190100,ALDER CANAL,10.0,4.0,27.9,192.1,19.8\n"), std::string::npos) << div;
     EXPECT_NE(div.find("2012-06-02,13195000,BIRCH DITCH,12.0,3.0,49.9,390.1,47.6\n"), std::string::npos) << div;
     std::string reaches = read(out + "/reaches.csv");
-    EXPECT_NE(reaches.find("2012-06-01,13210050,10,,205.0,274.4,53.1,10.0,18650315\n"), std::string::npos) << reaches;
+    EXPECT_NE(reaches.find("2012-06-01,13210050,10,,205.0,274.4,53.1,10.0,18650315,1865-03-15\n"), std::string::npos) << reaches;
     std::string sys = read(out + "/system.csv");
     EXPECT_NE(sys.find("2012-06-02,201.9,2.5,3.5,4.5,5.5,6.5,7.5,62.0,119.8,118.3,212.4,14.0\n"), std::string::npos)
         << sys;
@@ -83,7 +83,7 @@ TEST(View, PageHasEveryChartWithLabelledAxesAndNothingFromOutside) {
                               "Reservoir contents", "Storage remaining of the ten canals"})
         EXPECT_NE(page.find(title), std::string::npos) << title;
     std::size_t charts = 0;
-    for (std::size_t at = 0; (at = page.find("<svg", at)) != std::string::npos; ++at) ++charts;
+    for (std::size_t at = 0; (at = page.find("class=\"chart\"", at)) != std::string::npos; ++at) ++charts;
     EXPECT_EQ(charts, 4u);  // reach 10 is both the lowest reach known and reach 10
     for (const char* label : {"Flow (cfs)", "Volume (AF)", "Content (AF)", "Storage remaining (AF)", ">Date<", ">Jun 2012<"})
         EXPECT_NE(page.find(label), std::string::npos) << label;

@@ -1,40 +1,64 @@
-// flowac-view: a season at a glance from a results file. Writes CSV files of the diversion,
-// reservoir, reach and system records and one self-contained page of charts into a new folder.
-#include <cerrno>
+// flowac-view: a season at a glance from its results files. Writes CSV files of the diversion,
+// reservoir, reach and system records, the season's page and each canal's page into a new
+// folder; with the run's working folder, the re-run's view of each right too.
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
-#include <sys/stat.h>
+#include <system_error>
 #include <vector>
 
+#include "Rerun.h"
 #include "Season.h"
 #include "platform/Files.h"
 
 namespace {
 
 const char* const usage =
-    "usage: flowac-view [--control FLOWAC.IND] [--diversions FLOWAC.DPL] [--reach N]... RESULTS FOLDER\n"
+    "usage: flowac-view [--control FLOWAC.IND] [--diversions FLOWAC.DPL] [--run DIR [--answers FILE]]\n"
+    "                   [--reach N]... RESULTS... FOLDER\n"
     "\n"
-    "Reads the results file RESULTS (a FLOWAC.NAL) and writes into FOLDER, which must not exist:\n"
+    "Reads the results files RESULTS (FLOWAC.NAL of the runs of one season, in date order; where\n"
+    "days overlap, the later file's are taken) and writes into FOLDER, which must not exist:\n"
     "  diversions.csv, reservoirs.csv, reaches.csv, system.csv  the records, one row each, ISO dates\n"
-    "  season.html                                              the season's charts, one page\n"
+    "  season.html   the season's charts, the priority cut of each reach and its changes\n"
+    "  canals.html   each canal's season: diverted to date, storage used and remaining\n"
+    "  rights.csv    with --run: each right's days of full, part and no supply, first and last\n"
+    "                short day, and its diversion's season totals (also a table on the page)\n"
     "\n"
     "  --control FILE     the run's control file: reach and reservoir names, the lowest reach\n"
     "  --diversions FILE  the run's diversion list: diversion names\n"
-    "  --reach N          chart the natural and actual flow of reach N (repeatable; default: the\n"
-    "                     lowest reach and reach 10)\n"
-    "  --help, --version\n";
+    "  --run DIR          the run's working folder: its accounting re-run in memory (nothing is\n"
+    "                     written there); names from its control file and diversion list\n"
+    "  --answers FILE     the start-up answers of that run, one a line (default: DIR/answers\n"
+    "                     when there is one, else N)\n"
+    "  --reach N          chart reach N (repeatable; default: the flow of the lowest reach and\n"
+    "                     reach 10, the priority cut of every gauged reach and the lowest)\n"
+    "  --help, --version\n"
+    "Exit status: 0 written, 1 an input could not be read or the folder made, 2 usage.\n";
 
 int fail(const std::string& what) {
-    std::fprintf(stderr, "flowac-view: %s\n", what.c_str());
+    std::fprintf(stderr, "flowac-view: error: %s\n", what.c_str());
     return 1;
+}
+
+int usageError(const std::string& what) {
+    std::fprintf(stderr, "flowac-view: error: %s (see --help)\n", what.c_str());
+    return 2;
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::unique_ptr<platform::OutputFile> f = platform::OutputFile::create(path);
+    f->write(text);
+    f->flush();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::string control, diversions;
+    std::string control, diversions, run, answersFile;
     std::vector<int> reaches;
     std::vector<std::string> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -48,42 +72,63 @@ int main(int argc, char** argv) {
             std::fputs(usage, stdout);
             return 0;
         } else if (a == "--version") {
-            std::puts("flowac-view 1.0");
+            std::puts("flowac-view 1.1");
             return 0;
         } else if (a == "--control") {
-            if (!value(control)) return fail("--control needs a file");
+            if (!value(control)) return usageError("--control needs a file");
         } else if (a == "--diversions") {
-            if (!value(diversions)) return fail("--diversions needs a file");
+            if (!value(diversions)) return usageError("--diversions needs a file");
+        } else if (a == "--run") {
+            if (!value(run)) return usageError("--run needs the run's folder");
+        } else if (a == "--answers") {
+            if (!value(answersFile)) return usageError("--answers needs a file");
         } else if (a == "--reach") {
             std::string n;
-            if (!value(n)) return fail("--reach needs a reach number");
+            if (!value(n)) return usageError("--reach needs a reach number");
             char* end = nullptr;
             long r = std::strtol(n.c_str(), &end, 10);
-            if (n.empty() || *end || r < 1 || r > 30) return fail("--reach " + n + ": not a reach number 1 to 30");
+            if (n.empty() || *end || r < 1 || r > 30) return usageError("--reach " + n + ": not a reach number 1 to 30");
             reaches.push_back(static_cast<int>(r));
         } else if (a.size() > 1 && a[0] == '-') {
-            return fail("unknown option " + a + " (see --help)");
+            return usageError("unknown option " + a);
         } else {
             positional.push_back(a);
         }
     }
-    if (positional.size() != 2) {
+    if (positional.size() < 2) {
         std::fputs(usage, stderr);
-        return 1;
+        return 2;
     }
-    const std::string& results = positional[0];
-    const std::string& folder = positional[1];
+    if (!answersFile.empty() && run.empty()) return usageError("--answers goes with --run");
+    const std::string folder = positional.back();
+    positional.pop_back();
+    if (!run.empty()) {
+        if (control.empty()) control = run + "/FLOWAC.IND";
+        if (diversions.empty()) diversions = run + "/FLOWAC.DPL";
+    }
     try {
-        view::Season season = view::readResults(results);
+        view::Season season = view::readResults(positional);
         if (!control.empty()) view::readControl(season, control);
         if (!diversions.empty()) view::readDiversionList(season, diversions);
-        if (::mkdir(folder.c_str(), 0755) != 0) {
-            if (errno == EEXIST) return fail(folder + ": exists already; name a new folder");
-            return fail(folder + ": cannot be created: " + std::strerror(errno));
+        if (!run.empty()) {
+            std::string answers;
+            if (!answersFile.empty()) {
+                platform::InputFile f = platform::InputFile::open(answersFile);
+                std::string_view line;
+                while (f.next(line)) answers += std::string(line) + "\n";
+            } else {
+                answers = view::answersOf(run);
+            }
+            view::rerun(season, run, answers);
         }
+        std::error_code ec;
+        if (std::filesystem::exists(folder, ec)) return fail(folder + ": exists already; name a new folder");
+        if (!std::filesystem::create_directory(folder, ec))
+            return fail(folder + ": cannot be created: " + ec.message());
         view::writeCsv(season, folder);
-        std::unique_ptr<platform::OutputFile> page = platform::OutputFile::create(folder + "/season.html");
-        page->write(view::seasonPage(season, reaches));
+        writeFile(folder + "/season.html", view::seasonPage(season, reaches));
+        writeFile(folder + "/canals.html", view::canalsPage(season));
+        if (season.rerun) writeFile(folder + "/rights.csv", view::rightsCsv(season));
     } catch (const view::ViewError& e) {
         return fail(e.what());
     } catch (const platform::FileError& e) {

@@ -1,0 +1,21 @@
+// The accounting of a run re-run in memory from its working folder's inputs, to tell what the
+// results file cannot: which rights were cut, on which days, and where the natural flow of a
+// reach never ran out. Nothing is written.
+#pragma once
+
+#include <string>
+
+#include "Season.h"
+
+namespace view {
+
+// Re-runs the run in folder `dir` (the answers to the start-up questions as the operator typed
+// them, one a line) and adds each right's season and each reach's days to `season`. A run that
+// stops is a ViewError with the stop's message.
+void rerun(Season& season, const std::string& dir, const std::string& answers);
+
+// The answers of a run folder: its file "answers" when there is one, else "N" (the totals
+// carried over from the run before).
+std::string answersOf(const std::string& dir);
+
+}  // namespace view
