@@ -1,0 +1,71 @@
+// flowac-diff A B: what differs between two results files or two run folders.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Diff.h"
+
+namespace {
+
+const char* const usage =
+    "usage: flowac-diff [--tolerance X] [--csv] A B\n"
+    "\n"
+    "Compares two results files (FLOWAC.NAL), or two run folders: their results files and their\n"
+    "report streams (FLOWAC.RPT, FLOWAC.Rnn) line by line, apart from the run date of the page\n"
+    "headings. For each diversion, reservoir, reach and system value that differs: the first day\n"
+    "it differs, the largest difference (cfs or AF; a priority date in days) and its day, and the\n"
+    "number of days it differs, the largest difference first.\n"
+    "\n"
+    "  --tolerance X  differences up to X count as none (default 0.05; priority dates exactly)\n"
+    "  --csv          a table with a header row instead of the lines\n"
+    "  --help, --version\n"
+    "Exit status: 0 the runs agree, 1 they differ, 2 usage or a file that cannot be read.\n";
+
+int usageError(const std::string& what) {
+    std::fprintf(stderr, "flowac-diff: error: %s (see --help)\n", what.c_str());
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc), files;
+    diff::Options options;
+    bool csv = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(usage, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::puts("flowac-diff 1.0");
+            return 0;
+        } else if (a == "--csv") {
+            csv = true;
+        } else if (a == "--tolerance") {
+            if (i + 1 >= args.size()) return usageError("--tolerance needs a number");
+            const std::string& t = args[++i];
+            char* end = nullptr;
+            options.tolerance = std::strtod(t.c_str(), &end);
+            if (t.empty() || *end || !(options.tolerance >= 0)) return usageError("--tolerance " + t + ": not a number 0 or above");
+        } else if (a.size() > 1 && a[0] == '-') {
+            return usageError("unknown option " + a);
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (files.size() != 2) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    try {
+        const diff::Comparison c = diff::compare(files[0], files[1], options);
+        const std::string out = csv ? diff::csvReport(c) : diff::textReport(c);
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        return c.same() ? 0 : 1;
+    } catch (const diff::DiffError& e) {
+        std::fprintf(stderr, "flowac-diff: error: %s\n", e.what());
+        return 2;
+    }
+}
