@@ -160,14 +160,15 @@ void rerun(Season& season, const std::string& dir, const std::string& answers) {
                 // A credit right's amount is the day's return credit, not its decree.
                 double demand = credit[k] ? taken[k] + s.availableCfs(i) : r.amount;
                 if (r.type == 0) demand = std::min(demand, static_cast<double>(told[k] ? first[k] : unsupplied[static_cast<std::size_t>(dv)]));
-                bool full = taken[k] >= demand - tolerance;
+                const bool served = taken[k] >= demand - tolerance;
                 // A limit of the right's own (its volume reached, its storage right filled) is no cut.
                 const int slot = s.rightVolumeSlot(i);
-                if (r.type == 0 && slot >= 1 && s.volumeUsed(slot) >= s.rightVolumeLimit(i) - 0.1f) full = true;
-                if (r.type > 0 && r.type <= s.control.storageRightCount &&
-                    s.storageRightStored(r.type) >= s.storageRightAmount(r.type) - 0.1)
-                    full = true;
-                double allowed = full ? demand : taken[k];
+                const bool ownLimit =
+                    (r.type == 0 && slot >= 1 && s.volumeUsed(slot) >= s.rightVolumeLimit(i) - 0.1f) ||
+                    (r.type > 0 && r.type <= s.control.storageRightCount &&
+                     s.storageRightStored(r.type) >= s.storageRightAmount(r.type) - 0.1);
+                const bool full = served || ownLimit;
+                const double allowed = served ? demand : taken[k];
                 if (full) {
                     ++r.fullDays;
                 } else {

@@ -40,7 +40,8 @@ struct RightSeason {
     int daysInSeason = 0, fullDays = 0, partDays = 0, nothingDays = 0;
     int firstShort = 0, lastShort = 0;  // date keys (0: never short)
     double takenAf = 0;                 // natural flow taken over the season
-    double entitledAf = 0;              // its amount on the days it was in priority and in season
+    double entitledAf = 0;              // what priority allowed it: its demand on the days it was
+                                        // served, its take on the days it was short
 };
 
 // One accounted day of a reach in the re-run: whether its natural flow ran out, and the priority

@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "Rerun.h"
 #include "Season.h"
 
 namespace {
@@ -125,4 +126,143 @@ TEST(View, CommandLineRefusesAnExistingFolder) {
     EXPECT_NE(read(dir + "/view/season.html").find("</html>"), std::string::npos);
     EXPECT_EQ(std::system((std::string(VIEW_EXE) + " --help >/dev/null").c_str()), 0);
     EXPECT_NE(std::system((std::string(VIEW_EXE) + " --bogus 2>/dev/null").c_str()), 0);
+}
+
+namespace {
+
+// A day of reach records only (reach 1 and reach 10), with reach 10's priority date.
+std::string reachDay(int key, int priority10, double natural10 = 205.0) {
+    char v[16], p[16];
+    std::snprintf(v, sizeof v, "%10.1f", natural10);
+    std::snprintf(p, sizeof p, "%10d", priority10);
+    const std::string k = std::to_string(key);
+    return "13190100D" + k + "      10.0       4.0      27.9     192.1      19.8\n" +
+           "13185000F" + k + "     115.0     114.0     101.0     114.0  19100704\n" +
+           "13210050F" + k + v + "     274.4      53.1      10.0" + p + "\n" +
+           "99999901M" + k + "     199.9       2.5       3.5       4.5       5.5\n" +
+           "99999902M" + k + "       6.5       7.5\n" +
+           "99999903M" + k + "      61.0     118.8     117.3     211.4      14.0\n";
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(View, PriorityCutStepsAndTheDaysItChanged) {
+    std::string dir = tempDir();
+    view::Season season = view::readResults(write(
+        dir, "FLOWAC.NAL",
+        reachDay(2012153, 18650315) + reachDay(2012154, 18650315) + reachDay(2012155, 18900101) +
+            reachDay(2012156, 18650315)));
+    const std::vector<view::PriorityChange> changes = view::priorityChanges(season, 10);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].dateKey, 2012155);
+    EXPECT_EQ(changes[0].from, 18650315);
+    EXPECT_EQ(changes[0].to, 18900101);
+    EXPECT_EQ(changes[1].dateKey, 2012156);
+    EXPECT_EQ(changes[1].to, 18650315);
+    EXPECT_TRUE(view::priorityChanges(season, 1).empty());
+    EXPECT_EQ(view::defaultReaches(season), (std::vector<int>{1, 10}));
+
+    const std::string page = view::seasonPage(season, {});
+    EXPECT_EQ(count(page, "class=\"chart priority-cut\""), 2u);
+    EXPECT_EQ(count(page, "<tr><td>2012-06"), 2u);  // the changes table: nothing on reach 1
+    EXPECT_NE(page.find("<tr><td>2012-06-03</td><td>10</td><td>1865-03-15</td><td>1890-01-01</td></tr>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<tr><td>2012-06-04</td><td>10</td><td>1890-01-01</td><td>1865-03-15</td></tr>"),
+              std::string::npos);
+    // The steps on hover: the first two days as one step, then one day each.
+    EXPECT_NE(page.find("<title>2012-06-01 to 2012-06-02: rights to 1865-03-15 served</title>"), std::string::npos);
+    EXPECT_NE(page.find("<title>2012-06-03: rights to 1890-01-01 served</title>"), std::string::npos);
+    // Values on hover in the line charts: a day's band names its values.
+    EXPECT_NE(page.find("<title>2012-06-01&#10;natural flow: 205.0 cfs&#10;actual flow: 274.4 cfs</title>"),
+              std::string::npos);
+    for (const char* outside : {"http:", "https:", "<script", "src=", "@import", "url("})
+        EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+}
+
+TEST(View, TwoRunsJoinedTheLaterFileGivesTheDaysTheyShare) {
+    std::string dir = tempDir();
+    const std::string run1 = write(dir, "run1.nal", reachDay(2012153, 18650315) + reachDay(2012154, 18650315) +
+                                                        reachDay(2012155, 18650315, 100.0));
+    const std::string run2 = write(dir, "run2.nal", reachDay(2012155, 18900101, 300.0) + reachDay(2012156, 18900101));
+    view::Season season = view::readResults(std::vector<std::string>{run1, run2});
+    EXPECT_EQ(season.days, (std::vector<int>{2012153, 2012154, 2012155, 2012156}));
+    ASSERT_EQ(season.sources.size(), 2u);
+    EXPECT_EQ(season.sources[0].used, (std::vector<int>{2012153, 2012154}));
+    EXPECT_EQ(season.sources[0].replaced, (std::vector<int>{2012155}));
+    EXPECT_EQ(season.sources[1].used, (std::vector<int>{2012155, 2012156}));
+    EXPECT_TRUE(season.sources[1].replaced.empty());
+    EXPECT_EQ(season.dayFrom.at(2012155), 1);
+    int reach10on155 = 0;
+    for (const view::ResultRecord& r : season.records)
+        if (r.dateKey == 2012155 && r.id == 13210050) {
+            ++reach10on155;
+            EXPECT_EQ(r.text[0], "300.0");  // run 2's record
+        }
+    EXPECT_EQ(reach10on155, 1);
+    const std::string page = view::seasonPage(season, {});
+    EXPECT_NE(page.find("4 days accounted in 2 results files."), std::string::npos);
+    EXPECT_NE(page.find("<td>1</td><td>" + run1 + "</td><td>2012-06-01 to 2012-06-02</td><td>2012-06-03</td>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<td>2</td><td>" + run2 + "</td><td>2012-06-03 to 2012-06-04</td><td>-</td>"),
+              std::string::npos);
+}
+
+// The case of the storage note: ALDER CANAL (reach 1) diverts 23 to 28 cfs on the six accounted
+// days, under a right of 1865 (12 cfs) and one of 1900 (20 cfs); CEDAR CANAL (reach 2) under one
+// of 1870 (6 cfs) and one of 1905 (15 cfs). The natural flow runs out at the 1900 right on
+// reaches 1 and 2: the 1865 and 1870 rights get all they ask, the 1900 right part of it, the
+// 1905 right nothing.
+TEST(View, ReRunCountsTheDaysEachRightWasShort) {
+    const std::string dir = std::string(CASES_DIR) + "/flowacpc-storage-note";
+    view::Season season;
+    view::readDiversionList(season, dir + "/FLOWAC.DPL");
+    view::rerun(season, dir, view::answersOf(dir));
+    ASSERT_TRUE(season.rerun);
+    ASSERT_EQ(season.rights.size(), 7u);
+    struct Expected {
+        int right, date, inSeason, full, part, nothing, firstShort, lastShort;
+    } expected[] = {
+        {1, 18650315, 6, 6, 0, 0, 0, 0},
+        {2, 18700401, 6, 6, 0, 0, 0, 0},
+        {6, 19000101, 6, 0, 6, 0, 2011194, 2011199},
+        {7, 19050601, 6, 0, 0, 6, 2011194, 2011199},
+    };
+    for (const Expected& e : expected) {
+        const view::RightSeason& r = season.rights[static_cast<std::size_t>(e.right - 1)];
+        EXPECT_EQ(r.right, e.right);
+        EXPECT_EQ(r.date, e.date);
+        EXPECT_EQ(r.daysInSeason, e.inSeason) << e.right;
+        EXPECT_EQ(r.fullDays, e.full) << e.right;
+        EXPECT_EQ(r.partDays, e.part) << e.right;
+        EXPECT_EQ(r.nothingDays, e.nothing) << e.right;
+        EXPECT_EQ(r.firstShort, e.firstShort) << e.right;
+        EXPECT_EQ(r.lastShort, e.lastShort) << e.right;
+    }
+    EXPECT_NEAR(season.rights[0].takenAf, 12 * 6 * 1.9835, 0.05);  // the 1865 right's 12 cfs each day
+    // The 1900 right: what ALDER CANAL's D records show supplied by natural flow beyond the 1865
+    // right's 12 cfs (23.0 - 5.1 - 12 = 5.9 on the first day, 2 cfs more each day after).
+    // (the records round each day to 0.05 cfs)
+    EXPECT_NEAR(season.rights[5].takenAf, (5.9 + 7.9 + 9.9 + 11.9 + 13.9 + 15.9) * 1.9835, 6 * 0.05 * 1.9835);
+    EXPECT_DOUBLE_EQ(season.rights[6].takenAf, 0);
+    // The storage right of a full storage right 6 takes nothing, and is not cut for it.
+    EXPECT_EQ(season.rights[4].fullDays, 6);
+    EXPECT_DOUBLE_EQ(season.rights[4].entitledAf, 0);
+    ASSERT_EQ(season.reachDays[1].size(), 6u);
+    EXPECT_TRUE(season.reachDays[1].at(2011194).cut);
+    EXPECT_EQ(season.reachDays[1].at(2011194).date, 19000101);
+    const std::string csv = view::rightsCsv(season);
+    EXPECT_NE(csv.find("\n6,1900-01-01,20.00,0,13190100,ALDER CANAL,1,6,0,6,0,2011-07-13,2011-07-18,"),
+              std::string::npos)
+        << csv;
+    EXPECT_NE(csv.find("\n7,1905-06-01,15.00,0,13195000,CEDAR CANAL,2,6,0,0,6,2011-07-13,2011-07-18,0.0,0.0,"),
+              std::string::npos)
+        << csv;
+    // A run folder that cannot be re-run says so.
+    EXPECT_THROW(view::rerun(season, CASES_DIR "/no-such-run", "N\n"), view::ViewError);
 }
