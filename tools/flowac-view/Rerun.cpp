@@ -48,14 +48,16 @@ private:
 constexpr double afPerCfsDay = 1.9835;
 constexpr float tolerance = 0.05f;
 
-// Console input from text, output to nowhere.
+// Console input from text, output to a scratch file that no one reads (temporary files, on
+// every system the tools are built for).
 struct Answers {
-    std::string text;
     std::FILE* in = nullptr;
     std::FILE* out = nullptr;
-    explicit Answers(std::string t) : text(std::move(t)) {
-        in = text.empty() ? std::fopen("/dev/null", "r") : fmemopen(text.data(), text.size(), "r");
-        out = std::fopen("/dev/null", "w");
+    explicit Answers(const std::string& text) : in(std::tmpfile()), out(std::tmpfile()) {
+        if (in) {
+            std::fwrite(text.data(), 1, text.size(), in);
+            std::rewind(in);
+        }
     }
     ~Answers() {
         if (in) std::fclose(in);
