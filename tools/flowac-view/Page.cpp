@@ -46,6 +46,13 @@ std::string num(double v) {
     return buf;
 }
 
+// A coordinate of a chart: one decimal, none when it is 0.
+std::string coord(double v) {
+    std::string t = num(v);
+    if (t.size() > 2 && t.compare(t.size() - 2, 2, ".0") == 0) t.resize(t.size() - 2);
+    return t == "-0" ? "0" : t;
+}
+
 // A tick value as a label: whole numbers with thousands separated, else one decimal.
 std::string tickLabel(double v) {
     if (std::fabs(v - std::round(v)) > 1e-9) return num(v);
@@ -148,7 +155,14 @@ std::string lineChart(const std::string& id, const std::string& title, const std
     // The lines.
     for (std::size_t k = 0; k < series.size(); ++k) {
         std::string points;
-        for (const auto& [d, v] : series[k].byDay) points += num(xOf(d)) + "," + num(yOf(v)) + " ";
+        // The points of a level stretch are the same line without its inner points.
+        const std::vector<std::pair<int, double>> p(series[k].byDay.begin(), series[k].byDay.end());
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const bool inner = i > 0 && i + 1 < p.size() && p[i - 1].first + 1 == p[i].first &&
+                               p[i + 1].first == p[i].first + 1 && coord(yOf(p[i - 1].second)) == coord(yOf(p[i].second)) &&
+                               coord(yOf(p[i + 1].second)) == coord(yOf(p[i].second));
+            if (!inner) points += coord(xOf(p[i].first)) + "," + coord(yOf(p[i].second)) + " ";
+        }
         svg += "<polyline class=\"series\" fill=\"none\" stroke-width=\"2\" stroke=\"" +
                std::string(palette[k % 10]) + "\" points=\"" + points + "\"><title>" + escape(series[k].name) +
                "</title></polyline>\n";
@@ -167,8 +181,8 @@ std::string lineChart(const std::string& id, const std::string& title, const std
         }
         if (!any) continue;
         const double x0 = std::max(left, xOf(i) - band / 2), x1 = std::min(left + pw, xOf(i) + band / 2);
-        svg += "<rect x=\"" + num(x0) + "\" y=\"" + num(top) + "\" width=\"" + num(x1 - x0) + "\" height=\"" + num(ph) +
-               "\"><title>" + tip + "</title></rect>\n";
+        svg += "<rect x=\"" + coord(x0) + "\" y=\"" + coord(top) + "\" width=\"" + coord(x1 - x0) + "\" height=\"" +
+               coord(ph) + "\"><title>" + tip + "</title></rect>\n";
     }
     svg += "</g>\n";
     svg += "</svg>\n";
