@@ -520,9 +520,10 @@ std::string pageHead(const std::string& title) {
            ".chart{width:100%;height:auto;display:block}\n"
            ".legend{list-style:none;padding:0;margin:4px 0 0 90px;font-size:13px}\n"
            ".legend li{display:inline-block;margin-right:16px}\n"
-           "table{border-collapse:collapse;font-size:13px;margin:6px 0}th,td{border:1px solid #ccc;padding:2px 6px;"
-           "text-align:right}th{background:#eee}td:nth-child(6){text-align:left}\n"
+           "table{border-collapse:collapse;font-size:12px;margin:6px 0}.figure{overflow-x:auto}th,td{border:1px solid #ccc;padding:2px 6px;"
+           "text-align:right;white-space:nowrap}th{background:#eee;white-space:normal}td:nth-child(6){text-align:left}\n"
            "h3{font-size:14px;margin:14px 0 2px}.note{font-size:13px;color:#555}\n"
+           ".canals{columns:4;font-size:13px}\n"
            ".swatch{display:inline-block;width:14px;height:4px;margin-right:6px;vertical-align:middle}\n"
            "</style>\n</head>\n<body>\n";
 }

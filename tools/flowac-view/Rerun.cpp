@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <random>
 #include <memory>
 #include <vector>
 
@@ -48,12 +50,26 @@ private:
 constexpr double afPerCfsDay = 1.9835;
 constexpr float tolerance = 0.05f;
 
-// Console input from text, output to a scratch file that no one reads (temporary files, on
-// every system the tools are built for).
+// Console input from text, output to a scratch file that no one reads: two files of the
+// system's temporary folder, removed again (the C library's tmpfile writes to the root of the
+// drive on Windows, where a user may not).
 struct Answers {
     std::FILE* in = nullptr;
     std::FILE* out = nullptr;
-    explicit Answers(const std::string& text) : in(std::tmpfile()), out(std::tmpfile()) {
+    std::string inPath, outPath;
+    explicit Answers(const std::string& text) {
+        std::error_code ec;
+        const std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+        if (ec) return;
+        for (int n = 0; n < 1000 && !out; ++n) {
+            const std::string stem =
+                (dir / ("flowac-view-" + std::to_string(std::random_device{}()) + "-" + std::to_string(n))).string();
+            if (std::filesystem::exists(stem + ".in", ec) || std::filesystem::exists(stem + ".out", ec)) continue;
+            inPath = stem + ".in";
+            outPath = stem + ".out";
+            in = std::fopen(inPath.c_str(), "w+b");
+            out = std::fopen(outPath.c_str(), "w+b");
+        }
         if (in) {
             std::fwrite(text.data(), 1, text.size(), in);
             std::rewind(in);
@@ -62,6 +78,9 @@ struct Answers {
     ~Answers() {
         if (in) std::fclose(in);
         if (out) std::fclose(out);
+        std::error_code ec;
+        if (!inPath.empty()) std::filesystem::remove(inPath, ec);
+        if (!outPath.empty()) std::filesystem::remove(outPath, ec);
     }
 };
 

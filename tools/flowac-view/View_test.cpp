@@ -189,7 +189,10 @@ TEST(View, TwoRunsJoinedTheLaterFileGivesTheDaysTheyShare) {
     std::string dir = tempDir();
     const std::string run1 = write(dir, "run1.nal", reachDay(2012153, 18650315) + reachDay(2012154, 18650315) +
                                                         reachDay(2012155, 18650315, 100.0));
-    const std::string run2 = write(dir, "run2.nal", reachDay(2012155, 18900101, 300.0) + reachDay(2012156, 18900101));
+    std::string second;  // written on Windows: CR LF line ends
+    for (char c : reachDay(2012155, 18900101, 300.0) + reachDay(2012156, 18900101))
+        second += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string run2 = write(dir, "run2.nal", second);
     view::Season season = view::readResults(std::vector<std::string>{run1, run2});
     EXPECT_EQ(season.days, (std::vector<int>{2012153, 2012154, 2012155, 2012156}));
     ASSERT_EQ(season.sources.size(), 2u);
