@@ -1,16 +1,17 @@
-// The season's charts as one self-contained page: inline SVG line charts, no script, no
-// reference to anything outside the page.
+// The season's pages, self-contained: inline SVG charts with their values on hover, the tables
+// of the priority cut and of each right's season (sorted by a small inline script where
+// scripting is on), and each canal's page; nothing outside the pages is referred to.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "Season.h"
 #include "formats/flow/Results.h"
 #include "network/Profile.h"
 #include "network/State.h"
-#include <memory>
 
 namespace view {
 
@@ -306,8 +307,6 @@ std::string cell(const std::string& text, const std::string& sortKey = "") {
            "</td>";
 }
 
-std::string countText(int n) { return std::to_string(n); }
-
 // A sortable table's script: a click on a heading sorts by that column (numbers as numbers);
 // without scripting the table reads in the order written.
 const char* const sortScript =
@@ -343,8 +342,8 @@ std::string rightsTable(const Season& season) {
         t += "<tr>" + cell(std::to_string(x.right)) + cell(isoPriority(x.date), std::to_string(x.date)) +
              cell(num(x.amount)) + cell(x.type == 0 ? "canal" : x.type < 0 ? "operational" : "storage " + std::to_string(x.type)) +
              cell(std::to_string(x.divNumber)) + cell(name == season.divName.end() ? "" : name->second) +
-             cell(x.reach ? std::to_string(x.reach) : "") + cell(countText(x.daysInSeason)) + cell(countText(x.fullDays)) +
-             cell(countText(x.partDays)) + cell(countText(x.nothingDays)) +
+             cell(x.reach ? std::to_string(x.reach) : "") + cell(std::to_string(x.daysInSeason)) + cell(std::to_string(x.fullDays)) +
+             cell(std::to_string(x.partDays)) + cell(std::to_string(x.nothingDays)) +
              cell(x.firstShort ? isoDate(x.firstShort) : "-", std::to_string(x.firstShort)) +
              cell(x.lastShort ? isoDate(x.lastShort) : "-", std::to_string(x.lastShort)) + cell(num(x.takenAf)) +
              cell(d == last.end() ? "" : num(d->second.first)) + cell(d == last.end() ? "" : num(d->second.second)) +
