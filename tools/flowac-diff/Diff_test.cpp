@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include "Diff.h"
 
@@ -32,8 +35,8 @@ std::string season(double birch2, double birch3, int priority3 = 18650315) {
 }
 
 std::string tempDir() {
-    char tmpl[] = "/tmp/diff-test-XXXXXX";
-    return mkdtemp(tmpl);
+    std::string pattern = (std::filesystem::temp_directory_path() / "diff-test-XXXXXX").string();
+    return mkdtemp(pattern.data());
 }
 
 std::string write(const std::string& path, const std::string& text) {
@@ -49,7 +52,11 @@ std::string crlf(const std::string& text) {
 
 int run(const std::string& args) {
     int status = std::system((std::string(DIFF_EXE) + " " + args + " >/dev/null 2>&1").c_str());
+#ifdef _WIN32
+    return status;  // the program's exit status itself
+#else
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
 }
 
 }  // namespace
