@@ -326,7 +326,9 @@ const char* const sortScript =
 std::string rightsTable(const Season& season) {
     std::string t =
         "<section class=\"figure\" id=\"rights\">\n<h2>Each right's season</h2>\n"
-        "<p>From the day's allocation of each right in the re-run of the accounting: the days it was in season, "
+        "<p>From the day's allocation of each right in the re-run of the accounting of " +
+        escape(season.rerunFolder) + " (" + isoDate(season.rerunFirst) + " to " + isoDate(season.rerunLast) +
+        "): the days it was in season, "
         "the days it received its full amount (or all its canal still needed), part of it or nothing, the first and "
         "last day it was short, and the season totals of its diversion. Click a heading to sort.</p>\n"
         "<table class=\"sortable rights\">\n<thead><tr><th>Right</th><th>Priority</th><th>Amount (cfs)</th>"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -226,7 +227,18 @@ void rerun(Season& season, const std::string& dir, const std::string& answers) {
     } catch (const records::ReadError& e) {
         throw ViewError(e.what());
     }
+    std::set<int> rerunDays;
+    for (const auto& [reach, days] : season.reachDays)
+        for (const auto& [key, day] : days) rerunDays.insert(key);
+    if (rerunDays.empty()) throw ViewError(dir + ": the run accounts no measured day");
+    const std::set<int> resultDays(season.days.begin(), season.days.end());
+    if (!season.days.empty() && !resultDays.count(*rerunDays.begin()) && !resultDays.count(*rerunDays.rbegin()))
+        throw ViewError(dir + ": its run accounts " + isoDate(*rerunDays.begin()) + " to " + isoDate(*rerunDays.rbegin()) +
+                        ", days the results files do not hold: not the run of these results");
     season.rerun = true;
+    season.rerunFolder = dir;
+    season.rerunFirst = *rerunDays.begin();
+    season.rerunLast = *rerunDays.rbegin();
     season.rights.clear();
     for (auto& [i, r] : rights) season.rights.push_back(r);
 }

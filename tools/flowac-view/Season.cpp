@@ -105,6 +105,15 @@ Season readResults(const std::vector<std::string>& paths) {
         std::map<int, std::vector<ResultRecord>> days = readDays(path);
         const int k = static_cast<int>(season.sources.size());
         Source source{path, days.begin()->first, days.rbegin()->first, {}, {}};
+        if (k > 0) {
+            const Source& before = season.sources[static_cast<std::size_t>(k - 1)];
+            if (source.firstDay / 1000 != before.firstDay / 1000)
+                throw ViewError(path + ": its days are of " + std::to_string(source.firstDay / 1000) + ", those of " +
+                                before.file + " of " + std::to_string(before.firstDay / 1000) + ": not one season");
+            if (source.firstDay < before.firstDay)
+                throw ViewError(path + ": begins on " + isoDate(source.firstDay) + ", before " + before.file + " (" +
+                                isoDate(before.firstDay) + ") given before it: give the runs in date order");
+        }
         for (auto& [key, recs] : days) {
             auto was = season.dayFrom.find(key);
             if (was != season.dayFrom.end()) season.sources[static_cast<std::size_t>(was->second)].replaced.push_back(key);

@@ -63,6 +63,8 @@ struct Season {
     int lowestReach = 0;  // the reach at the bottom of the network (0 when not known)
     // From the re-run (--run): every right, and per reach and day whether its flow ran out.
     bool rerun = false;
+    std::string rerunFolder;
+    int rerunFirst = 0, rerunLast = 0;  // date keys of the re-run's first and last accounted day
     std::vector<RightSeason> rights;
     std::map<int, std::map<int, ReachDay>> reachDays;  // reach -> date key -> day
     // diversion number -> date key -> what its canal rights in priority allowed that day (AF)
@@ -86,7 +88,8 @@ public:
 // is a ViewError naming the file and the line.
 Season readResults(const std::string& path);
 // Several results files of one season, in date order: where days overlap the later file's
-// records are taken.
+// records are taken. Files of another year, or one that begins before the file given before
+// it, are a ViewError naming both.
 Season readResults(const std::vector<std::string>& paths);
 // Adds the reach and reservoir names (and the lowest reach) from a control file.
 void readControl(Season& season, const std::string& path);

@@ -208,6 +208,18 @@ TEST(View, TwoRunsJoinedTheLaterFileGivesTheDaysTheyShare) {
             EXPECT_EQ(r.text[0], "300.0");  // run 2's record
         }
     EXPECT_EQ(reach10on155, 1);
+    // Runs out of date order, or of another year, are not one season.
+    const std::string nextYear = write(dir, "run3.nal", reachDay(2013155, 18900101));
+    for (const auto& [files, message] :
+         {std::pair{std::vector<std::string>{run2, run1}, "run1.nal: begins on 2012-06-01, before " + run2},
+          std::pair{std::vector<std::string>{run1, nextYear}, "run3.nal: its days are of 2013, those of " + run1 + " of 2012"}}) {
+        try {
+            view::readResults(files);
+            ADD_FAILURE() << message;
+        } catch (const view::ViewError& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
+    }
     const std::string page = view::seasonPage(season, {});
     EXPECT_NE(page.find("4 days accounted in 2 results files."), std::string::npos);
     EXPECT_NE(page.find("<td>1</td><td>" + run1 + "</td><td>2012-06-01 to 2012-06-02</td><td>2012-06-03</td>"),
@@ -266,6 +278,16 @@ TEST(View, ReRunCountsTheDaysEachRightWasShort) {
     EXPECT_NE(csv.find("\n7,1905-06-01,15.00,0,13195000,CEDAR CANAL,2,6,0,0,6,2011-07-13,2011-07-18,0.0,0.0,"),
               std::string::npos)
         << csv;
-    // A run folder that cannot be re-run says so.
+    // A run folder that cannot be re-run says so, and so does the run of other results.
     EXPECT_THROW(view::rerun(season, CASES_DIR "/no-such-run", "N\n"), view::ViewError);
+    view::Season other = view::readResults(write(tempDir(), "FLOWAC.NAL", results));
+    try {
+        view::rerun(other, dir, view::answersOf(dir));
+        ADD_FAILURE() << "the run of other results re-run";
+    } catch (const view::ViewError& e) {
+        EXPECT_NE(std::string(e.what()).find("its run accounts 2011-07-13 to 2011-07-18, days the results files do "
+                                             "not hold"),
+                  std::string::npos)
+            << e.what();
+    }
 }
