@@ -331,7 +331,7 @@ std::string rightsTable(const Season& season) {
         "): the days it was in season, "
         "the days it received its full amount (or all its canal still needed), part of it or nothing, the first and "
         "last day it was short, and the season totals of its diversion. Click a heading to sort.</p>\n"
-        "<table class=\"sortable rights\">\n<thead><tr><th>Right</th><th>Priority</th><th>Amount (cfs)</th>"
+        "<div class=\"scroll tall\">\n<table class=\"sortable rights\">\n<thead><tr><th>Right</th><th>Priority</th><th>Amount (cfs)</th>"
         "<th>Type</th><th>Diversion</th><th>Name</th><th>Reach</th><th>In season</th><th>Full</th><th>Part</th>"
         "<th>Nothing</th><th>First short</th><th>Last short</th><th>Taken (AF)</th><th>Diverted to date (AF)</th>"
         "<th>Storage used (AF)</th></tr></thead>\n<tbody>\n";
@@ -351,7 +351,7 @@ std::string rightsTable(const Season& season) {
              cell(d == last.end() ? "" : num(d->second.first)) + cell(d == last.end() ? "" : num(d->second.second)) +
              "</tr>\n";
     }
-    return t + "</tbody>\n</table>\n</section>\n";
+    return t + "</tbody>\n</table>\n</div>\n</section>\n";
 }
 
 }  // namespace
@@ -409,13 +409,14 @@ std::string seasonPage(const Season& season, std::vector<int> reaches) {
     std::sort(changes.begin(), changes.end(), [](const PriorityChange& a, const PriorityChange& b) {
         return a.dateKey != b.dateKey ? a.dateKey < b.dateKey : a.reach < b.reach;
     });
-    body += "<h3>Days on which the priority date changed</h3>\n<table class=\"changes\">\n<thead><tr><th>Date</th>"
+    body += "<h3>Days on which the priority date changed</h3>\n<div class=\"scroll\">\n<table class=\"changes\">\n"
+            "<thead><tr><th>Date</th>"
             "<th>Reach</th><th>From</th><th>To</th></tr></thead>\n<tbody>\n";
     for (const PriorityChange& c : changes)
         body += "<tr><td>" + isoDate(c.dateKey) + "</td><td>" + std::to_string(c.reach) + "</td><td>" +
                 isoPriority(c.from) + "</td><td>" + isoPriority(c.to) + "</td></tr>\n";
     if (changes.empty()) body += "<tr><td colspan=\"4\">no change</td></tr>\n";
-    body += "</tbody>\n</table>\n</section>\n";
+    body += "</tbody>\n</table>\n</div>\n</section>\n";
     if (season.rerun) body += rightsTable(season);
 
     // Storage rights and the early-season fill, from the system records.
@@ -516,7 +517,7 @@ namespace {
 std::string pageHead(const std::string& title) {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<title>" + escape(title) + "</title>\n<style>\n"
-           "body{font-family:sans-serif;margin:24px;color:#222;max-width:1000px}\n"
+           "body{font-family:sans-serif;margin:24px;color:#222;max-width:1120px}\n"
            "h1{font-size:22px}h2{font-size:16px;margin:24px 0 4px}\n"
            ".chart{width:100%;height:auto;display:block}\n"
            ".legend{list-style:none;padding:0;margin:4px 0 0 90px;font-size:13px}\n"
@@ -525,6 +526,8 @@ std::string pageHead(const std::string& title) {
            "text-align:right;white-space:nowrap}th{background:#eee;white-space:normal}td:nth-child(6){text-align:left}\n"
            "h3{font-size:14px;margin:14px 0 2px}.note{font-size:13px;color:#555}\n"
            ".canals{columns:4;font-size:13px}\n"
+           ".scroll{max-height:320px;overflow-y:auto;display:inline-block;border:1px solid #ddd}"
+           ".scroll.tall{max-height:640px;display:block}thead th{position:sticky;top:0}\n"
            ".swatch{display:inline-block;width:14px;height:4px;margin-right:6px;vertical-align:middle}\n"
            "</style>\n</head>\n<body>\n";
 }

@@ -97,8 +97,8 @@ std::string answersOf(const std::string& dir) {
     return text;
 }
 
-void rerun(Season& season, const std::string& dir, const std::string& answers) {
-    auto state = std::make_unique<State>(network::currentProfile);
+void rerun(Season& season, const std::string& dir, const std::string& answers, const network::Profile& profile) {
+    auto state = std::make_unique<State>(profile);
     State& s = *state;
     auto open = [&](const char* name) {
         try {

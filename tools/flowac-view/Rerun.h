@@ -6,13 +6,16 @@
 #include <string>
 
 #include "Season.h"
+#include "network/Profile.h"
 
 namespace view {
 
 // Re-runs the run in folder `dir` (the answers to the start-up questions as the operator typed
 // them, one a line) and adds each right's season and each reach's days to `season`. A run that
 // stops is a ViewError with the stop's message.
-void rerun(Season& season, const std::string& dir, const std::string& answers);
+// `profile`: the build that made the run (FLOWACPC's or the legacy FLOWAC's).
+void rerun(Season& season, const std::string& dir, const std::string& answers,
+           const network::Profile& profile = network::currentProfile);
 
 // The answers of a run folder: its file "answers" when there is one, else "N" (the totals
 // carried over from the run before).

@@ -33,6 +33,7 @@ const char* const usage =
     "                     written there); names from its control file and diversion list\n"
     "  --answers FILE     the start-up answers of that run, one a line (default: DIR/answers\n"
     "                     when there is one, else N)\n"
+    "  --legacy           that run was made by FLOWAC, the legacy build\n"
     "  --reach N          chart reach N (repeatable; default: the flow of the lowest reach and\n"
     "                     reach 10, the priority cut of every gauged reach and the lowest)\n"
     "  --help, --version\n"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     std::string control, diversions, run, answersFile;
     std::vector<int> reaches;
     std::vector<std::string> positional;
+    bool legacy = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& into) {
@@ -82,6 +84,8 @@ int main(int argc, char** argv) {
             if (!value(run)) return usageError("--run needs the run's folder");
         } else if (a == "--answers") {
             if (!value(answersFile)) return usageError("--answers needs a file");
+        } else if (a == "--legacy") {
+            legacy = true;
         } else if (a == "--reach") {
             std::string n;
             if (!value(n)) return usageError("--reach needs a reach number");
@@ -99,7 +103,7 @@ int main(int argc, char** argv) {
         std::fputs(usage, stderr);
         return 2;
     }
-    if (!answersFile.empty() && run.empty()) return usageError("--answers goes with --run");
+    if ((!answersFile.empty() || legacy) && run.empty()) return usageError("--answers and --legacy go with --run");
     const std::string folder = positional.back();
     positional.pop_back();
     if (!run.empty()) {
@@ -119,7 +123,7 @@ int main(int argc, char** argv) {
             } else {
                 answers = view::answersOf(run);
             }
-            view::rerun(season, run, answers);
+            view::rerun(season, run, answers, legacy ? network::legacyProfile : network::currentProfile);
         }
         std::error_code ec;
         if (std::filesystem::exists(folder, ec)) return fail(folder + ": exists already; name a new folder");
