@@ -291,3 +291,25 @@ TEST(View, ReRunCountsTheDaysEachRightWasShort) {
             << e.what();
     }
 }
+
+TEST(View, EachCanalHasItsSectionOnThePageTheSeasonLinksTo) {
+    std::string dir = tempDir();
+    view::Season season = view::readResults(write(dir, "FLOWAC.NAL", results));
+    view::readDiversionList(season, write(dir, "FLOWAC.DPL",
+                                          "  13190100         1  0  ALDER CANAL\n"
+                                          "  13195000         4  0  BIRCH DITCH\n"));
+    EXPECT_NE(view::seasonPage(season, {}).find("<a href=\"canals.html\">"), std::string::npos);
+    const std::string page = view::canalsPage(season);
+    EXPECT_NE(page.find("<li><a href=\"#canal-13190100\">ALDER CANAL (13190100)</a></li>"), std::string::npos);
+    EXPECT_NE(page.find("<div id=\"canal-13195000\">"), std::string::npos);
+    // The last day's D record of each canal: diverted to date, storage used and remaining.
+    EXPECT_NE(page.find("To 2012-06-02: diverted 41.6 AF; storage used 37.8 AF, storage remaining 182.2 AF."),
+              std::string::npos);
+    EXPECT_NE(page.find("To 2012-06-02: diverted 47.6 AF; storage used 49.9 AF, storage remaining 390.1 AF."),
+              std::string::npos);
+    // With the re-run, what the canal's rights in priority allowed to date.
+    season.rerun = true;
+    season.divEntitled[13190100] = {{2012153, 19.8}, {2012154, 20.0}};
+    EXPECT_NE(view::canalsPage(season).find("diverted 41.6 AF against 39.8 AF that its rights in priority allowed"),
+              std::string::npos);
+}
