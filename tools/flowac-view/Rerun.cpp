@@ -127,7 +127,8 @@ void rerun(Season& season, const std::string& dir, const std::string& answers, c
         flowacct::engine::clearGainHistory(s);
         const int rightCount = std::min(s.control.rightCount, s.profile->rights);
         for (int i = 1; i <= rightCount; ++i) {
-            if (s.rightDiv(i) < 1) continue;
+            // A right whose diversion is not in the list, or has no reach, takes no part.
+            if (s.rightDiv(i) < 1 || s.divReach(s.rightDiv(i)) < 1) continue;
             RightSeason& r = rights[i];
             r.right = i;
             r.date = s.rightDate(i);
