@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "formats/flow/DiversionList.h"
 #include "formats/flow/Results.h"
 #include "formats/flow/ResultsReader.h"
 #include "network/State.h"
@@ -282,6 +283,24 @@ Comparison compare(const std::string& a, const std::string& b, const Options& op
     if (!dirA) return compareResults(a, readFile(a), b, readFile(b), options);
     const std::string nalA = a + "/FLOWAC.NAL", nalB = b + "/FLOWAC.NAL";
     Comparison c = compareResults(nalA, readFile(nalA), nalB, readFile(nalB), options);
+    // The diversions' names, where the list can be read (a name is only a help here).
+    std::map<int, std::string> names;
+    if (fs::exists(b + "/FLOWAC.DPL")) {
+        try {
+            platform::InputFile dpl = platform::InputFile::open(b + "/FLOWAC.DPL");
+            std::string_view line;
+            while (dpl.next(line)) {
+                if (line.find_first_not_of(' ') == std::string_view::npos) continue;
+                const auto d = DiversionRecord::from(records::Record::read(DiversionRecord::layout, line));
+                std::string n = d.divName;
+                while (!n.empty() && n.back() == ' ') n.pop_back();
+                names[d.divNumber] = n.substr(std::min(n.size(), n.find_first_not_of(' ')));
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    for (ValueDifference& v : c.values)
+        if (v.kind == "diversion" && names.count(v.id)) v.name = names[v.id];
     // The report streams: FLOWAC.RPT and FLOWAC.Rnn of either folder.
     std::set<std::string> streams;
     for (const std::string& dir : {a, b}) {
@@ -308,6 +327,7 @@ std::string textReport(const Comparison& c) {
     for (const ValueDifference& v : c.values) {
         std::string who = v.kind + " " + std::to_string(v.id);
         if (v.kind == "reach" && v.reach) who = "reach " + std::to_string(v.reach) + " (gauge " + std::to_string(v.id) + ")";
+        if (!v.name.empty()) who += " " + v.name;
         out += who + " " + v.value + ": differs on " + std::to_string(v.days) + " day" + (v.days == 1 ? "" : "s") +
                " from " + isoDate(v.firstDay) + "; largest " + fixed(v.largest, v.unit == "days" ? 0 : 1) + " " + v.unit +
                " on " + isoDate(v.largestDay) + " (" + v.a + " against " + v.b + ")\n";
@@ -317,17 +337,19 @@ std::string textReport(const Comparison& c) {
 }
 
 std::string csvReport(const Comparison& c) {
-    std::string out = "kind,id,reach,value,unit,first_day,largest_difference,largest_day,a,b,days\n";
+    std::string out = "kind,id,reach,name,value,unit,first_day,largest_difference,largest_day,a,b,days\n";
+    auto quoted = [](const std::string& t) {
+        if (t.find_first_of(",\"\n") == std::string::npos) return t;
+        std::string q = "\"";
+        for (char ch : t) q += ch == '"' ? "\"\"" : ch == '\n' ? " | " : std::string(1, ch);
+        return q + "\"";
+    };
     for (const ValueDifference& v : c.values)
-        out += v.kind + "," + std::to_string(v.id) + "," + (v.reach ? std::to_string(v.reach) : "") + "," + v.value + "," +
+        out += v.kind + "," + std::to_string(v.id) + "," + (v.reach ? std::to_string(v.reach) : "") + "," +
+               quoted(v.name) + "," + v.value + "," +
                v.unit + "," + isoDate(v.firstDay) + "," + fixed(v.largest, v.unit == "days" ? 0 : 1) + "," +
                isoDate(v.largestDay) + "," + v.a + "," + v.b + "," + std::to_string(v.days) + "\n";
-    for (const OtherDifference& o : c.other) {
-        std::string q = "\"";
-        for (char ch : o.what) q += ch == '"' ? "\"\"" : ch == '\n' ? " | " : std::string(1, ch);
-        out += "other,,,";
-        out += q + "\",,,,,,,\n";
-    }
+    for (const OtherDifference& o : c.other) out += "other,,,," + quoted(o.what) + ",,,,,,,\n";
     return out;
 }
 

@@ -20,6 +20,7 @@ struct ValueDifference {
     std::string kind;   // diversion, reservoir, reach, system
     int id = 0;         // the record's identifier (a reach by its gauge number)
     int reach = 0;      // for a reach: its number (0 when not known)
+    std::string name;   // for a diversion of two run folders: its name in the diversion list
     std::string value;  // the value's name (divCfs, reservoirContent, lastRightDate, ...)
     std::string unit;   // cfs, AF, days
     int firstDay = 0;   // date key of the first day it differs
@@ -50,7 +51,8 @@ Comparison compareResults(const std::string& nameA, const std::string& textA, co
 // Two report streams, line by line; a page heading's run date is left out of the comparison.
 void compareReports(const std::string& nameA, const std::string& textA, const std::string& nameB,
                     const std::string& textB, Comparison& into);
-// Two files or two run folders (their FLOWAC.NAL and their report streams).
+// Two files or two run folders (their FLOWAC.NAL and their report streams; the diversions
+// named from the second folder's FLOWAC.DPL where it can be read).
 Comparison compare(const std::string& a, const std::string& b, const Options& options);
 
 std::string textReport(const Comparison& c);

@@ -78,7 +78,7 @@ TEST(Diff, OneDiversionDifferingFromOneDayOnIsAllThatIsNamed) {
               "diversion 13195000 divCfs: differs on 2 days from 2012-06-02; largest 1.5 cfs on 2012-06-02 "
               "(12.0 against 13.5)\n");
     EXPECT_EQ(diff::csvReport(c).substr(diff::csvReport(c).find('\n') + 1),
-              "diversion,13195000,,divCfs,cfs,2012-06-02,1.5,2012-06-02,12.0,13.5,2\n");
+              "diversion,13195000,,,divCfs,cfs,2012-06-02,1.5,2012-06-02,12.0,13.5,2\n");
 }
 
 TEST(Diff, ToleranceAndPriorityDatesInDaysSortedByTheLargest) {
@@ -137,10 +137,20 @@ TEST(Diff, RunFoldersCompareTheirReportsApartFromTheRunDate) {
     write(dir + "/b/FLOWAC.RPT", "1\n" + heading + "20240102 \n   1  HEADWATERS      60.\n");
     diff::Comparison c = diff::compare(dir + "/a", dir + "/b", diff::Options{});
     EXPECT_TRUE(c.same()) << diff::textReport(c);
+    // A diversion that differs is named from the second folder's diversion list.
+    write(dir + "/b/FLOWAC.NAL", season(12.0, 14.0));
+    write(dir + "/b/FLOWAC.DPL", "  13190100         1  0  ALDER CANAL\n  13195000         4  0  BIRCH DITCH\n");
+    c = diff::compare(dir + "/a", dir + "/b", diff::Options{});
+    EXPECT_EQ(diff::textReport(c).rfind("diversion 13195000 BIRCH DITCH divCfs: differs on 1 day from 2012-06-03", 0), 0u)
+        << diff::textReport(c);
+    EXPECT_NE(diff::csvReport(c).find("\ndiversion,13195000,,BIRCH DITCH,divCfs,"), std::string::npos);
+    write(dir + "/b/FLOWAC.NAL", season(12.0, 12.0));
     write(dir + "/b/FLOWAC.R03", "x\n");
     write(dir + "/a/FLOWAC.RPT", "1\n" + heading + "20231114 \n   1  HEADWATERS      61.\n");
     c = diff::compare(dir + "/a", dir + "/b", diff::Options{});
     ASSERT_EQ(c.other.size(), 2u) << diff::textReport(c);
     EXPECT_NE(c.other[0].what.find("FLOWAC.R03: only in " + dir + "/b"), std::string::npos) << c.other[0].what;
     EXPECT_NE(c.other[1].what.find("1 line differ, the first at line 3"), std::string::npos) << c.other[1].what;
+    EXPECT_NE(diff::csvReport(c).find("\nother,,,,FLOWAC.R03: only in " + dir + "/b,,,,,,,\n"), std::string::npos)
+        << diff::csvReport(c);
 }
