@@ -1,21 +1,51 @@
 #include "platform/Console.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include "platform/Files.h"
+
 namespace platform {
 
-void Console::line(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), out_);
-    std::fputc('\n', out_);
+namespace {
+
+// The console's streams by the names an operator knows them by.
+std::string streamName(std::FILE* f) {
+    if (f == stdin) return "standard input";
+    if (f == stdout) return "standard output";
+    return "the console";
 }
 
-void Console::write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), out_); }
+}  // namespace
+
+void Console::put(std::string_view text) {
+    if (std::fwrite(text.data(), 1, text.size(), out_) != text.size() && outError_ == 0) outError_ = errno ? errno : EIO;
+}
+
+void Console::line(std::string_view text) {
+    put(text);
+    put("\n");
+}
+
+void Console::write(std::string_view text) { put(text); }
 
 void Console::prompt(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), out_);
-    std::fflush(out_);
+    put(text);
+    flush();
+}
+
+void Console::flush() {
+    if (std::fflush(out_) != 0 && outError_ == 0) outError_ = errno ? errno : EIO;
+    if (outError_ != 0) {
+        const std::string name = streamName(out_);
+        const int e = outError_;
+        outError_ = 0;  // said once
+        throw FileError(FileError::Kind::Other, name, name + ": cannot be written: " + std::strerror(e));
+    }
 }
 
 std::optional<std::string> Console::readLine() {
-    std::fflush(out_);
+    flush();
     if (ended_ || in_ == nullptr) return std::nullopt;
     std::string s;
     int c;
@@ -26,6 +56,10 @@ std::optional<std::string> Console::readLine() {
         s.push_back(static_cast<char>(c));
     }
     if (c == EOF) {
+        if (std::ferror(in_)) {  // not an end of input: the answers are lost, the run stops
+            const std::string name = streamName(in_);
+            throw FileError(FileError::Kind::Other, name, name + ": cannot be read: " + std::strerror(errno));
+        }
         ended_ = true;
         if (!any) return std::nullopt;
     }
@@ -42,7 +76,7 @@ char Console::answerChar() {
 void Console::pause() {
     line(" PRESS ENTER TO CONTINUE");
     readLine();
-    std::fflush(out_);
+    flush();
 }
 
 void toStandardError(std::string_view text) {

@@ -16,18 +16,24 @@ public:
     void line(std::string_view text);    // the text and a line end
     void write(std::string_view text);   // the text as it stands (a record from a layout)
     void prompt(std::string_view text);  // the text, no line end; shown at once
-    // One typed line without its line end; nothing at end of input.
+    // One typed line without its line end; nothing at end of input. A read error is
+    // FileError(Other) naming the stream.
     std::optional<std::string> readLine();
     // The first character of the answer ('\0' for an empty line or end of input).
     char answerChar();
     // " PRESS ENTER TO CONTINUE", then waits for one line (end of input counts as Enter).
     void pause();
-    void flush() { std::fflush(out_); }
+    // Shows what was written. A write to the console that failed (a closed pipe) is
+    // FileError(Other) naming the stream, here or at the next prompt or answer.
+    void flush();
 
 private:
+    void put(std::string_view text);
+
     std::FILE* in_;
     std::FILE* out_;
     bool ended_ = false;
+    int outError_ = 0;  // errno of a failed write, not yet reported
 };
 
 // A message of a stop also goes to standard error.

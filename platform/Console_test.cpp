@@ -2,7 +2,9 @@
 // never hangs or loops, the pause, and how a run ends through runProgram.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -114,10 +116,50 @@ TEST(RunProgram, EndsThroughItsStop) {
          []() -> platform::Stop { throw records::ReadError("FLOWAC.RTS", 4, 16, 25, "1O0.0", "F10.3", "is not a number"); },
          1, ""},
         {"fault of the program", true, []() -> platform::Stop { throw std::logic_error("no such field"); }, 2, ""},
+        {"out of memory", true, []() -> platform::Stop { throw std::bad_alloc(); }, 1, ""},
+        {"a file that could not be closed", true,
+         [] {
+             platform::reportLateFailure("FLOWAC.NAL: cannot be closed: Input/output error");
+             return platform::Stop{0, true};
+         },
+         1, ""},
     };
     for (const Case& c : cases) {
         Terminal t("");
         EXPECT_EQ(platform::runProgram(t.console, c.pauses, c.body), c.status) << c.name;
         EXPECT_EQ(t.shown(), c.shown) << c.name;
     }
+}
+
+// A read error is not an end of input: the answers would be lost and the run go on as N.
+TEST(Console, AReadErrorIsAFailureNamingStandardInput) {
+    std::FILE* folder = std::fopen(std::filesystem::temp_directory_path().c_str(), "r");
+    ASSERT_NE(folder, nullptr);
+    Terminal t(folder);
+    try {
+        t.console.answerChar();
+        FAIL() << "read as an answer";
+    } catch (const platform::FileError& e) {
+        EXPECT_STREQ(e.what(), "the console: cannot be read: Is a directory");
+    }
+}
+
+// A console whose reader has gone (a closed pipe): the write fails, and the run ends through
+// runProgram with status 1 and no pause instead of being killed by the signal.
+TEST(Console, AWriteToAClosedPipeEndsTheRunWithStatus1) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    const auto before = std::signal(SIGPIPE, SIG_IGN);  // as platform::startProgram leaves it
+    std::FILE* out = ::fdopen(fds[1], "w");
+    Terminal typed("Y\n");
+    Console console(typed.in, out);
+    const int status = platform::runProgram(console, true, [&] {
+        console.line(" A LINE THAT NO ONE READS");
+        return platform::Stop{0, true};
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(std::fgetc(typed.in), 'Y');  // the pause did not wait for Enter
+    std::fclose(out);
+    std::signal(SIGPIPE, before);
 }

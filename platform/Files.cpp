@@ -1,15 +1,17 @@
 // Input files read whole; output files created with O_EXCL and written through a buffer.
+// Every call on a file goes through platform/SystemCalls.h (the fault build's seam).
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/Stop.h"
+#include "platform/SystemCalls.h"
 
 namespace platform {
 
@@ -21,32 +23,56 @@ bool fileExists(const std::string& name) {
     return ::lstat(name.c_str(), &st) == 0;
 }
 
+namespace {
+
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "is a folder, not a file";
+    if (S_ISFIFO(mode)) return "is a pipe (FIFO), not a file";
+    if (S_ISSOCK(mode)) return "is a socket, not a file";
+    return "is a device, not a file";
+}
+
+// A call interrupted by a signal is made again.
+template <class Call>
+auto again(Call call) {
+    for (;;) {
+        const auto r = call();
+        if (r >= 0 || errno != EINTR) return r;
+    }
+}
+
+}  // namespace
+
 InputFile InputFile::open(const std::string& name) {
-    int fd = ::open(name.c_str(), O_RDONLY);
+    // O_NONBLOCK: a FIFO is refused below, not waited on at the open.
+    const int fd = again([&] { return sys::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
     if (fd < 0) {
         if (errno == ENOENT) throw FileError(FileError::Kind::Missing, name, name + ": not found");
-        throw FileError(FileError::Kind::Other, name, name + ": cannot be read: " + std::strerror(errno));
+        throw FileError(FileError::Kind::Other, name, name + ": cannot be opened: " + std::strerror(errno));
     }
+    auto refuse = [&](const std::string& why) {
+        sys::close(fd);
+        throw FileError(FileError::Kind::Other, name, name + ": " + why);
+    };
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        throw FileError(FileError::Kind::Other, name, name + ": is a folder, not a file");
-    }
+    if (::fstat(fd, &st) != 0) refuse(std::string("cannot be read: ") + std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) refuse(kindOf(st.st_mode));
+    if (st.st_size > maxBytes)
+        refuse("is " + std::to_string(st.st_size) + " bytes long, more than the " + std::to_string(maxBytes) +
+               " bytes of any basin's file");
     std::string text;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) text.reserve(static_cast<std::size_t>(st.st_size) + 1);
+    text.reserve(static_cast<std::size_t>(st.st_size) + 1);
     char buf[1 << 16];
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int e = errno;
-            ::close(fd);
-            throw FileError(FileError::Kind::Other, name, name + ": cannot be read: " + std::strerror(e));
-        }
+        const ssize_t n = sys::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) refuse(std::string("cannot be read: ") + std::strerror(errno));
         if (n == 0) break;
         text.append(buf, static_cast<std::size_t>(n));
+        if (static_cast<long long>(text.size()) > maxBytes)  // grown since the fstat
+            refuse("is more than the " + std::to_string(maxBytes) + " bytes of any basin's file");
     }
-    ::close(fd);
+    sys::close(fd);  // read whole already: a failed close loses nothing
     return InputFile(name, std::move(text));
 }
 
@@ -90,7 +116,7 @@ bool InputFile::read(const records::Layout& layout, records::Record& record) {
 }
 
 std::unique_ptr<OutputFile> OutputFile::create(const std::string& name) {
-    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+    const int fd = again([&] { return sys::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644); });
     if (fd < 0) {
         if (errno == EEXIST)
             throw FileError(FileError::Kind::Exists, name,
@@ -100,142 +126,103 @@ std::unique_ptr<OutputFile> OutputFile::create(const std::string& name) {
     return std::unique_ptr<OutputFile>(new OutputFile(name, fd));
 }
 
-// The thread that writes a file's full buffers while the run goes on.
-struct OutputFile::Writer {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::string pending;  // the buffer being written
-    bool busy = false;    // `pending` is handed over and not yet written
-    bool closing = false;
-    int error = 0;        // errno of a failed write, not yet reported
-    std::thread thread;
-};
-
 OutputFile::OutputFile(std::string name, int fd) : name_(std::move(name)), fd_(fd) {
     buffer_.reserve(kBufferSize + 4096);
 }
 
 OutputFile::~OutputFile() {
     try {
+        // Unwinding from a stop: only whole lines or pieces, so that the file ends on one.
+        if (std::uncaught_exceptions() > 0) {
+            writeOut(wholeEnd(buffer_.size()));
+            buffer_.clear();
+        }
         flush();
     } catch (const FileError& e) {  // a destructor cannot throw: say what was lost
-        std::string m = std::string(e.what()) + "\n";
-        if (::write(2, m.data(), m.size()) < 0) { /* nowhere left to tell */ }
+        reportLateFailure(e.what());
     }
-    if (writer_) {
-        {
-            std::lock_guard<std::mutex> lock(writer_->mutex);
-            writer_->closing = true;
-        }
-        writer_->changed.notify_all();
-        if (writer_->thread.joinable()) writer_->thread.join();
-    }
-    if (fd_ >= 0) ::close(fd_);
+    // Interrupted, the descriptor is closed all the same (Linux) and nothing was lost.
+    if (sys::close(fd_) != 0 && errno != EINTR) reportLateFailure(name_ + ": cannot be closed: " + std::strerror(errno));
 }
 
-void OutputFile::fail(int error) {
+void OutputFile::fail(const std::string& what, int error) {
+    failed_ = true;
     buffer_.clear();
-    throw FileError(FileError::Kind::Other, name_, name_ + ": cannot be written: " + std::strerror(error));
+    pieceEnds_.clear();
+    throw FileError(FileError::Kind::Other, name_, name_ + what + std::strerror(error));
 }
 
-void OutputFile::waitForWriter() {
-    if (!writer_) return;
-    Writer& w = *writer_;
-    std::unique_lock<std::mutex> lock(w.mutex);
-    w.changed.wait(lock, [&] { return !w.busy; });
-    if (w.error != 0) {
-        const int e = w.error;
-        w.error = 0;  // reported once, as a write that failed at once would be
-        lock.unlock();
-        fail(e);
+std::size_t OutputFile::wholeEnd(std::size_t n) const {
+    if (n == 0) return 0;
+    if (piece_) {
+        auto it = std::upper_bound(pieceEnds_.begin(), pieceEnds_.end(), n);
+        return it == pieceEnds_.begin() ? 0 : *(it - 1);
     }
+    const std::size_t end = buffer_.rfind('\n', n - 1);
+    return end == std::string::npos ? 0 : end + 1;
 }
 
-void OutputFile::handOff() {
-    if (!writer_) {
-        writer_ = std::make_unique<Writer>();
-        writer_->pending.reserve(kBufferSize + 4096);
-        try {
-            writer_->thread = std::thread(&OutputFile::writeHandedOff, this);
-        } catch (const std::system_error&) {  // no thread to be had: the buffer is written at once
-            writer_.reset();
-            return flush();
-        }
+void OutputFile::writeFull() { writeOut(wholeEnd(buffer_.size())); }
+
+void OutputFile::flush() { writeOut(buffer_.size()); }
+
+void OutputFile::writeOut(std::size_t n) {
+    if (failed_) {
+        buffer_.clear();
+        return;
     }
-    waitForWriter();
-    {
-        std::lock_guard<std::mutex> lock(writer_->mutex);
-        std::swap(buffer_, writer_->pending);  // the written buffer comes back empty, its room kept
-        writer_->busy = true;
-    }
-    writer_->changed.notify_all();
-}
-
-void OutputFile::writeHandedOff() {
-    Writer& w = *writer_;
-    std::unique_lock<std::mutex> lock(w.mutex);
-    for (;;) {
-        w.changed.wait(lock, [&] { return w.busy || w.closing; });
-        if (!w.busy) return;
-        lock.unlock();
-        const int e = writeOut(w.pending);
-        w.pending.clear();
-        lock.lock();
-        w.error = e;
-        w.busy = false;
-        w.changed.notify_all();
-    }
-}
-
-void OutputFile::flush() {
-    waitForWriter();  // then nothing else writes the file
-    const int e = writeOut(buffer_);
-    buffer_.clear();
-    if (e != 0) fail(e);
-}
-
-int OutputFile::writeOut(const std::string& text) {
     std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int e = errno;
-            // A write cut short (a full disk): the file keeps whole lines only, so that the
-            // report and the results file end on a whole record.
-            if (::ftruncate(fd_, static_cast<off_t>(wholeLines_)) == 0)
-                ::lseek(fd_, static_cast<off_t>(wholeLines_), SEEK_SET);
-            return e;
+    while (done < n) {
+        const ssize_t w = sys::write(fd_, buffer_.data() + done, n - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) {
+            const int e = errno;
+            // A write cut short (a full disk): the file keeps whole lines or pieces only, so
+            // that the report and the results file end on a whole record.
+            const std::size_t whole = wholeEnd(done);
+            if (whole > 0) whole_ = length_ + static_cast<long long>(whole);
+            if (whole_ != length_ + static_cast<long long>(done) &&
+                again([&] { return sys::ftruncate(fd_, static_cast<off_t>(whole_)); }) != 0) {
+                const int t = errno;
+                fail(std::string(": cannot be written: ") + std::strerror(e) +
+                         "; it could not be cut back to the end of its last whole " + (piece_ ? piece_ : "line") +
+                         " and ends inside one: ",
+                     t);
+            }
+            fail(": cannot be written: ", e);
         }
-        const std::size_t from = done;
-        done += static_cast<std::size_t>(n);
-        const std::size_t lineEnd = text.rfind('\n', done - 1);
-        if (lineEnd != std::string::npos && lineEnd >= from) {
-            const off_t at = ::lseek(fd_, 0, SEEK_CUR);
-            if (at >= 0) wholeLines_ = static_cast<long long>(at) - static_cast<long long>(done - lineEnd - 1);
-        }
+        done += static_cast<std::size_t>(w);
     }
-    return 0;
+    const std::size_t whole = wholeEnd(n);
+    if (whole > 0) whole_ = length_ + static_cast<long long>(whole);
+    length_ += static_cast<long long>(n);
+    buffer_.erase(0, n);
+    if (!pieceEnds_.empty()) {
+        auto kept = std::upper_bound(pieceEnds_.begin(), pieceEnds_.end(), n);
+        pieceEnds_.erase(pieceEnds_.begin(), kept);
+        for (std::size_t& e : pieceEnds_) e -= n;
+    }
 }
 
 std::string OutputFile::readBack() {
     flush();
     std::string text;
-    off_t end = ::lseek(fd_, 0, SEEK_CUR);
     auto fail = [&] {
         throw FileError(FileError::Kind::Other, name_, name_ + ": cannot be read back: " + std::strerror(errno));
     };
-    if (end < 0 || ::ftruncate(fd_, end) != 0 || ::lseek(fd_, 0, SEEK_SET) < 0) fail();
-    text.reserve(static_cast<std::size_t>(end));
+    if (again([&] { return sys::ftruncate(fd_, static_cast<off_t>(length_)); }) != 0 ||
+        again([&] { return sys::lseek(fd_, 0, SEEK_SET); }) < 0)
+        fail();
+    text.reserve(static_cast<std::size_t>(length_));
     char buf[1 << 16];
     for (;;) {
-        ssize_t n = ::read(fd_, buf, sizeof buf);
+        ssize_t n = sys::read(fd_, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) fail();
         if (n == 0) break;
         text.append(buf, static_cast<std::size_t>(n));
     }
-    if (::lseek(fd_, 0, SEEK_END) < 0) fail();
+    if (again([&] { return sys::lseek(fd_, 0, SEEK_END); }) < 0) fail();
     return text;
 }
 

@@ -31,7 +31,12 @@ private:
 // An existing text file, read line by line. The whole file is read when it is opened.
 class InputFile {
 public:
-    // Opens an existing file; a missing one is FileError(Missing) naming it.
+    // The largest input read: 64 MiB, forty times the largest file of a basin at the programs'
+    // capacities (the diversion file of 366 days of 100 diversions, about 1.6 MB with long lines).
+    static constexpr long long maxBytes = 64LL << 20;
+    // Opens an existing regular file (or a link to one) and reads it whole; a missing one is
+    // FileError(Missing) naming it. A folder, FIFO or device, a file larger than maxBytes and a
+    // failed read are FileError(Other) naming the file and what is wrong, without waiting on it.
     static InputFile open(const std::string& name);
     // An input made from text (tests, fuzzing).
     static InputFile fromText(std::string name, std::string text);
@@ -55,33 +60,41 @@ private:
 };
 
 // A new output file, created exclusively (an existing file is never opened for writing).
-// Appends are buffered; flush() writes them out, and so does the destructor.
+// Appends are buffered and written by the run itself, in the calling thread: a writer thread
+// gained a capacity run under a tenth of its time and cost more processor time than it saved.
+// Each write call ends on a whole line, or for a file written in pieces (endPiece) on a whole
+// piece, so that a run killed between two writes leaves whole lines or pieces. A write that
+// fails cuts the file back to the end of its last whole line or piece, the file takes no more
+// writes, and the failure is FileError(Other) naming the file; a cut-back that fails is said
+// in that message too.
 class OutputFile {
 public:
     // Creates `name`; FileError(Exists) naming it when it is there already (left untouched).
     static std::unique_ptr<OutputFile> create(const std::string& name);
+    // Writes what is left and closes the file; a failure is said on standard error and makes
+    // the run end with status 1 (runProgram).
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
     void write(std::string_view text) {
         buffer_.append(text);
-        if (buffer_.size() >= kBufferSize) handOff();
+        if (buffer_.size() >= kBufferSize) writeFull();
     }
     // A record laid out by `layout` (records::format), assembled straight in the buffer.
     template <class... A>
     void record(const records::Layout& layout, const A&... args) {
         records::append(buffer_, layout, args...);
-        if (buffer_.size() >= kBufferSize) handOff();
+        if (buffer_.size() >= kBufferSize) writeFull();
     }
-    // Writes the buffer out, and waits for the writes handed off before; a failed write is
-    // FileError(Other) naming the file.
+    // The text appended so far ends a whole `piece` ("day"): from the first call on, the file
+    // is only ever written up to, and cut back to, the end of a piece.
+    void endPiece(const char* piece) {
+        piece_ = piece;
+        pieceEnds_.push_back(buffer_.size());
+    }
+    // Writes the buffer out; a failed write is FileError(Other) naming the file.
     void flush();
-    // Hands what the buffer holds to the file's writer thread now, in one piece, without waiting
-    // for it to be written (a failed write is reported as by write).
-    void writeBehind() {
-        if (!buffer_.empty()) handOff();
-    }
     // Ends the file at the current position and reads it back from the start; later writes
     // continue at its end.
     std::string readBack();
@@ -90,22 +103,21 @@ public:
 private:
     static constexpr std::size_t kBufferSize = 1 << 16;
     OutputFile(std::string name, int fd);
-    // A full buffer goes to the file's own writer thread, which writes it while the run fills
-    // the next one; a failed write is FileError(Other) at the next hand-off or flush.
-    void handOff();
-    void writeHandedOff();  // the writer thread: each buffer handed off, in turn, until closing
-    // The writes of one buffer: 0, or the errno of a write that failed (the file is then cut
-    // back to the end of its last whole line). Only one thread at a time writes a file.
-    int writeOut(const std::string& text);
-    [[noreturn]] void fail(int error);
-    void waitForWriter();  // the writer idle; its failure, if any, is thrown here
+    void writeFull();  // a full buffer: written up to its last whole line or piece
+    // Writes the first `n` bytes of the buffer and drops them from it.
+    void writeOut(std::size_t n);
+    // Where the last whole line or piece of the buffer's first `n` bytes ends (0: none).
+    std::size_t wholeEnd(std::size_t n) const;
+    [[noreturn]] void fail(const std::string& what, int error);
 
     std::string name_;
     int fd_;
     std::string buffer_;
-    long long wholeLines_ = 0;  // length of the file up to the end of its last whole line
-    struct Writer;
-    std::unique_ptr<Writer> writer_;  // started at the first hand-off
+    const char* piece_ = nullptr;  // what endPiece marks; none: the file is kept to whole lines
+    std::vector<std::size_t> pieceEnds_;  // where the buffer's whole pieces end, in turn
+    long long length_ = 0;         // bytes written to the file
+    long long whole_ = 0;          // the file's length up to the end of its last whole line or piece
+    bool failed_ = false;          // a write failed: the file takes no more
 };
 
 bool fileExists(const std::string& name);

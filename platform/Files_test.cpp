@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "formats/flow/DailyFlows.h"
 #include "platform/Files.h"
@@ -145,9 +146,8 @@ TEST(OutputFile, ReadBackGivesEverythingWrittenAndWritingGoesOn) {
     EXPECT_EQ(contents(name), all);
 }
 
-// A disk that fills while a full buffer is written in the background: the failure is not lost
-// (the next write or the flush reports it, naming the file) and the file ends on its last
-// whole line, the lines before it all there in order.
+// A disk that fills while a full buffer is written: the failure is reported at once, naming
+// the file, and the file ends on its last whole line, the lines before it all there in order.
 TEST(OutputFile, AFullDiskInTheMiddleOfARunIsReportedAndTheFileKeepsWholeLines) {
     Folder dir;
     const std::string name = dir / "FLOWAC.RPT";
@@ -183,4 +183,84 @@ TEST(OutputFile, AFullDiskInTheMiddleOfARunIsReportedAndTheFileKeepsWholeLines) 
     std::istringstream in(text);
     std::string got;
     for (int k = 0; std::getline(in, got); ++k) ASSERT_EQ(got, line(k));
+}
+
+// An input must be a regular file: a folder, a FIFO (not waited on), a device and a file
+// larger than any basin's are refused, naming the file and what it is.
+TEST(InputFile, OnlyARegularFileOfABasinsSizeIsRead) {
+    Folder dir;
+    fs::create_directory(dir / "FOLDER");
+    ASSERT_EQ(::mkfifo((dir / "FIFO").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", dir / "DEVICE");
+    {
+        std::ofstream(dir / "LARGE");
+        fs::resize_file(dir / "LARGE", InputFile::maxBytes + 1);  // sparse: no disk taken
+    }
+    struct Case {
+        const char* name;
+        const char* says;
+    } cases[] = {{"FOLDER", ": is a folder, not a file"},
+                 {"FIFO", ": is a pipe (FIFO), not a file"},
+                 {"DEVICE", ": is a device, not a file"},
+                 {"LARGE", ": is 67108865 bytes long, more than the 67108864 bytes of any basin's file"}};
+    ::alarm(20);  // a FIFO waited on would hang the test: end it instead
+    for (const Case& c : cases) {
+        const std::string name = dir / c.name;
+        try {
+            InputFile::open(name);
+            ADD_FAILURE() << c.name << ": read";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.kind(), FileError::Kind::Other) << c.name;
+            EXPECT_EQ(std::string(e.what()), name + c.says);
+        }
+    }
+    ::alarm(0);
+}
+
+// The results file is written in whole days: every write call ends on a day, so that a run
+// killed between two writes leaves whole days, and a full disk cuts it back to its last one.
+TEST(OutputFile, AFileOfPiecesIsWrittenAndCutBackInWholePieces) {
+    Folder dir;
+    const std::string name = dir / "FLOWAC.NAL";
+    const std::string day = std::string(100, 'D') + "\n" + std::string(900, 'S') + "\n";  // 1002 bytes
+    {
+        auto out = OutputFile::create(name);
+        for (int k = 0; k < 200; ++k) {
+            out->write(day);
+            out->endPiece("day");
+            EXPECT_EQ(contents(name).size() % day.size(), 0u) << "after day " << k;
+        }
+        EXPECT_GT(contents(name).size(), 0u);
+    }
+    EXPECT_EQ(contents(name).size(), 200 * day.size());
+
+    const std::string full = dir / "FULL.NAL";
+    constexpr rlim_t limit = 150 * 1024;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit r{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &r);
+        int status = 3;
+        try {
+            auto out = OutputFile::create(full);
+            for (int k = 0; k < 1000; ++k) {
+                out->write(day);
+                out->endPiece("day");
+            }
+            out->flush();
+        } catch (const FileError& e) {
+            status = std::string(e.what()).rfind(full + ": cannot be written: File too large", 0) == 0 ? 0 : 4;
+        }
+        ::_exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string text = contents(full);
+    EXPECT_EQ(text.size() % day.size(), 0u);
+    EXPECT_GT(text.size(), limit - day.size());  // every day that fitted is kept
+    EXPECT_LE(text.size(), limit);
 }

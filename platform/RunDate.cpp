@@ -14,7 +14,10 @@ Date runDate() {
         long long v = 0;
         const char* end = e + std::strlen(e);
         auto r = std::from_chars(e, end, v);
-        if (r.ec == std::errc() && r.ptr == end && end != e) {
+        // Dates of four-digit years only: 1970-01-01 to 9999-12-31 (anything else, as any text
+        // that is not a whole number, leaves the local date).
+        constexpr long long last = 253402300799LL;  // 9999-12-31 23:59:59 UTC
+        if (r.ec == std::errc() && r.ptr == end && end != e && v >= 0 && v <= last) {
             t = static_cast<std::time_t>(v);
             utc = true;
         }

@@ -1,5 +1,5 @@
 // The run date of the report headings: today's local date, or the UTC date of the whole number
-// of seconds in SOURCE_DATE_EPOCH (for reproducible reports).
+// of seconds in SOURCE_DATE_EPOCH (for reproducible reports) that gives a date from 1970 to 9999.
 #pragma once
 
 namespace platform {

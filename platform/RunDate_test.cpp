@@ -14,6 +14,7 @@ TEST(RunDate, SourceDateEpochGivesTheUtcDate) {
         {"1356998399", 2012, 12, 31},  // the last second of a leap year
         {"1330473600", 2012, 2, 29},
         {"0", 1970, 1, 1},
+        {"253402300799", 9999, 12, 31},  // the last second of a four-digit year
     };
     for (const Case& c : cases) {
         ::setenv("SOURCE_DATE_EPOCH", c.epoch, 1);
@@ -22,8 +23,8 @@ TEST(RunDate, SourceDateEpochGivesTheUtcDate) {
         EXPECT_EQ(d.month, c.month) << c.epoch;
         EXPECT_EQ(d.day, c.day) << c.epoch;
     }
-    // Not a whole number: today's local date.
-    for (const char* bad : {"", "12x", "1.5", " 7"}) {
+    // Not a whole number, or none of a four-digit year: today's local date.
+    for (const char* bad : {"", "12x", "1.5", " 7", "-1", "253402300800", "99999999999999999999"}) {
         ::setenv("SOURCE_DATE_EPOCH", bad, 1);
         std::time_t now = std::time(nullptr);
         std::tm tm{};

@@ -1,12 +1,22 @@
 #include "platform/Stop.h"
 
 #include <exception>
+#include <new>
 #include <string>
 
 #include "platform/Files.h"
 #include "records/Read.h"
 
 namespace platform {
+
+namespace {
+bool lateFailure = false;
+}
+
+void reportLateFailure(const std::string& message) {
+    toStandardError(message);
+    lateFailure = true;
+}
 
 int runProgram(Console& console, bool pauses, const std::function<Stop()>& body) {
     int status = 0;
@@ -24,12 +34,25 @@ int runProgram(Console& console, bool pauses, const std::function<Stop()>& body)
     } catch (const records::ReadError& e) {  // an unreadable field no reader turned into a stop
         toStandardError(e.what());
         status = 1;
+    } catch (const std::bad_alloc&) {
+        toStandardError("stopped: out of memory (the run needs more memory than the system gives it)");
+        status = 1;
     } catch (const std::exception& e) {  // a fault of the program itself, not of the input
         toStandardError(std::string("internal error: ") + e.what());
         status = 2;
     }
-    if (pause) console.pause();
-    console.flush();
+    if (lateFailure) {
+        lateFailure = false;
+        pause = false;
+        if (status == 0) status = 1;
+    }
+    try {
+        if (pause) console.pause();
+        console.flush();
+    } catch (const FileError& e) {  // the console itself failed
+        toStandardError(e.what());
+        if (status == 0) status = 1;
+    }
     return status;
 }
 

@@ -32,8 +32,9 @@ namespace {
 platform::InputFile openInput(const std::string& name) {
     try {
         return platform::InputFile::open(name);
-    } catch (const platform::FileError&) {  // missing, or not a readable file
-        throw Refusal{" FILE " + name + " NOT FOUND", false};
+    } catch (const platform::FileError& e) {  // missing, or not a file that can be read: which, said
+        if (e.kind() == platform::FileError::Kind::Missing) throw Refusal{" FILE " + name + " NOT FOUND", false};
+        throw Refusal{std::string(" ") + e.what(), false};
     }
 }
 
@@ -42,7 +43,7 @@ std::unique_ptr<platform::OutputFile> createOutput(const std::string& name) {
         return platform::OutputFile::create(name);
     } catch (const platform::FileError& e) {
         if (e.kind() == platform::FileError::Kind::Exists) throw Refusal{" FILE " + name + " ALREADY EXISTS", false};
-        throw Refusal{" FILE " + name + " CANNOT BE CREATED", false};
+        throw Refusal{std::string(" ") + e.what(), false};
     }
 }
 

@@ -1,8 +1,10 @@
 // FLOWACPC: the current build of the flow-accounting program.
 #include "flowacct/driver/About.h"
 #include "flowacct/driver/Driver.h"
+#include "platform/Stop.h"
 
 int main(int argc, char** argv) {
+    platform::startProgram(argc, argv);
     if (auto end = platform::endByArguments(argc, argv, flowacct::about(network::currentProfile))) return *end;
     return flowacct::run(network::currentProfile);
 }

@@ -133,10 +133,9 @@ std::string dayRecords(const network::State& s) {
 }
 
 void ResultsFile::appendDay(const network::State& s) {
-    // The whole day in one write, handed to the file's writer at once: the file never ends
-    // inside a day's records.
+    // The file is written and cut back in whole days only: it never ends inside a day's records.
     nal_.write(dayRecords(s));
-    nal_.writeBehind();
+    nal_.endPiece("day");
 }
 
 namespace {

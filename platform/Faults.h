@@ -1,0 +1,17 @@
+// The fault build (FLOWAC_FAULTS): a plan that makes the k-th call of one kind fail, and the
+// count of every kind of call that the run made. A program of that build takes the plan from
+// its arguments (--fault=CALL:K:FAULT, --fault-counts=FILE); every other build has none of it.
+#pragma once
+
+namespace platform::faults {
+
+// Takes the fault build's arguments out of argv (argc shrinks); a bad plan ends the process
+// with status 2. CALL is open, read, write, lseek, ftruncate or close; K counts from 1; FAULT
+// is EIO, ENOSPC, EINTR, EROFS (a read-only folder: open only), SHORT (write only: half the
+// bytes are written, the next call goes on), FULL (write only: half the bytes are written and
+// every later write fails with ENOSPC, a disk that fills up) or KILL (SIGKILL right after the
+// call). Several --fault arguments make several faults. The counts are written to FILE when
+// the process ends: one line "open N read N write N lseek N ftruncate N close N fired F".
+void takeArguments(int& argc, char** argv);
+
+}  // namespace platform::faults

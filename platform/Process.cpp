@@ -1,0 +1,26 @@
+// The process a program runs in (POSIX): its standard descriptors and signals.
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/Faults.h"
+#include "platform/Stop.h"
+
+namespace platform {
+
+void startProgram(int& argc, char** argv) {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1) continue;
+        // The lowest free descriptor is this one: the null device takes its place.
+        if (::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) ::_exit(2);
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+#ifdef FLOWAC_FAULTS
+    faults::takeArguments(argc, argv);
+#else
+    (void)argc;
+    (void)argv;
+#endif
+}
+
+}  // namespace platform
