@@ -53,6 +53,11 @@ std::optional<std::string> Console::readLine() {
     while ((c = std::fgetc(in_)) != EOF) {
         any = true;
         if (c == '\n') break;
+        if (s.size() == maxLine) {  // no one types this: a device or a file that is not answers
+            const std::string name = streamName(in_);
+            throw FileError(FileError::Kind::Other, name,
+                            name + ": a line longer than " + std::to_string(maxLine) + " characters is no answer");
+        }
         s.push_back(static_cast<char>(c));
     }
     if (c == EOF) {

@@ -16,8 +16,10 @@ public:
     void line(std::string_view text);    // the text and a line end
     void write(std::string_view text);   // the text as it stands (a record from a layout)
     void prompt(std::string_view text);  // the text, no line end; shown at once
-    // One typed line without its line end; nothing at end of input. A read error is
-    // FileError(Other) naming the stream.
+    // The longest answer line read.
+    static constexpr std::size_t maxLine = 4096;
+    // One typed line without its line end; nothing at end of input. A read error, and a line
+    // longer than maxLine, are FileError(Other) naming the stream.
     std::optional<std::string> readLine();
     // The first character of the answer ('\0' for an empty line or end of input).
     char answerChar();

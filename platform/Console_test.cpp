@@ -163,3 +163,10 @@ TEST(Console, AWriteToAClosedPipeEndsTheRunWithStatus1) {
     std::fclose(out);
     std::signal(SIGPIPE, before);
 }
+
+// Answers from a device that never ends a line (/dev/zero): refused, not read until memory ends.
+TEST(Console, ALineLongerThanAnyAnswerIsAFailure) {
+    Terminal t(std::string(Console::maxLine, 'Y') + "\n" + std::string(Console::maxLine + 1, 'N') + "\n");
+    EXPECT_EQ(t.console.readLine(), std::optional<std::string>(std::string(Console::maxLine, 'Y')));
+    EXPECT_THROW(t.console.readLine(), platform::FileError);
+}

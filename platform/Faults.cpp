@@ -17,7 +17,7 @@ namespace {
 
 enum Call { Open, Read, Write, Lseek, Ftruncate, Close, Calls };
 constexpr const char* callName[Calls] = {"open", "read", "write", "lseek", "ftruncate", "close"};
-enum class Fault { None, Eio, Enospc, Eintr, Erofs, Short, Full, Kill };
+enum class Fault { None, Eio, Enospc, Eintr, Erofs, Short, Full, Stuck, Kill };
 
 struct Planned {
     Call call;
@@ -30,7 +30,8 @@ struct Plan {
     int planned = 0;
     long count[Calls] = {};
     int fired = 0;
-    bool full = false;  // a FULL write fired: the disk takes no more
+    bool full = false;   // a FULL or STUCK write fired: the disk takes no more
+    bool stuck = false;  // a STUCK write fired: no file can be cut back either
     std::string countsFile;
 } plan;
 
@@ -70,6 +71,7 @@ void parsePlan(const char* spec) {
     else if (fault == "EROFS" && p.call == Open) p.fault = Fault::Erofs;
     else if (fault == "SHORT" && p.call == Write) p.fault = Fault::Short;
     else if (fault == "FULL" && p.call == Write) p.fault = Fault::Full;
+    else if (fault == "STUCK" && p.call == Write) p.fault = Fault::Stuck;
     else if (fault == "KILL") p.fault = Fault::Kill;
     else badPlan(spec);
 }
@@ -141,8 +143,9 @@ ssize_t read(int fd, void* buf, size_t n) {
 ssize_t write(int fd, const void* buf, size_t n) {
     const Fault f = faults::faultOf(faults::Write);
     if (faults::plan.full) return faults::failed<ssize_t>(Fault::Enospc);
-    if (f == Fault::Short || f == Fault::Full) {
-        faults::plan.full = f == Fault::Full;
+    if (f == Fault::Short || f == Fault::Full || f == Fault::Stuck) {
+        faults::plan.full = f != Fault::Short;
+        faults::plan.stuck = f == Fault::Stuck;
         return ::write(fd, buf, n > 1 ? n / 2 : n);
     }
     if (faults::fails(f)) return faults::failed<ssize_t>(f);
@@ -161,6 +164,7 @@ off_t lseek(int fd, off_t at, int whence) {
 
 int ftruncate(int fd, off_t length) {
     const Fault f = faults::faultOf(faults::Ftruncate);
+    if (faults::plan.stuck) return faults::failed<int>(Fault::Eio);
     if (faults::fails(f)) return faults::failed<int>(f);
     const int r = ::ftruncate(fd, length);
     faults::killIf(f);

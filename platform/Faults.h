@@ -9,7 +9,8 @@ namespace platform::faults {
 // with status 2. CALL is open, read, write, lseek, ftruncate or close; K counts from 1; FAULT
 // is EIO, ENOSPC, EINTR, EROFS (a read-only folder: open only), SHORT (write only: half the
 // bytes are written, the next call goes on), FULL (write only: half the bytes are written and
-// every later write fails with ENOSPC, a disk that fills up) or KILL (SIGKILL right after the
+// every later write fails with ENOSPC, a disk that fills up), STUCK (write only: as FULL, and
+// every later ftruncate fails with EIO, so that no file can be cut back) or KILL (SIGKILL right after the
 // call). Several --fault arguments make several faults. The counts are written to FILE when
 // the process ends: one line "open N read N write N lseek N ftruncate N close N fired F".
 void takeArguments(int& argc, char** argv);

@@ -62,7 +62,7 @@ private:
 // A new output file, created exclusively (an existing file is never opened for writing).
 // Appends are buffered and written by the run itself, in the calling thread: a writer thread
 // gained a capacity run under a tenth of its time and cost more processor time than it saved.
-// Each write call ends on a whole line, or for a file written in pieces (endPiece) on a whole
+// Each write call ends on a whole line, or for a file written in pieces (writePiece) on a whole
 // piece, so that a run killed between two writes leaves whole lines or pieces. A write that
 // fails cuts the file back to the end of its last whole line or piece, the file takes no more
 // writes, and the failure is FileError(Other) naming the file; a cut-back that fails is said
@@ -87,11 +87,13 @@ public:
         records::append(buffer_, layout, args...);
         if (buffer_.size() >= kBufferSize) writeFull();
     }
-    // The text appended so far ends a whole `piece` ("day"): from the first call on, the file
-    // is only ever written up to, and cut back to, the end of a piece.
-    void endPiece(const char* piece) {
+    // Appends `text`, a whole `piece` ("day"): from the first call on, the file is only ever
+    // written up to, and cut back to, the end of a piece.
+    void writePiece(std::string_view text, const char* piece) {
         piece_ = piece;
+        buffer_.append(text);
         pieceEnds_.push_back(buffer_.size());
+        if (buffer_.size() >= kBufferSize) writeFull();
     }
     // Writes the buffer out; a failed write is FileError(Other) naming the file.
     void flush();
@@ -101,7 +103,11 @@ public:
     const std::string& name() const { return name_; }
 
 private:
+#ifndef FLOWAC_FAULTS
     static constexpr std::size_t kBufferSize = 1 << 16;
+#else
+    static constexpr std::size_t kBufferSize = 1 << 9;  // many writes, for the fault tests
+#endif
     OutputFile(std::string name, int fd);
     void writeFull();  // a full buffer: written up to its last whole line or piece
     // Writes the first `n` bytes of the buffer and drops them from it.
@@ -113,7 +119,7 @@ private:
     std::string name_;
     int fd_;
     std::string buffer_;
-    const char* piece_ = nullptr;  // what endPiece marks; none: the file is kept to whole lines
+    const char* piece_ = nullptr;  // what writePiece writes; none: the file is kept to whole lines
     std::vector<std::size_t> pieceEnds_;  // where the buffer's whole pieces end, in turn
     long long length_ = 0;         // bytes written to the file
     long long whole_ = 0;          // the file's length up to the end of its last whole line or piece

@@ -226,8 +226,7 @@ TEST(OutputFile, AFileOfPiecesIsWrittenAndCutBackInWholePieces) {
     {
         auto out = OutputFile::create(name);
         for (int k = 0; k < 200; ++k) {
-            out->write(day);
-            out->endPiece("day");
+            out->writePiece(day, "day");
             EXPECT_EQ(contents(name).size() % day.size(), 0u) << "after day " << k;
         }
         EXPECT_GT(contents(name).size(), 0u);
@@ -246,8 +245,7 @@ TEST(OutputFile, AFileOfPiecesIsWrittenAndCutBackInWholePieces) {
         try {
             auto out = OutputFile::create(full);
             for (int k = 0; k < 1000; ++k) {
-                out->write(day);
-                out->endPiece("day");
+                out->writePiece(day, "day");
             }
             out->flush();
         } catch (const FileError& e) {

@@ -134,8 +134,7 @@ std::string dayRecords(const network::State& s) {
 
 void ResultsFile::appendDay(const network::State& s) {
     // The file is written and cut back in whole days only: it never ends inside a day's records.
-    nal_.write(dayRecords(s));
-    nal_.endPiece("day");
+    nal_.writePiece(dayRecords(s), "day");
 }
 
 namespace {
