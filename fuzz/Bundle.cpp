@@ -3,13 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <fstream>
+#include <sstream>
 #include <string_view>
 #include <unistd.h>
 
 namespace fuzz {
 
-std::map<std::string, std::string> unbundle(const std::uint8_t* data, std::size_t size) {
-    std::map<std::string, std::string> files;
+Files unbundle(const std::uint8_t* data, std::size_t size) {
+    Files files;
     std::string_view all(reinterpret_cast<const char*>(data), size);
     std::size_t at = all.rfind("@@", 0) == 0 ? 0 : all.find("\n@@");
     if (at == std::string_view::npos) return files;
@@ -20,7 +22,8 @@ std::map<std::string, std::string> unbundle(const std::uint8_t* data, std::size_
         std::string name(all.substr(at + 2, eol - at - 2));
         std::size_t next = all.find("\n@@", eol);
         std::size_t end = next == std::string_view::npos ? all.size() : next + 1;
-        bool plain = !name.empty() && name.size() <= 12 && name.find('/') == std::string::npos && name != "." && name != "..";
+        bool plain = !name.empty() && name.size() <= 12 && name.find_first_of(std::string("/\0", 2)) == std::string::npos &&
+                     name != "." && name != "..";
         if (plain && !files.count(name)) files[name] = std::string(all.substr(eol + 1, end - eol - 1));
         at = next == std::string_view::npos ? next : next + 1;
     }
@@ -35,7 +38,7 @@ void leaveWorkDir() {
     if (!startDir.empty() && chdir(startDir.c_str()) != 0) std::abort();
 }
 
-void enterWorkDir(const std::map<std::string, std::string>& files) {
+void enterWorkDir(const Files& files) {
     static std::string dir;
     if (startDir.empty()) {
         char buf[4096];
@@ -62,6 +65,74 @@ void enterWorkDir(const std::map<std::string, std::string>& files) {
             std::fclose(f);
         }
     }
+}
+
+namespace {
+
+// A broken rule: said, then the process traps (libFuzzer keeps the input).
+[[noreturn]] void finding(const char* what, const std::string& name = {}) {
+    std::fprintf(stderr, "FINDING: %s %s\n", what, name.c_str());
+    __builtin_trap();
+}
+
+std::string contents(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Every file of the working directory.
+Files folderFiles() {
+    Files found;
+    if (DIR* d = opendir(".")) {
+        while (dirent* e = readdir(d)) {
+            const std::string n = e->d_name;
+            if (n != "." && n != "..") found[n] = contents(n);
+        }
+        closedir(d);
+    }
+    return found;
+}
+
+}  // namespace
+
+Outcome runChecked(const Files& files, const std::function<int(platform::Console&)>& program) {
+    ::setenv("SOURCE_DATE_EPOCH", "1700000000", 1);  // two runs across midnight show one date
+    enterWorkDir(files);
+    auto typed = files.find("answers");
+    std::string answers = typed == files.end() ? std::string() : typed->second;
+    FILE* in = answers.empty() ? std::fopen("/dev/null", "r") : fmemopen(answers.data(), answers.size(), "r");
+    FILE* out = std::tmpfile();
+    if (!in || !out) __builtin_trap();
+    Outcome o;
+    {
+        platform::Console console(in, out);
+        o.status = program(console);
+    }
+    if (o.status != 0 && o.status != 1) finding("status other than 0 and 1 (2: an internal error)");
+    std::rewind(out);
+    for (int c; (c = std::fgetc(out)) != EOF;) o.shown.push_back(static_cast<char>(c));
+    std::fclose(in);
+    std::fclose(out);
+    Files left = folderFiles();
+    for (const auto& [name, text] : files) {
+        if (name == "answers") continue;
+        auto it = left.find(name);
+        if (it == left.end() || it->second != text) finding("an input changed:", name);
+        left.erase(it);
+    }
+    for (const auto& [name, text] : left)
+        if (!text.empty() && text.back() != '\n') finding("an output ends inside a line:", name);
+    o.written = std::move(left);
+    leaveWorkDir();
+    return o;
+}
+
+Outcome runTwice(const Files& files, const std::function<int(platform::Console&)>& program) {
+    Outcome first = runChecked(files, program);
+    if (!(runChecked(files, program) == first)) finding("two runs of the same input differ");
+    return first;
 }
 
 }  // namespace fuzz

@@ -31,8 +31,8 @@ private:
 // An existing text file, read line by line. The whole file is read when it is opened.
 class InputFile {
 public:
-    // The largest input read: 64 MiB, forty times the largest file of a basin at the programs'
-    // capacities (the diversion file of 366 days of 100 diversions, about 1.6 MB with long lines).
+    // The largest input read: 64 MiB, eighty times the largest file of a basin at the programs'
+    // capacities (the capacity case's daily diversion file, 0.8 MB).
     static constexpr long long maxBytes = 64LL << 20;
     // Opens an existing regular file (or a link to one) and reads it whole; a missing one is
     // FileError(Missing) naming it. A folder, FIFO or device, a file larger than maxBytes and a
@@ -61,7 +61,7 @@ private:
 
 // A new output file, created exclusively (an existing file is never opened for writing).
 // Appends are buffered and written by the run itself, in the calling thread: a writer thread
-// gained a capacity run under a tenth of its time and cost more processor time than it saved.
+// saved a capacity run under a tenth of its time for more processor time (README).
 // Each write call ends on a whole line, or for a file written in pieces (writePiece) on a whole
 // piece, so that a run killed between two writes leaves whole lines or pieces. A write that
 // fails cuts the file back to the end of its last whole line or piece, the file takes no more
