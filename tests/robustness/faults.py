@@ -3,7 +3,7 @@
 run on small end-to-end cases once clean, counting its calls, and then once for every call k
 of every kind and every fault that call can meet, the k-th call made to fail:
 
-    faults.py [--flowacpc EXE] [--flowac EXE] [--storal EXE] [--cases NAME,...] [-j N] [-v]
+    faults.py [--flowacpc EXE] [--flowac EXE] [--storal EXE] [--cases NAME,...|all] [-j N]
 
 open   EIO ENOSPC EINTR EROFS (a read-only folder) KILL
 read   EIO EINTR KILL
@@ -156,17 +156,18 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     for prog in SMALL:
         ap.add_argument("--" + prog)
-    ap.add_argument("--cases", help="case folders of tests/cases, by name (default: a small one each)")
+    ap.add_argument("--cases", help="case folders of tests/cases, by name, or all (default: a small one each)")
     ap.add_argument("-j", type=int, default=os.cpu_count() or 2)
-    ap.add_argument("-v", action="store_true")
     a = ap.parse_args()
     problems, outcomes, total = [], collections.Counter(), 0
     for prog in SMALL:
-        exe = getattr(a, prog)
+        exe = getattr(a, prog) and os.path.abspath(getattr(a, prog))
         if not exe:
             continue
         cases = SMALL[prog]
-        if a.cases:
+        if a.cases == "all":
+            cases = sorted(c for c in os.listdir(CASES) if c.startswith(prog + "-"))
+        elif a.cases:
             cases = [c for c in a.cases.split(",") if c.startswith(prog + "-")]
         for case in cases:
             files, typed = inputs_of(case)

@@ -158,7 +158,7 @@ def main():
     a = ap.parse_args()
     problems, programs = [], 0
     for prog in SMALL:
-        exe = getattr(a, prog)
+        exe = getattr(a, prog) and os.path.abspath(getattr(a, prog))
         if exe:
             programs += 1
             closed_streams(prog, exe, problems)
