@@ -149,7 +149,7 @@ def check(exe, files, typed, clean, call, k, fault, problems):
             shown = shown[:i].rstrip(b" ")
     if not c_out.startswith(shown):
         bad("standard output is not a prefix of the clean run's (and the message)")
-    return "status 1, message"
+    return "status 1, message saying the cut-back failed" if stuck else "status 1, message"
 
 
 def main():
