@@ -1,0 +1,16 @@
+# GoogleTest built from its sources with the compiler of this build (a cross build finds no
+# prebuilt library for its target). The sources are Debian's googletest package by default.
+set(FLOWAC_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources, built with the cross compiler")
+if(NOT EXISTS ${FLOWAC_GTEST_SOURCE}/CMakeLists.txt)
+  message(FATAL_ERROR "no GoogleTest sources at ${FLOWAC_GTEST_SOURCE} (Debian: apt-get install googletest)")
+endif()
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+add_subdirectory(${FLOWAC_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+foreach(lib gtest gtest_main)
+  if(NOT TARGET GTest::${lib})
+    add_library(GTest::${lib} ALIAS ${lib})
+  endif()
+endforeach()
+set(GTest_DIR ${CMAKE_CURRENT_LIST_DIR}/googletest CACHE PATH "" FORCE)
