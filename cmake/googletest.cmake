@@ -14,3 +14,7 @@ foreach(lib gtest gtest_main)
   endif()
 endforeach()
 set(GTest_DIR ${CMAKE_CURRENT_LIST_DIR}/googletest CACHE PATH "" FORCE)
+if(WIN32)
+  # The tests' own scaffolding uses a few POSIX calls; they come from one header on Windows.
+  target_compile_options(gtest INTERFACE -include ${CMAKE_SOURCE_DIR}/tests/windows/posix.h)
+endif()

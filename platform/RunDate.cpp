@@ -23,10 +23,17 @@ Date runDate() {
         }
     }
     std::tm tm{};
+#ifdef _WIN32
+    if (utc)
+        gmtime_s(&tm, &t);
+    else
+        localtime_s(&tm, &t);
+#else
     if (utc)
         gmtime_r(&t, &tm);
     else
         localtime_r(&t, &tm);
+#endif
     return Date{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 

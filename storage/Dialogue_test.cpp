@@ -16,24 +16,27 @@ namespace {
 
 // A console reading `answers` and collecting what it writes.
 struct Session {
-    explicit Session(const std::string& answers)
-        : input(answers),
-          in(input.empty() ? nullptr : fmemopen(input.data(), input.size(), "r")),
-          out(open_memstream(&buf, &len)) {}
+    explicit Session(const std::string& answers) : input(answers), in(input.empty() ? nullptr : std::tmpfile()) {
+        if (in) {
+            std::fwrite(input.data(), 1, input.size(), in);
+            std::rewind(in);
+        }
+    }
     ~Session() {
         if (in) std::fclose(in);
         std::fclose(out);
-        std::free(buf);
     }
     std::string written() {
         std::fflush(out);
-        return std::string(buf, len);
+        std::string s(static_cast<std::size_t>(std::ftell(out)), '\0');
+        std::rewind(out);
+        s.resize(std::fread(s.data(), 1, s.size(), out));
+        std::fseek(out, 0, SEEK_END);
+        return s;
     }
     std::string input;
-    char* buf = nullptr;
-    std::size_t len = 0;
     std::FILE* in;  // no input at all when there are no answers
-    std::FILE* out;
+    std::FILE* out = std::tmpfile();
     platform::Console console{in, out};
 };
 

@@ -85,29 +85,34 @@ struct WorkingSet {
 class TestConsole {
 public:
     explicit TestConsole(std::string answers) : answers_(std::move(answers)) {
-        in_ = answers_.empty() ? nullptr : fmemopen(answers_.data(), answers_.size(), "r");
-        out_ = open_memstream(&buf_, &len_);
+        if (!answers_.empty()) {
+            in_ = std::tmpfile();
+            std::fwrite(answers_.data(), 1, answers_.size(), in_);
+            std::rewind(in_);
+        }
+        out_ = std::tmpfile();
         console_.emplace(in_, out_);
     }
     ~TestConsole() {
         if (in_) std::fclose(in_);
         std::fclose(out_);
-        std::free(buf_);
     }
     TestConsole(const TestConsole&) = delete;
     TestConsole& operator=(const TestConsole&) = delete;
     platform::Console& console() { return *console_; }
     std::string shown() {
         std::fflush(out_);
-        return std::string(buf_, len_);
+        std::string s(static_cast<std::size_t>(std::ftell(out_)), '\0');
+        std::rewind(out_);
+        s.resize(std::fread(s.data(), 1, s.size(), out_));
+        std::fseek(out_, 0, SEEK_END);
+        return s;
     }
 
 private:
     std::string answers_;
     std::FILE* in_ = nullptr;
     std::FILE* out_ = nullptr;
-    char* buf_ = nullptr;
-    std::size_t len_ = 0;
     std::optional<platform::Console> console_;
 };
 

@@ -8,7 +8,6 @@
 #include <optional>
 #include <ostream>
 #include <string_view>
-#include <sys/stat.h>
 #include <vector>
 
 #include "Dates.h"
@@ -16,6 +15,7 @@
 #include "formats/flow/CarriedDiversions.h"
 #include "formats/flow/DailyFlows.h"
 #include "formats/flow/ResultsReader.h"
+#include "platform/Folders.h"
 
 namespace carry {
 
@@ -93,8 +93,7 @@ CarriedFiles carriedFiles(platform::InputFile& nal, int dateKey) {
 }
 
 std::vector<std::string> writeCarriedFiles(const CarriedFiles& files, const std::string& folder, bool replaceEmpty) {
-    struct stat st;
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (!platform::isFolder(folder))
         throw CarryError(folder + ": no such folder");
     const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     return tools::placeFiles({{base + "FLOWAC.ALD", files.ald}, {base + "FLOWAC.ALR", files.alr},

@@ -1,0 +1,33 @@
+// The Windows side of the files: names are UTF-8 (the programs' arguments are, through their
+// manifest) and go to the system as wide characters; a file is opened through the Windows API
+// and used as a descriptor of the C runtime in binary mode, so that the rest of the platform
+// layer is the same on both systems. A failure leaves errno set, the Windows error mapped to
+// the nearest errno value, and errorText says it in the words the Linux build uses.
+#pragma once
+#ifdef _WIN32
+
+#include <string>
+#include <string_view>
+
+namespace platform::windows {
+
+std::wstring wide(std::string_view utf8);
+std::string utf8(std::wstring_view wide);
+
+// An existing file for reading (others may read it at the same time, not write it); -1 on failure.
+int openExisting(const std::string& name);
+// A new file for reading and writing, made only when nothing of that name is there (CREATE_NEW:
+// an existing file is never opened, also when two runs race for the name); -1 on failure.
+int createNew(const std::string& name);
+// Anything of that name: a file or a folder. Names are matched as Windows matches them.
+bool exists(const std::string& name);
+// A new folder; false with errno set when it cannot be made (EEXIST: something is there).
+bool makeFolder(const std::string& name);
+
+// errno of a failed call, in words: the Linux build's for what both systems have, and the
+// Windows cases of their own ("In use by another program").
+const char* errorText(int error);
+
+}  // namespace platform::windows
+
+#endif
