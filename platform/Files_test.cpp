@@ -13,6 +13,7 @@
 #include "platform/Files.h"
 #include "records/Layout.h"
 #include "records/Read.h"
+#include "tests/TextLines.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -42,6 +43,9 @@ std::string contents(const std::string& name) {
     s << in.rdbuf();
     return s.str();
 }
+
+// A file the platform layer wrote, with the Linux build's line ends.
+std::string written(const std::string& name) { return testtext::linuxLineEnds(contents(name)); }
 
 }  // namespace
 
@@ -125,7 +129,7 @@ TEST(OutputFile, BufferedWritesReachTheFileAtTheEnd) {
         out->write("LAST LINE WITHOUT ITS END");
         all += "LAST LINE WITHOUT ITS END";
     }
-    EXPECT_EQ(contents(name), all);
+    EXPECT_EQ(written(name), all);
 }
 
 TEST(OutputFile, ReadBackGivesEverythingWrittenAndWritingGoesOn) {
@@ -138,12 +142,12 @@ TEST(OutputFile, ReadBackGivesEverythingWrittenAndWritingGoesOn) {
         out->write(line);
         all += line;
     }
-    EXPECT_EQ(out->readBack(), all);
+    EXPECT_EQ(testtext::linuxLineEnds(out->readBack()), all);
     out->write("99999901M2012300\n");
     all += "99999901M2012300\n";
-    EXPECT_EQ(out->readBack(), all);
+    EXPECT_EQ(testtext::linuxLineEnds(out->readBack()), all);
     out.reset();
-    EXPECT_EQ(contents(name), all);
+    EXPECT_EQ(written(name), all);
 }
 
 // A disk that fills while a full buffer is written: the failure is reported at once, naming

@@ -2,7 +2,7 @@
 """Runs a program on the end-to-end cases tests/cases/<prefix>*/ and compares what it leaves
 with the case's expected/ folder, byte for byte.
 
-    run_cases.py --exe PROGRAM --cases TESTS/CASES --prefix flowacpc- [--write]
+    run_cases.py --exe PROGRAM --cases TESTS/CASES --prefix flowacpc- [--write] [--crlf]
 
 (the prefixes: flowacpc- for FLOWACPC, flowac- for FLOWAC, storal- for Storal)
 
@@ -12,7 +12,9 @@ The run happens in a temporary copy of the folder with SOURCE_DATE_EPOCH=1700000
 passes when the status, standard output and files are as expected, no other file appears and
 no input file changes (an input listed in expected/ is compared with its expected content).
 --write records what the run leaves as the expected files (check them by hand before
-committing them).
+committing them). --crlf is for the Windows build: every line of its standard output and of
+each file it writes must end with CR LF, and is compared with the expected file's line ending
+in LF.
 """
 import argparse
 import os
@@ -32,7 +34,14 @@ def first_difference(want, got):
             f"  got      {show(b[i] if i < len(b) else None)}")
 
 
-def run_case(exe, folder, write):
+def from_crlf(name, data, problems):
+    if data.count(b"\n") != data.count(b"\r\n"):
+        problems.append(f"{name}: a line ends with LF alone (the Windows build ends each with CR LF)")
+        return data
+    return data.replace(b"\r\n", b"\n")
+
+
+def run_case(exe, folder, write, crlf=False):
     work = tempfile.mkdtemp(prefix="case-")
     try:
         for f in os.listdir(folder):
@@ -46,10 +55,12 @@ def run_case(exe, folder, write):
                            stderr=subprocess.DEVNULL, env=env, timeout=60)
         got = {"stdout": p.stdout, "status": f"{p.returncode}\n".encode()}
         problems = []
+        if crlf:
+            got["stdout"] = from_crlf("stdout", p.stdout, problems)
         for f in os.listdir(work):
             data = open(os.path.join(work, f), "rb").read()
             if f not in before:
-                got[f] = data
+                got[f] = from_crlf(f, data, problems) if crlf else data
             elif data != before[f]:
                 problems.append(f"{f}: an input file was changed")
         exp = os.path.join(folder, "expected")
@@ -78,11 +89,12 @@ def main():
     ap.add_argument("--cases", required=True)
     ap.add_argument("--prefix", required=True)
     ap.add_argument("--write", action="store_true")
+    ap.add_argument("--crlf", action="store_true")
     args = ap.parse_args()
     cases = sorted(d for d in os.listdir(args.cases) if d.startswith(args.prefix))
     failed = 0
     for d in cases:
-        problems = run_case(os.path.abspath(args.exe), os.path.join(args.cases, d), args.write)
+        problems = run_case(os.path.abspath(args.exe), os.path.join(args.cases, d), args.write, args.crlf)
         print(("FAIL " if problems else "ok   ") + d)
         for p in problems:
             print("  " + p)

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/TextLines.h"
 #include "tests/flowacct/Fixture.h"
 
 namespace flowacct {
@@ -38,7 +39,7 @@ protected:
         std::ifstream f(dir_ / name, std::ios::binary);
         std::stringstream t;
         t << f.rdbuf();
-        return t.str();
+        return testtext::linuxLineEnds(t.str());
     }
     bool has(const std::string& name) { return fs::exists(dir_ / name); }
 

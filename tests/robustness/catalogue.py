@@ -229,7 +229,9 @@ def both(*edits):
 def file_size_limit(blocks):
     """Files may not grow beyond `blocks` of 512 bytes (a full disk: a write cut short, then
     refused)."""
-    return text("file size limit", str(blocks))
+    edit = text("file size limit", str(blocks))
+    edit.file_size_limit = True
+    return edit
 
 
 FOLDER = object()  # a folder where a file is expected
@@ -873,6 +875,9 @@ def main():
     ap.add_argument("--storal")
     ap.add_argument("--only", default="")
     ap.add_argument("-v", action="store_true")
+    # The Windows build under Wine: a file size limit of the process is not a full disk there
+    # (Wine turns it into another error and cannot save its own prefix); those rows are left out.
+    ap.add_argument("--no-size-limit", action="store_true")
     args = ap.parse_args()
     for a in ("flowacpc", "flowac", "storal"):
         if getattr(args, a):
@@ -897,6 +902,8 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 4) as pool:
         for case in CASES:
             if args.only not in case[0]:
+                continue
+            if args.no_size_limit and getattr(case[2], "file_size_limit", False):
                 continue
             for prog, kind, exe, files in progs:
                 if kind == case[1] and (len(case) < 6 or case[5] == prog):
