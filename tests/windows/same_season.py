@@ -1,0 +1,39 @@
+#!/usr/bin/env python3
+"""Whether a season run by the Windows programs left what the Linux programs left.
+
+    same_season.py LINUX-SEASON WINDOWS-SEASON
+
+Every file of the two season folders (run1, run2, storal and the charts) is compared byte for
+byte, the Windows one after its CR LF line ends become LF; a Windows file with a line ended by
+LF alone differs. Files on one side only are named.
+"""
+import os
+import sys
+
+
+def files(root):
+    return {os.path.relpath(os.path.join(d, f), root) for d, _, fs in os.walk(root) for f in fs}
+
+
+def main():
+    linux, windows = sys.argv[1:3]
+    a, b = files(linux), files(windows)
+    problems = [f"{f}: only in the Linux season" for f in sorted(a - b)]
+    problems += [f"{f}: only in the Windows season" for f in sorted(b - a)]
+    same = 0
+    for f in sorted(a & b):
+        want = open(os.path.join(linux, f), "rb").read()
+        got = open(os.path.join(windows, f), "rb").read()
+        if got.count(b"\n") != got.count(b"\r\n"):
+            problems.append(f"{f}: a line of the Windows file ends with LF alone")
+        elif got.replace(b"\r\n", b"\n") != want:
+            problems.append(f"{f}: differs")
+        else:
+            same += 1
+    for p in problems:
+        print("  " + p)
+    print(f"example season: {same} files the same on Windows and Linux, {len(problems)} problems")
+    sys.exit(1 if problems or not same else 0)
+
+
+main()
