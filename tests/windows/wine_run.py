@@ -9,6 +9,7 @@ With --lf the run is seen as the Linux build's: its standard output and error an
 it creates or changes in the working folder must end each line with CR LF, and get LF instead; a line
 ending in LF alone is said on standard error and the status is 3, so that the run cannot pass.
 """
+import fcntl
 import os
 import shutil
 import subprocess
@@ -17,6 +18,22 @@ import sys
 
 def wine_env(prefix):
     return dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+
+
+def start_server(prefix):
+    """A Wine server for the prefix that outlives this run by a minute, and the prefix booted,
+    both started here with no standard streams. Otherwise the first program started would
+    start them, and they would hold its output open (a test runner would wait on it forever)."""
+    server = shutil.which("wineserver")
+    if not server:
+        return
+    os.makedirs(os.path.dirname(os.path.abspath(prefix)), exist_ok=True)
+    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                 env=wine_env(prefix), start_new_session=True)
+    with open(os.path.abspath(prefix) + ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)  # one run starts them, the others wait for it
+        if subprocess.run([server, "-p", "60"], **quiet).returncode == 0:  # 2: running already
+            subprocess.run([shutil.which("wineboot") or "wineboot"], **quiet)
 
 
 def to_lf(data, what, bad):
@@ -38,6 +55,7 @@ def main():
     if not wine:
         sys.exit("wine_run.py: wine is not installed (Debian: apt-get install wine64)")
     cmd = [wine, exe] + rest
+    start_server(prefix)
     if not lf:
         os.execve(wine, cmd, wine_env(prefix))
     before = {}
