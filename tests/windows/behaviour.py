@@ -4,7 +4,7 @@ end-to-end cases, each a change to a case folder and what the run must do.
 
     behaviour.py RUN-DIR CASES-DIR
 
-RUN-DIR holds the launchers of FLOWACPC, FLOWAC and Storal (tests/windows/wine_run.py without
+RUN-DIR holds the launchers of FLOWACPC, FLOWAC, Storal and flowac-view (tests/windows/wine_run.py without
 --lf), CASES-DIR is tests/cases. Every run is in a fresh copy of its case with a time limit;
 standard output and every file written must end each line with CR LF.
 
@@ -126,6 +126,30 @@ def run(row, run_dir, cases):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def tool_with_non_ascii_folder(run_dir, cases):
+    """flowac-view given a results file and a new folder named beyond ASCII ("Årsvy ø"): the
+    folder of that very name holds the CSV files and the page, each line ended with CR LF."""
+    work = tempfile.mkdtemp(prefix="windows-")
+    try:
+        nal = os.path.join(cases, "flowacpc-day-227", "expected", "FLOWAC.NAL")
+        folder = "\u00c5rsvy \u00f8"
+        p = subprocess.run([os.path.join(run_dir, "flowac-view"), nal, folder], cwd=work,
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=LIMIT)
+        if p.returncode != 0:
+            return [f"status {p.returncode}: {p.stderr[-300:]!r}"]
+        if os.listdir(work) != [folder]:
+            return [f"made {os.listdir(work)!r}, not {folder!r}"]
+        problems = []
+        made = sorted(os.listdir(os.path.join(work, folder)))
+        if "season.html" not in made or "diversions.csv" not in made:
+            problems.append(f"the folder holds {made}")
+        for f in made:
+            from_crlf(f, open(os.path.join(work, folder, f), "rb").read(), problems)
+        return problems
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
@@ -133,12 +157,13 @@ def main():
     failed = 0
     with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 2) as pool:
         results = list(pool.map(lambda row: (row, run(row, run_dir, cases)), ROWS))
+    results.append((("a new folder named beyond ASCII", "flowac-view"), tool_with_non_ascii_folder(run_dir, cases)))
     for row, problems in results:
         print(("FAIL " if problems else "ok   ") + f"{row[0]} [{row[1]}]")
         for p in problems:
             print("  " + p)
         failed += bool(problems)
-    print(f"{len(ROWS) - failed} passed, {failed} failed")
+    print(f"{len(results) - failed} passed, {failed} failed")
     sys.exit(1 if failed else 0)
 
 
