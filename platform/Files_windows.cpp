@@ -125,6 +125,22 @@ int createNew(const std::string& name) {
     return descriptor(h, 0);
 }
 
+long long write(int fd, const void* data, std::size_t n) {
+    const HANDLE h = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (h == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return -1;
+    }
+    DWORD done = 0;
+    const DWORD ask = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
+    if (!::WriteFile(h, data, ask, &done, nullptr)) {
+        const DWORD e = ::GetLastError();
+        errno = errnoOf(e);
+        return -1;
+    }
+    return done;
+}
+
 bool exists(const std::string& name) {
     return ::GetFileAttributesW(wide(name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -19,6 +19,9 @@ int openExisting(const std::string& name);
 // A new file for reading and writing, made only when nothing of that name is there (CREATE_NEW:
 // an existing file is never opened, also when two runs race for the name); -1 on failure.
 int createNew(const std::string& name);
+// Writes to a descriptor of openExisting or createNew: the bytes written, or -1 with errno set
+// from the Windows error (a full disk is ENOSPC whichever way the system says it).
+long long write(int fd, const void* data, std::size_t n);
 // Anything of that name: a file or a folder. Names are matched as Windows matches them.
 bool exists(const std::string& name);
 // A new folder; false with errno set when it cannot be made (EEXIST: something is there).
