@@ -82,10 +82,10 @@ int errnoOf(DWORD e) {
     }
 }
 
+// A descriptor of the C runtime for `h`; -1 with errno set when `h` is none (the open failed).
 int descriptor(HANDLE h, int flags) {
     if (h == INVALID_HANDLE_VALUE) {
-        const DWORD e = ::GetLastError();
-        errno = errnoOf(e);
+        errno = errnoOf(::GetLastError());
         return -1;
     }
     const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h), flags | _O_BINARY);
@@ -107,8 +107,9 @@ int openExisting(const std::string& name) {
     const std::wstring w = wide(name);
     HANDLE h = ::CreateFileW(w.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED && isFolder(w)) {
-        errno = EISDIR;
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD e = ::GetLastError();  // before isFolder, which sets its own
+        errno = e == ERROR_ACCESS_DENIED && isFolder(w) ? EISDIR : errnoOf(e);
         return -1;
     }
     return descriptor(h, _O_RDONLY);
@@ -118,8 +119,9 @@ int createNew(const std::string& name) {
     const std::wstring w = wide(name);
     HANDLE h = ::CreateFileW(w.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED && isFolder(w)) {
-        errno = EEXIST;  // a folder of that name is there
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD e = ::GetLastError();  // a folder of that name is there: EEXIST
+        errno = e == ERROR_ACCESS_DENIED && isFolder(w) ? EEXIST : errnoOf(e);
         return -1;
     }
     return descriptor(h, 0);
