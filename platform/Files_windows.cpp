@@ -143,6 +143,49 @@ long long write(int fd, const void* data, std::size_t n) {
     return done;
 }
 
+long long sizeOf(const std::string& name) {
+    WIN32_FILE_ATTRIBUTE_DATA a;
+    if (!::GetFileAttributesExW(wide(name).c_str(), GetFileExInfoStandard, &a)) return -1;
+    if (a.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return 1;
+    return (static_cast<long long>(a.nFileSizeHigh) << 32) | a.nFileSizeLow;
+}
+
+bool writeNewFile(const std::string& name, std::string_view text) {
+    HANDLE h = ::CreateFileW(wide(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        errno = errnoOf(::GetLastError());
+        return false;
+    }
+    std::string lines(text);
+    toCrLf(lines, 0);
+    std::size_t done = 0;
+    bool ok = true;
+    while (ok && done < lines.size()) {
+        DWORD n = 0;
+        const DWORD ask = lines.size() - done > (1u << 30) ? (1u << 30) : static_cast<DWORD>(lines.size() - done);
+        ok = ::WriteFile(h, lines.data() + done, ask, &n, nullptr) != 0;
+        done += n;
+    }
+    ok = ok && ::FlushFileBuffers(h) != 0;
+    const DWORD e = ok ? 0 : ::GetLastError();
+    ::CloseHandle(h);
+    if (!ok) errno = errnoOf(e);
+    return ok;
+}
+
+bool moveToNewName(const std::string& from, const std::string& to) {
+    if (::MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+    errno = errnoOf(::GetLastError());
+    return false;
+}
+
+bool moveOver(const std::string& from, const std::string& to) {
+    if (::MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    errno = errnoOf(::GetLastError());
+    return false;
+}
+
 bool exists(const std::string& name) {
     return ::GetFileAttributesW(wide(name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }

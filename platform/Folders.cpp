@@ -10,6 +10,15 @@
 
 namespace platform {
 
+std::string inFolder(const std::string& folder, const std::string& name) {
+#ifdef _WIN32
+    const bool ends = !folder.empty() && (folder.back() == '/' || folder.back() == '\\' || folder.back() == ':');
+    return folder.empty() || ends ? folder + name : folder + "\\" + name;
+#else
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+#endif
+}
+
 #ifdef _WIN32
 
 bool isFolder(const std::string& name) {

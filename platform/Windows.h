@@ -22,6 +22,14 @@ int createNew(const std::string& name);
 // Writes to a descriptor of openExisting or createNew: the bytes written, or -1 with errno set
 // from the Windows error (a full disk is ENOSPC whichever way the system says it).
 long long write(int fd, const void* data, std::size_t n);
+// For files put into place whole (tools/common/PlaceFiles): the size of a file (-1: nothing of
+// that name, 1 for a folder), a new file written whole with CR LF line ends and flushed to the
+// disk, and a file moved to a name that must be free (as link(2) never overwrites) or that may
+// be taken; false with errno set on failure.
+long long sizeOf(const std::string& name);
+bool writeNewFile(const std::string& name, std::string_view text);
+bool moveToNewName(const std::string& from, const std::string& to);
+bool moveOver(const std::string& from, const std::string& to);
 // Anything of that name: a file or a folder. Names are matched as Windows matches them.
 bool exists(const std::string& name);
 // A new folder; false with errno set when it cannot be made (EEXIST: something is there).

@@ -3,9 +3,11 @@
 
     same_season.py LINUX-SEASON WINDOWS-SEASON
 
-Every file of the two season folders (run1, run2, storal and the charts) is compared byte for
-byte, the Windows one after its CR LF line ends become LF; a Windows file with a line ended by
-LF alone differs. Files on one side only are named.
+Every file of the two season folders (both builds' runs, Storal and the charts) is compared
+byte for byte, the Windows one after its CR LF line ends become LF; a Windows file with a line
+ended by LF alone differs. A line naming a file of the season names it from the season folder
+on both sides (SEASON/storal/..., whatever the folder and the system's separator). Files on one
+side only are named.
 """
 import os
 import sys
@@ -15,8 +17,20 @@ def files(root):
     return {os.path.relpath(os.path.join(d, f), root) for d, _, fs in os.walk(root) for f in fs}
 
 
+def in_season(data, root, sep):
+    """Paths below `root` as SEASON/..., with / between their parts."""
+    out = []
+    for line in data.split(b"\n"):
+        if root in line:
+            head, _, tail = line.partition(root)
+            line = head + b"SEASON" + tail.replace(sep, b"/")
+        out.append(line)
+    return b"\n".join(out)
+
+
 def main():
-    linux, windows = sys.argv[1:3]
+    linux, windows = (os.path.abspath(a) for a in sys.argv[1:3])
+    windows_root = ("Z:" + windows.replace("/", "\\")).encode()
     a, b = files(linux), files(windows)
     problems = [f"{f}: only in the Linux season" for f in sorted(a - b)]
     problems += [f"{f}: only in the Windows season" for f in sorted(b - a)]
@@ -26,7 +40,7 @@ def main():
         got = open(os.path.join(windows, f), "rb").read()
         if got.count(b"\n") != got.count(b"\r\n"):
             problems.append(f"{f}: a line of the Windows file ends with LF alone")
-        elif got.replace(b"\r\n", b"\n") != want:
+        elif in_season(got.replace(b"\r\n", b"\n"), windows_root, b"\\") != in_season(want, linux.encode(), b"/"):
             problems.append(f"{f}: differs")
         else:
             same += 1

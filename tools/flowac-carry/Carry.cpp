@@ -95,9 +95,9 @@ CarriedFiles carriedFiles(platform::InputFile& nal, int dateKey) {
 std::vector<std::string> writeCarriedFiles(const CarriedFiles& files, const std::string& folder, bool replaceEmpty) {
     if (!platform::isFolder(folder))
         throw CarryError(folder + ": no such folder");
-    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    return tools::placeFiles({{base + "FLOWAC.ALD", files.ald}, {base + "FLOWAC.ALR", files.alr},
-                              {base + "FLOWAC.ALM", files.alm}},
+    return tools::placeFiles({{platform::inFolder(folder, "FLOWAC.ALD"), files.ald},
+                              {platform::inFolder(folder, "FLOWAC.ALR"), files.alr},
+                              {platform::inFolder(folder, "FLOWAC.ALM"), files.alm}},
                              replaceEmpty);
 }
 
@@ -153,8 +153,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     }
     try {
         const std::string folder = positional.back();
-        const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-        const std::string flows = base + "FLOWAC.HSF";
+        const std::string flows = platform::inFolder(folder, "FLOWAC.HSF");
         std::optional<int> key;
         if (positional.size() == 3) {
             key = tools::parseDate(positional[1]);
