@@ -1,17 +1,18 @@
 // flowac-view: a season at a glance from its results files. Writes CSV files of the diversion,
 // reservoir, reach and system records, the season's page and each canal's page into a new
 // folder; with the run's working folder, the re-run's view of each right too.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <cstring>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "Rerun.h"
 #include "Season.h"
 #include "platform/Files.h"
+#include "platform/Folders.h"
 
 namespace {
 
@@ -125,10 +126,9 @@ int main(int argc, char** argv) {
             }
             view::rerun(season, run, answers, legacy ? network::legacyProfile : network::currentProfile);
         }
-        std::error_code ec;
-        if (std::filesystem::exists(folder, ec)) return fail(folder + ": exists already; name a new folder");
-        if (!std::filesystem::create_directory(folder, ec))
-            return fail(folder + ": cannot be created: " + ec.message());
+        // Through the platform layer: a name beyond ASCII is the same folder for the files after.
+        if (platform::fileExists(folder)) return fail(folder + ": exists already; name a new folder");
+        if (!platform::makeFolder(folder)) return fail(folder + ": cannot be created: " + std::strerror(errno));
         view::writeCsv(season, folder);
         writeFile(folder + "/season.html", view::seasonPage(season, reaches));
         writeFile(folder + "/canals.html", view::canalsPage(season));
