@@ -7,6 +7,25 @@
 
 namespace platform {
 
+#ifdef _WIN32
+namespace {
+// The UTC date of a time: the C runtime of Windows has no dates after the year 3000, and none
+// before 1970; the proleptic Gregorian calendar counted from the days since 1970-01-01 has all.
+Date utcDate(long long seconds) {
+    long long days = seconds / 86400 - (seconds % 86400 < 0 ? 1 : 0);
+    days += 719468;  // from 0000-03-01
+    const long long era = (days >= 0 ? days : days - 146096) / 146097;
+    const long long dayOfEra = days - era * 146097;
+    const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const long long mp = (5 * dayOfYear + 2) / 153;
+    const int day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
+    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    return Date{static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0)), month, day};
+}
+}  // namespace
+#endif
+
 Date runDate() {
     std::time_t t = std::time(nullptr);
     bool utc = false;
@@ -24,10 +43,8 @@ Date runDate() {
     }
     std::tm tm{};
 #ifdef _WIN32
-    if (utc)
-        gmtime_s(&tm, &t);
-    else
-        localtime_s(&tm, &t);
+    if (utc) return utcDate(static_cast<long long>(t));
+    localtime_s(&tm, &t);
 #else
     if (utc)
         gmtime_r(&t, &tm);
