@@ -39,12 +39,17 @@ for %%B in (current legacy) do for %%R in (run1 run2) do (
   "%BIN%\flowac-view.exe" --control "%SEASON%\%%B\%%R\FLOWAC.IND" --diversions "%SEASON%\%%B\%%R\FLOWAC.DPL" "%SEASON%\%%B\%%R\FLOWAC.NAL" "%SEASON%\%%B\%%R\view" > nul
 )
 
+rem The whole season: both runs' results joined, run 2 re-run for each right's days.
+echo N> "%SEASON%\current\answers-run2"
+"%BIN%\flowac-view.exe" --run "%SEASON%\current\run2" --answers "%SEASON%\current\answers-run2" "%SEASON%\current\run1\FLOWAC.NAL" "%SEASON%\current\run2\FLOWAC.NAL" "%SEASON%\current\season-view" > nul
+if errorlevel 1 exit /b 1
+
 echo.
 echo The reports:
 echo   %SEASON%\current\run1\FLOWAC.RPT, %SEASON%\current\run2\FLOWAC.RPT and FLOWAC.R03
 echo   %SEASON%\legacy\run1\FLOWAC.RPT, %SEASON%\legacy\run2\FLOWAC.RPT
 echo   %SEASON%\storal\STORAL.RPT and CARRYOUT
-echo   season.html in each run's "view" folder (charts, for a web browser)
+echo   season.html in each run's "view" folder and in %SEASON%\current\season-view (charts, for a web browser)
 exit /b 0
 
 rem One build's season: run 1, then run 2 carried over from run 1's results.
