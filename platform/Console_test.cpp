@@ -131,6 +131,7 @@ TEST(RunProgram, EndsThroughItsStop) {
     }
 }
 
+#ifndef _WIN32  // a folder opened as a stream: Linux only
 // A read error is not an end of input: the answers would be lost and the run go on as N.
 TEST(Console, AReadErrorIsAFailureNamingStandardInput) {
     std::FILE* folder = std::fopen(std::filesystem::temp_directory_path().c_str(), "r");
@@ -143,6 +144,7 @@ TEST(Console, AReadErrorIsAFailureNamingStandardInput) {
         EXPECT_STREQ(e.what(), "the console: cannot be read: Is a directory");
     }
 }
+#endif
 
 // A console whose reader has gone (a closed pipe): the write fails, and the run ends through
 // runProgram with status 1 and no pause instead of being killed by the signal.
@@ -150,7 +152,9 @@ TEST(Console, AWriteToAClosedPipeEndsTheRunWithStatus1) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     ::close(fds[0]);
+#ifdef SIGPIPE  // Windows has no such signal: the write just fails
     const auto before = std::signal(SIGPIPE, SIG_IGN);  // as platform::startProgram leaves it
+#endif
     std::FILE* out = ::fdopen(fds[1], "w");
     Terminal typed("Y\n");
     Console console(typed.in, out);
@@ -161,7 +165,9 @@ TEST(Console, AWriteToAClosedPipeEndsTheRunWithStatus1) {
     EXPECT_EQ(status, 1);
     EXPECT_EQ(std::fgetc(typed.in), 'Y');  // the pause did not wait for Enter
     std::fclose(out);
+#ifdef SIGPIPE
     std::signal(SIGPIPE, before);
+#endif
 }
 
 // Answers from a device that never ends a line (/dev/zero): refused, not read until memory ends.

@@ -19,8 +19,12 @@ FileError::FileError(Kind kind, std::string file, std::string what)
     : std::runtime_error(std::move(what)), kind_(kind), file_(std::move(file)) {}
 
 bool fileExists(const std::string& name) {
+#ifdef _WIN32
+    return windows::exists(name);
+#else
     struct stat st;
     return ::lstat(name.c_str(), &st) == 0;
+#endif
 }
 
 namespace {
@@ -28,7 +32,9 @@ namespace {
 const char* kindOf(mode_t mode) {
     if (S_ISDIR(mode)) return "is a folder, not a file";
     if (S_ISFIFO(mode)) return "is a pipe (FIFO), not a file";
+#ifdef S_ISSOCK
     if (S_ISSOCK(mode)) return "is a socket, not a file";
+#endif
     return "is a device, not a file";
 }
 
@@ -48,14 +54,15 @@ InputFile InputFile::open(const std::string& name) {
     const int fd = again([&] { return sys::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
     if (fd < 0) {
         if (errno == ENOENT) throw FileError(FileError::Kind::Missing, name, name + ": not found");
-        throw FileError(FileError::Kind::Other, name, name + ": cannot be opened: " + std::strerror(errno));
+        if (errno == EISDIR) throw FileError(FileError::Kind::Other, name, name + ": " + kindOf(S_IFDIR));  // Windows
+        throw FileError(FileError::Kind::Other, name, name + ": cannot be opened: " + sys::errorText(errno));
     }
     auto refuse = [&](const std::string& why) {
         sys::close(fd);
         throw FileError(FileError::Kind::Other, name, name + ": " + why);
     };
     struct stat st;
-    if (::fstat(fd, &st) != 0) refuse(std::string("cannot be read: ") + std::strerror(errno));
+    if (::fstat(fd, &st) != 0) refuse(std::string("cannot be read: ") + sys::errorText(errno));
     if (!S_ISREG(st.st_mode)) refuse(kindOf(st.st_mode));
     if (st.st_size > maxBytes)
         refuse("is " + std::to_string(st.st_size) + " bytes long, more than the " + std::to_string(maxBytes) +
@@ -66,7 +73,7 @@ InputFile InputFile::open(const std::string& name) {
     for (;;) {
         const ssize_t n = sys::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) refuse(std::string("cannot be read: ") + std::strerror(errno));
+        if (n < 0) refuse(std::string("cannot be read: ") + sys::errorText(errno));
         if (n == 0) break;
         text.append(buf, static_cast<std::size_t>(n));
         if (static_cast<long long>(text.size()) > maxBytes)  // grown since the fstat
@@ -121,7 +128,7 @@ std::unique_ptr<OutputFile> OutputFile::create(const std::string& name) {
         if (errno == EEXIST)
             throw FileError(FileError::Kind::Exists, name,
                             name + ": exists already; it was left untouched (move it away to run again)");
-        throw FileError(FileError::Kind::Other, name, name + ": cannot be created: " + std::strerror(errno));
+        throw FileError(FileError::Kind::Other, name, name + ": cannot be created: " + sys::errorText(errno));
     }
     return std::unique_ptr<OutputFile>(new OutputFile(name, fd));
 }
@@ -142,14 +149,14 @@ OutputFile::~OutputFile() {
         reportLateFailure(e.what());
     }
     // Interrupted, the descriptor is closed all the same (Linux) and nothing was lost.
-    if (sys::close(fd_) != 0 && errno != EINTR) reportLateFailure(name_ + ": cannot be closed: " + std::strerror(errno));
+    if (sys::close(fd_) != 0 && errno != EINTR) reportLateFailure(name_ + ": cannot be closed: " + sys::errorText(errno));
 }
 
 void OutputFile::fail(const std::string& what, int error) {
     failed_ = true;
     buffer_.clear();
     pieceEnds_.clear();
-    throw FileError(FileError::Kind::Other, name_, name_ + what + std::strerror(error));
+    throw FileError(FileError::Kind::Other, name_, name_ + what + sys::errorText(error));
 }
 
 std::size_t OutputFile::wholeEnd(std::size_t n) const {
@@ -184,7 +191,7 @@ void OutputFile::writeOut(std::size_t n) {
             if (whole_ != length_ + static_cast<long long>(done) &&
                 again([&] { return sys::ftruncate(fd_, static_cast<off_t>(whole_)); }) != 0) {
                 const int t = errno;
-                fail(std::string(": cannot be written: ") + std::strerror(e) +
+                fail(std::string(": cannot be written: ") + sys::errorText(e) +
                          "; it could not be cut back to the end of its last whole " + (piece_ ? piece_ : "line") +
                          " and ends inside one: ",
                      t);
@@ -208,7 +215,7 @@ std::string OutputFile::readBack() {
     flush();
     std::string text;
     auto fail = [&] {
-        throw FileError(FileError::Kind::Other, name_, name_ + ": cannot be read back: " + std::strerror(errno));
+        throw FileError(FileError::Kind::Other, name_, name_ + ": cannot be read back: " + sys::errorText(errno));
     };
     if (again([&] { return sys::ftruncate(fd_, static_cast<off_t>(length_)); }) != 0 ||
         again([&] { return sys::lseek(fd_, 0, SEEK_SET); }) < 0)

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/LineEnds.h"
+#include "platform/LineEnds.h"
 #include "records/Layout.h"
 #include "records/Read.h"
 #include "records/Write.h"
@@ -78,20 +80,26 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     void write(std::string_view text) {
+        const std::size_t from = buffer_.size();
         buffer_.append(text);
+        systemLineEnds(buffer_, from);
         if (buffer_.size() >= kBufferSize) writeFull();
     }
     // A record laid out by `layout` (records::format), assembled straight in the buffer.
     template <class... A>
     void record(const records::Layout& layout, const A&... args) {
+        const std::size_t from = buffer_.size();
         records::append(buffer_, layout, args...);
+        systemLineEnds(buffer_, from);
         if (buffer_.size() >= kBufferSize) writeFull();
     }
     // Appends `text`, a whole `piece` ("day"): from the first call on, the file is only ever
     // written up to, and cut back to, the end of a piece.
     void writePiece(std::string_view text, const char* piece) {
         piece_ = piece;
+        const std::size_t from = buffer_.size();
         buffer_.append(text);
+        systemLineEnds(buffer_, from);
         pieceEnds_.push_back(buffer_.size());
         if (buffer_.size() >= kBufferSize) writeFull();
     }

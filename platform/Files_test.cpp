@@ -15,8 +15,10 @@
 #include "records/Read.h"
 #include "tests/TextLines.h"
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -150,6 +152,7 @@ TEST(OutputFile, ReadBackGivesEverythingWrittenAndWritingGoesOn) {
     EXPECT_EQ(written(name), all);
 }
 
+#ifndef _WIN32  // a process file size limit, FIFOs and devices: Linux only (Windows: tests/windows)
 // A disk that fills while a full buffer is written: the failure is reported at once, naming
 // the file, and the file ends on its last whole line, the lines before it all there in order.
 TEST(OutputFile, AFullDiskInTheMiddleOfARunIsReportedAndTheFileKeepsWholeLines) {
@@ -266,3 +269,4 @@ TEST(OutputFile, AFileOfPiecesIsWrittenAndCutBackInWholePieces) {
     EXPECT_GT(text.size(), limit - day.size());  // every day that fitted is kept
     EXPECT_LE(text.size(), limit);
 }
+#endif

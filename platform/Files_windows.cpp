@@ -127,6 +127,8 @@ int createNew(const std::string& name) {
     return descriptor(h, 0);
 }
 
+int open(const char* path, int flags) { return (flags & O_CREAT) ? createNew(path) : openExisting(path); }
+
 long long write(int fd, const void* data, std::size_t n) {
     const HANDLE h = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
     if (h == INVALID_HANDLE_VALUE) {

@@ -105,7 +105,7 @@ TEST(WindowsFiles, AFileInUseByAnotherProgramIsSaidSo) {
     HANDLE held = ::CreateFileW(platform::windows::wide(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(messageOf([&] { InputFile::open(name); }), name + ": cannot be read: In use by another program");
+    EXPECT_EQ(messageOf([&] { InputFile::open(name); }), name + ": cannot be opened: In use by another program");
     EXPECT_NE(messageOf([&] { OutputFile::create(name); }).find("exists already"), std::string::npos);
     ::CloseHandle(held);
     EXPECT_EQ(raw(name), "13186000Q2011150\n");

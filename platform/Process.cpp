@@ -1,4 +1,6 @@
-// The process a program runs in (POSIX): its standard descriptors and signals.
+// The process a program runs in (POSIX): its standard descriptors and signals. Windows:
+// Process_windows.cpp.
+#ifndef _WIN32
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,3 +26,4 @@ void startProgram(int& argc, char** argv) {
 }
 
 }  // namespace platform
+#endif

@@ -4,13 +4,33 @@
 // a test can try a fault at every call of a run (platform/Faults.h).
 #pragma once
 
+#include <cstring>
 #include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#ifdef _WIN32
+#include "platform/Windows.h"
+// Windows has no FIFO to wait on at an open, and the programs start no others that could
+// inherit a descriptor.
+#ifndef O_NONBLOCK
+#define O_NONBLOCK 0
+#endif
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
+#endif
+
 namespace platform::sys {
 
-#ifndef FLOWAC_FAULTS
+#ifdef _WIN32  // opens and writes through the Windows API (platform/Windows.h), the rest as the C runtime has it
+inline int open(const char* path, int flags, mode_t = 0) { return windows::open(path, flags); }
+inline ssize_t read(int fd, void* buf, size_t n) { return ::read(fd, buf, static_cast<unsigned>(n)); }
+inline ssize_t write(int fd, const void* buf, size_t n) { return windows::write(fd, buf, n); }
+inline off_t lseek(int fd, off_t at, int whence) { return ::lseek(fd, at, whence); }
+inline int ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
+inline int close(int fd) { return ::close(fd); }
+#elif !defined(FLOWAC_FAULTS)
 inline int open(const char* path, int flags, mode_t mode = 0) { return ::open(path, flags, mode); }
 inline ssize_t read(int fd, void* buf, size_t n) { return ::read(fd, buf, n); }
 inline ssize_t write(int fd, const void* buf, size_t n) { return ::write(fd, buf, n); }
@@ -24,6 +44,13 @@ ssize_t write(int fd, const void* buf, size_t n);
 off_t lseek(int fd, off_t at, int whence);
 int ftruncate(int fd, off_t length);
 int close(int fd);
+#endif
+
+// The system's words for errno: the Linux build's, and Windows' own (platform/Windows.h).
+#ifdef _WIN32
+inline const char* errorText(int error) { return windows::errorText(error); }
+#else
+inline const char* errorText(int error) { return std::strerror(error); }
 #endif
 
 }  // namespace platform::sys

@@ -19,6 +19,9 @@ int openExisting(const std::string& name);
 // A new file for reading and writing, made only when nothing of that name is there (CREATE_NEW:
 // an existing file is never opened, also when two runs race for the name); -1 on failure.
 int createNew(const std::string& name);
+// open(2) as the platform layer calls it: O_CREAT is createNew (O_EXCL is always so), else
+// openExisting.
+int open(const char* path, int flags);
 // Writes to a descriptor of openExisting or createNew: the bytes written, or -1 with errno set
 // from the Windows error (a full disk is ENOSPC whichever way the system says it).
 long long write(int fd, const void* data, std::size_t n);
