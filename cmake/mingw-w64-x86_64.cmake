@@ -1,7 +1,8 @@
 # Cross-compiling the Windows programs on Debian with MinGW-w64 (64-bit). The POSIX threads
-# variant of the compiler: the output files' writer threads are std::thread, std::mutex and
-# std::condition_variable, which the win32 threads variant of g++ 12 does not have (its
-# winpthreads runtime is linked in statically, like everything else). The programs are linked
+# variant of the compiler: it has std::thread, std::mutex and std::condition_variable (used by
+# the tests that race two runs for one output, and by any writer thread the programs may have
+# again), which the win32 threads variant of g++ 12 does not; its winpthreads runtime is linked
+# in statically, like everything else. The programs are linked
 # statically, so a working folder on a PC needs nothing but the .exe files. Tests and tools that
 # a build runs go through Wine (CMAKE_CROSSCOMPILING_EMULATOR).
 set(CMAKE_SYSTEM_NAME Windows)
