@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "flowacct/output/StorageSection.h"
+#include "formats/flow/ReportHeading.h"
 #include "records/Layout.h"
 
 namespace flowacct::output {
@@ -26,10 +27,8 @@ struct DayPageLayouts {
 };
 
 constexpr DayPageLayouts currentLayouts{
-    .headingMeasured{
-        "'1', /, 27X, 'WATER DISTRICT 17 - ULMAR RIVER FLOW ACCOUNTING (VER ', A5, ')  - ', A3, I3, ',', I5, 16X, A9"},
-    .headingProjected{
-        "'1', /, 27X, 'WATER DISTRICT 17 - ULMAR RIVER FLOW ACCOUNTING (VER ', A5, ')  - ', A3, I3, ',', I5, '   (PROJECTED)', 6X, A9"},
+    .headingMeasured = formats::flow::ReportHeading::currentMeasured,
+    .headingProjected = formats::flow::ReportHeading::currentProjected,
     .reachHeader{
         "/, 6X, 'REACH FLOWS IN CFS', 8X, ' ACTUAL  NATURAL   ACTUAL RMAINING  OPERATN   STORED RESRVOIR  NATURAL   TOTAL     REACH', /, 34X, ' DATE     FLOW     FLOW NAT FLOW     FLOW     FLOW     EVAP FLOW DIV  RCH DIV     GAIN LAST RIGHT'"},
     .totalsLine{"26X, '* - INDICATES FLOW ESTIMATED, NOT MEASURED', 16X, 'TOTALS   ', 3F9.0"},
@@ -38,10 +37,8 @@ constexpr DayPageLayouts currentLayouts{
 // The legacy build: a four-character version and ")  -  ", the date in the same columns; an
 // empty line after the reach table's header lines and one before its totals line.
 constexpr DayPageLayouts legacyLayouts{
-    .headingMeasured{
-        "'1', /, 27X, 'WATER DISTRICT 17 - ULMAR RIVER FLOW ACCOUNTING (VER ', A4, ')  -  ', A3, I3, ',', I5, 16X, A9"},
-    .headingProjected{
-        "'1', /, 27X, 'WATER DISTRICT 17 - ULMAR RIVER FLOW ACCOUNTING (VER ', A4, ')  -  ', A3, I3, ',', I5, '   (PROJECTED)', 6X, A9"},
+    .headingMeasured = formats::flow::ReportHeading::legacyMeasured,
+    .headingProjected = formats::flow::ReportHeading::legacyProjected,
     .reachHeader{
         "/, 6X, 'REACH FLOWS IN CFS', 8X, ' ACTUAL  NATURAL   ACTUAL RMAINING  OPERATN   STORED RESRVOIR  NATURAL   TOTAL     REACH', /, 34X, ' DATE     FLOW     FLOW NAT FLOW     FLOW     FLOW     EVAP FLOW DIV  RCH DIV     GAIN LAST RIGHT', /"},
     .totalsLine{"/, 26X, '* - INDICATES FLOW ESTIMATED, NOT MEASURED', 16X, 'TOTALS   ', 3F9.0"},

@@ -1,0 +1,131 @@
+// The season archive: finished runs of the flow accounting kept in one SQLite file, each with
+// its provenance (program, build and version, run date, answers, the SHA-256 of every file, the
+// period, the exit status, a note), its daily records in tables with named columns and every
+// file of its folder, stored once by its SHA-256 and compressed, so that a file shared by many
+// runs is kept once. A run is added in one transaction: an add that fails or is cut off leaves
+// the archive as it was. The file is kept in WAL mode, so that a reader can look while a run is
+// being added.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace archive {
+
+// What cannot be done, with the file (and line) it concerns at the front of the message.
+class ArchiveError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One prepared statement; bind with 1-based positions, step() true while it gives rows.
+class Statement {
+public:
+    Statement(sqlite3* db, std::string_view sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int at, long long v);
+    Statement& bind(int at, double v);
+    Statement& bind(int at, std::string_view v);
+    Statement& bindBlob(int at, std::string_view bytes);
+    Statement& bindNull(int at);
+    bool step();
+    void run() { while (step()) {} }  // to the end, for a statement that gives no rows
+    void reset();
+
+    int columns() const;
+    std::string name(int k) const;
+    bool isNull(int k) const;
+    bool isInteger(int k) const;
+    long long integer(int k) const;
+    double real(int k) const;
+    std::string text(int k) const;  // also a blob's bytes
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// A file of the archive, opened (and created with its tables when it is new).
+class Database {
+public:
+    explicit Database(const std::string& path, bool mustExist = false);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    void exec(std::string_view sql);
+    sqlite3* handle() const { return db_; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    sqlite3* db_ = nullptr;
+};
+
+// A run as the archive holds it.
+struct RunInfo {
+    long long run = 0;  // its number in the archive
+    int season = 0;     // the year of its accounted days
+    int seasonRun = 0;  // 1 for the first run of the season added, 2 for the next, ...
+    std::string program, build, version, runDate;  // runDate ISO, or "unknown"
+    std::string answers;   // the console answers the folder keeps (empty: none kept)
+    std::string firstDate, lastDate;  // ISO dates of the first and last accounted day
+    int firstKey = 0, lastKey = 0, days = 0;
+    std::string status;  // the exit status given, or "unknown"
+    std::string note, added, folder;
+    struct File {
+        std::string name, role, sha256;  // role: input, output, answers or other
+        long long size = 0;
+    };
+    std::vector<File> files;
+};
+
+// Stages of an add, for whoever watches it (a test stops the process at one).
+enum class AddStage { filesStored, recordsStored, committing };
+
+struct AddOptions {
+    std::optional<int> status;  // the run's exit status, when known
+    std::string note;
+    std::function<void(AddStage)> onStage;
+};
+
+// Adds the finished run in folder `runDir`. Refuses a folder without a whole results file (the
+// reader's message names the line), a run already in the archive (same inputs and outputs) and
+// a folder that cannot be read; the archive is then as it was. Returns the run's number.
+long long addRun(Database& db, const std::string& runDir, const AddOptions& options = {});
+
+// Every run, in the order added; one run with its files.
+std::vector<RunInfo> listRuns(Database& db);
+RunInfo findRun(Database& db, std::string_view which);  // "12" (its number) or "2025/2" (season/run)
+
+// The run's daily records as CSV files (diversions.csv, reservoirs.csv, reaches.csv,
+// system.csv) in `dir`, which must not exist.
+void exportCsv(Database& db, const RunInfo& run, const std::string& dir);
+// The run's folder, every file as it was added, recreated as `dir`, which must not exist.
+void exportFiles(Database& db, const RunInfo& run, const std::string& dir);
+// One stored file's bytes.
+std::string fileBytes(Database& db, const std::string& sha256);
+
+// The SHA-256 of bytes, as 64 lower-case hex digits.
+std::string sha256(std::string_view bytes);
+
+// The tables of the daily records and the names of their value columns (after run, date and
+// the record's number and date key).
+struct RecordTable {
+    std::string_view table;  // diversion, reservoir, reach, system
+    std::string_view csv;    // diversions.csv, ...
+};
+extern const RecordTable recordTables[4];
+
+}  // namespace archive

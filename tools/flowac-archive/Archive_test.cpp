@@ -1,0 +1,311 @@
+// The season archive on small run folders whose results file the results writer wrote: what
+// an add keeps (provenance, records, files once), what it refuses and that a refused or killed
+// add leaves the archive as it was, and the export back to the files byte for byte.
+#include "Archive.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "flowacct/output/Results.h"
+#include "formats/flow/ReportHeading.h"
+#include "network/State.h"
+#include "records/Write.h"
+
+namespace archive {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Days 2011153 on of a network with 2 diversions, 1 reservoir and 2 reaches; `shift` changes a
+// diversion's figures, as a rerun with a corrected daily file would.
+std::string results(int days, float shift = 0) {
+    network::State s(network::currentProfile);
+    s.control.diversionCount = 2;
+    s.control.reservoirCount = 1;
+    s.control.reachCount = 2;
+    for (int i = 1; i <= 2; ++i) s.divNumber(i) = 13190100 + i;
+    std::string text;
+    for (int day = 5; day < 5 + days; ++day) {
+        s.day = day;
+        s.dateKey(day) = 2011148 + day;
+        for (int i = 1; i <= 2; ++i) s.divCfs(i) = 10.5f * i + day + shift;
+        s.reachNaturalFlow(1) = 100.0f + day;
+        s.reachLastRight(1) = 1;
+        for (int a = 1; a <= 7; ++a) s.storageRightStored(a) = 100.0 * a + day;
+        for (int y = 1; y <= 5; ++y) s.yearToDate(y) = 10.0 * y + day;
+        text += flowacct::output::dayRecords(s);
+    }
+    return text;
+}
+
+void write(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/archive-test-XXXXXX";
+        dir = mkdtemp(tmpl);
+        db = dir / "season.db";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // A run folder: inputs, the report with its heading, the results file, the answers and a
+    // file in a subfolder.
+    fs::path runFolder(const std::string& name, const std::string& nal) {
+        fs::path run = dir / name;
+        write(run / "FLOWAC.IND", "control\n");
+        write(run / "FLOWAC.DPL", "abc");
+        write(run / "FLOWAC.HSF", "flows of " + name + "\r\n");
+        write(run / "answers", "Y\nY\nY\n\n");
+        write(run / "FLOWAC.RPT", records::format(formats::flow::ReportHeading::currentMeasured, "1.9PC", "JUN", 7,
+                                                  2011, "20251231 ") + "report body\n");
+        write(run / "FLOWAC.NAL", nal);
+        write(run / "view" / "season.html", "<html></html>\n");
+        return run;
+    }
+
+    // Everything the archive holds, table by table, as text.
+    std::string content() {
+        Database d(db.string(), true);
+        std::string out;
+        Statement tables(d.handle(), "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+        while (tables.step()) {
+            Statement rows(d.handle(), "SELECT * FROM " + tables.text(0) + " ORDER BY rowid");
+            out += "[" + tables.text(0) + "]\n";
+            while (rows.step()) {
+                for (int k = 0; k < rows.columns(); ++k) out += rows.text(k) + "|";
+                out += "\n";
+            }
+        }
+        return out;
+    }
+    long long count(const std::string& sql) {
+        Database d(db.string(), true);
+        Statement s(d.handle(), sql);
+        s.step();
+        return s.integer(0);
+    }
+
+    fs::path dir, db;
+};
+
+TEST_F(ArchiveTest, AddKeepsProvenanceRecordsAndFiles) {
+    fs::path run = runFolder("run1", results(3));
+    {
+        Database d(db.string());
+        AddOptions o;
+        o.status = 0;
+        o.note = "sent in July";
+        EXPECT_EQ(addRun(d, run.string(), o), 1);
+    }
+    Database d(db.string(), true);
+    RunInfo r = findRun(d, "2011/1");
+    EXPECT_EQ(r.run, 1);
+    EXPECT_EQ(r.program, "FLOWACPC");
+    EXPECT_EQ(r.build, "current");
+    EXPECT_EQ(r.version, "1.9PC");
+    EXPECT_EQ(r.runDate, "2025-12-31");
+    EXPECT_EQ(r.answers, "Y\nY\nY\n\n");
+    EXPECT_EQ(r.firstDate, "2011-06-02");
+    EXPECT_EQ(r.lastDate, "2011-06-04");
+    EXPECT_EQ(r.days, 3);
+    EXPECT_EQ(r.status, "0");
+    EXPECT_EQ(r.note, "sent in July");
+    ASSERT_EQ(r.files.size(), 7u);
+    EXPECT_EQ(r.files[0].name, "FLOWAC.DPL");
+    EXPECT_EQ(r.files[0].role, "input");
+    EXPECT_EQ(r.files[0].sha256, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(r.files[6].name, "view/season.html");
+    // The records by their named columns.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM diversion WHERE run = 1"), 6);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM system WHERE run = 1"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM reach WHERE run = 1 AND dateKey = 2011154"), 2);
+    EXPECT_EQ(count("SELECT CAST(divCfs * 10 AS INTEGER) FROM diversion WHERE divNumber = 13190102 AND "
+                    "date = '2011-06-03'"),
+              270);
+    EXPECT_EQ(count("SELECT CAST(storageRightStored7 AS INTEGER) + CAST(yearToDate5 AS INTEGER) FROM system "
+                    "WHERE dateKey = 2011155"),
+              707 + 57);
+}
+
+TEST_F(ArchiveTest, SameRunRefusedLaterRunOfTheSeasonKeptFilesOnce) {
+    fs::path run1 = runFolder("run1", results(3));
+    Database d(db.string());
+    addRun(d, run1.string());
+    const std::string before = content();
+    try {
+        AddOptions o;
+        o.note = "again";
+        addRun(d, run1.string(), o);
+        FAIL() << "the same run was added twice";
+    } catch (const ArchiveError& e) {
+        EXPECT_NE(std::string(e.what()).find("in the archive already, as run 1 (season 2011, run 1)"), std::string::npos);
+    }
+    EXPECT_EQ(content(), before);
+    // A rerun of the same days with a corrected diversion: the season's second run. The
+    // inputs it shares with the first are kept once.
+    fs::path run2 = runFolder("run2", results(3, 1.0f));
+    write(run2 / "FLOWAC.HSF", read(run1 / "FLOWAC.HSF"));
+    EXPECT_EQ(addRun(d, run2.string()), 2);
+    EXPECT_EQ(findRun(d, "2").seasonRun, 2);
+    EXPECT_EQ(findRun(d, "2011/2").run, 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM runFile"), 14);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM file"), 8);  // the results file differs, nothing else
+}
+
+// A results file that is not whole: refused, naming the line, and the archive as it was.
+TEST_F(ArchiveTest, DamagedResultsFileRefusedArchiveUnchanged) {
+    const std::string whole = results(3);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; at < whole.size(); at = end + 1) lines.push_back(whole.substr(at, (end = whole.find('\n', at)) - at));
+    auto join = [&](std::size_t n) {
+        std::string t;
+        for (std::size_t k = 0; k < n; ++k) t += lines[k] + "\n";
+        return t;
+    };
+    std::string letters = whole;
+    letters.replace(whole.find('\n') + 1 + 20, 3, "1X2");  // a value of line 2
+    const struct {
+        std::string nal, where;
+    } cases[] = {
+        {join(lines.size() - 2), "FLOWAC.NAL:" + std::to_string(lines.size() - 2) + ": error: "},  // cut inside day 3
+        {join(lines.size()).substr(0, whole.size() - 30), "FLOWAC.NAL:" + std::to_string(lines.size()) + ":"},
+        {letters, "FLOWAC.NAL:2:"},
+        {"", "FLOWAC.NAL: error: "},
+    };
+    Database d(db.string());
+    addRun(d, runFolder("run0", results(1)).string());
+    const std::string before = content();
+    int n = 0;
+    for (const auto& c : cases) {
+        fs::path run = runFolder("bad" + std::to_string(++n), c.nal);
+        try {
+            addRun(d, run.string());
+            ADD_FAILURE() << "case " << n << " was added";
+        } catch (const ArchiveError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.where), std::string::npos) << "case " << n << ": " << e.what();
+        }
+        EXPECT_EQ(content(), before) << "case " << n;
+    }
+}
+
+TEST_F(ArchiveTest, ExportRecreatesTheFolderByteForByte) {
+    fs::path run = runFolder("run1", results(2));
+    Database d(db.string());
+    addRun(d, run.string());
+    RunInfo r = findRun(d, "1");
+    exportFiles(d, r, (dir / "back").string());
+    std::size_t files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(run)) {
+        if (!e.is_regular_file()) continue;
+        ++files;
+        EXPECT_EQ(read(dir / "back" / fs::relative(e.path(), run)), read(e.path())) << e.path();
+    }
+    std::size_t back = 0;
+    for (const auto& e : fs::recursive_directory_iterator(dir / "back")) back += e.is_regular_file();
+    EXPECT_EQ(back, files);
+    EXPECT_THROW(exportFiles(d, r, (dir / "back").string()), ArchiveError);  // it exists now
+
+    exportCsv(d, r, (dir / "csv").string());
+    std::string reaches = read(dir / "csv" / "reaches.csv");
+    EXPECT_EQ(reaches.substr(0, reaches.find('\n')),
+              "date,flowStationNo,dateKey,reachNaturalFlow,reachActualFlow,reachStoredFlow,reachGain,lastRightDate");
+    EXPECT_NE(reaches.find("\n2011-06-02,13185000,2011153,105.0,"), std::string::npos) << reaches;
+}
+
+// A reader on its own connection sees the archive as it was while a run is being added.
+TEST_F(ArchiveTest, ReaderLooksWhileARunIsAdded) {
+    Database d(db.string());
+    addRun(d, runFolder("run1", results(2)).string());
+    long long seen = -1;
+    AddOptions o;
+    o.onStage = [&](AddStage s) {
+        if (s != AddStage::recordsStored) return;
+        Database reader(db.string(), true);
+        seen = static_cast<long long>(listRuns(reader).size());
+    };
+    addRun(d, runFolder("run2", results(2, 2.0f)).string(), o);
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(listRuns(d).size(), 2u);
+}
+
+// The add is killed half-way (the process ends at once, as on a power cut of the program):
+// the archive is intact and without the run, and the run can be added afterwards.
+TEST_F(ArchiveTest, AddKilledHalfWayLeavesTheArchiveIntact) {
+    fs::path run1 = runFolder("run1", results(2)), run2 = runFolder("run2", results(40, 3.0f));
+    {
+        Database d(db.string());
+        addRun(d, run1.string());
+    }
+    const std::string before = content();
+    for (AddStage at : {AddStage::filesStored, AddStage::recordsStored, AddStage::committing}) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Database d(db.string());
+            AddOptions o;
+            o.onStage = [at](AddStage s) {
+                if (s == at) ::kill(::getpid(), SIGKILL);
+            };
+            addRun(d, run2.string(), o);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        EXPECT_EQ(content(), before);
+        Database d(db.string(), true);
+        Statement check(d.handle(), "PRAGMA integrity_check");
+        ASSERT_TRUE(check.step());
+        EXPECT_EQ(check.text(0), "ok");
+    }
+    Database d(db.string(), true);
+    EXPECT_EQ(addRun(d, run2.string()), 2);
+}
+
+// The command: exit status 0 / 1 / 2 and what it prints.
+TEST_F(ArchiveTest, CommandExitStatusAndShow) {
+    fs::path run = runFolder("run1", results(2));
+    const std::string exe = ARCHIVE_EXE, a = db.string(), out = (dir / "out.txt").string();
+    auto sh = [&](const std::string& args) {
+        int rc = std::system((exe + " " + args + " >" + out + " 2>&1").c_str());
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    };
+    EXPECT_EQ(sh("add " + a + " " + run.string() + " --status 1 --note 'rerun, corrected HSD'"), 0);
+    EXPECT_EQ(sh("add " + a + " " + run.string()), 1);
+    EXPECT_EQ(sh("show " + a + " 1"), 0);
+    const std::string shown = read(out);
+    for (const char* want : {"program      FLOWACPC (current build)", "version      1.9PC", "run date     2025-12-31",
+                             "period       2011-06-02 to 2011-06-03 (2 days)", "exit status  1",
+                             "note         rerun, corrected HSD", "answers      Y | Y | Y |  | ",
+                             "input   ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad          3  FLOWAC.DPL"})
+        EXPECT_NE(shown.find(want), std::string::npos) << want << "\n" << shown;
+    EXPECT_EQ(sh("list " + a), 0);
+    EXPECT_NE(read(out).find("2011/1"), std::string::npos);
+    EXPECT_EQ(sh("show " + a + " 7"), 1);
+    EXPECT_EQ(sh("list " + (dir / "none.db").string()), 1);
+    EXPECT_FALSE(fs::exists(dir / "none.db"));
+    EXPECT_EQ(sh("export " + a + " 1"), 2);
+    EXPECT_EQ(sh("add " + a), 2);
+    EXPECT_EQ(sh("frobnicate " + a), 2);
+    EXPECT_EQ(sh("add " + a + " " + run.string() + " --status x"), 2);
+}
+
+}  // namespace
+}  // namespace archive

@@ -1,0 +1,133 @@
+// flowac-archive: finished runs kept in one season archive (see Archive.h).
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Archive.h"
+
+namespace {
+
+const char* const usage =
+    "usage: flowac-archive add ARCHIVE RUN_DIR [--status N] [--note TEXT]\n"
+    "       flowac-archive list ARCHIVE\n"
+    "       flowac-archive show ARCHIVE RUN\n"
+    "       flowac-archive export ARCHIVE RUN (--csv DIR | --files DIR)\n"
+    "\n"
+    "Keeps finished runs of the flow accounting in ARCHIVE, one SQLite file (created by the first\n"
+    "add): each run's provenance, its daily records and every file of its folder.\n"
+    "\n"
+    "  add     store the run in RUN_DIR (its FLOWAC.NAL must be whole); a run already in the\n"
+    "          archive is refused; a run of a season already there is kept as its next run\n"
+    "          --status N   the run's exit status (default: unknown)\n"
+    "          --note TEXT  a note kept with the run\n"
+    "  list    the runs, one line each\n"
+    "  show    one run's provenance and files (RUN: its number, or SEASON/N for the season's\n"
+    "          N-th run)\n"
+    "  export  --csv DIR: the run's records as diversions.csv, reservoirs.csv, reaches.csv and\n"
+    "          system.csv; --files DIR: the run's folder as it was added. DIR must not exist.\n"
+    "  --help, --version\n";
+
+int usageError(const std::string& what) {
+    std::fprintf(stderr, "flowac-archive: %s\n%s", what.c_str(), usage);
+    return 2;
+}
+
+void show(const archive::RunInfo& r) {
+    std::printf("run          %lld\n", r.run);
+    std::printf("season       %d, run %d\n", r.season, r.seasonRun);
+    std::printf("program      %s (%s build)\n", r.program.c_str(), r.build.c_str());
+    std::printf("version      %s\n", r.version.c_str());
+    std::printf("run date     %s\n", r.runDate.c_str());
+    std::printf("period       %s to %s (%d days)\n", r.firstDate.c_str(), r.lastDate.c_str(), r.days);
+    std::printf("exit status  %s\n", r.status.c_str());
+    std::printf("note         %s\n", r.note.c_str());
+    std::printf("added        %s from %s\n", r.added.c_str(), r.folder.c_str());
+    if (r.answers.empty()) {
+        std::printf("answers      (not kept in the folder)\n");
+    } else {
+        std::string a;
+        for (char c : r.answers) a += c == '\n' ? std::string(" | ") : std::string(1, c);
+        std::printf("answers      %s\n", a.c_str());
+    }
+    std::printf("files        %zu\n", r.files.size());
+    for (const archive::RunInfo::File& f : r.files)
+        std::printf("  %-7s %s %10lld  %s\n", f.role.c_str(), f.sha256.c_str(), f.size, f.name.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (const std::string& a : args) {
+        if (a == "--help" || a == "-h") {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+        if (a == "--version") {
+            std::puts("flowac-archive 1.0");
+            return 0;
+        }
+    }
+    if (args.empty()) return usageError("a command is needed");
+    const std::string command = args[0];
+    std::vector<std::string> positional;
+    archive::AddOptions options;
+    std::string csvDir, filesDir;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size()) return false;
+            into = args[++i];
+            return true;
+        };
+        if (a == "--status" && command == "add") {
+            std::string n;
+            if (!value(n)) return usageError("--status needs a number");
+            char* end = nullptr;
+            long v = std::strtol(n.c_str(), &end, 10);
+            if (n.empty() || *end || v < 0 || v > 255) return usageError("--status " + n + ": not an exit status 0 to 255");
+            options.status = static_cast<int>(v);
+        } else if (a == "--note" && command == "add") {
+            if (!value(options.note)) return usageError("--note needs a text");
+        } else if (a == "--csv" && command == "export") {
+            if (!value(csvDir)) return usageError("--csv needs a folder");
+        } else if (a == "--files" && command == "export") {
+            if (!value(filesDir)) return usageError("--files needs a folder");
+        } else if (a.size() > 1 && a[0] == '-') {
+            return usageError("unknown option " + a + " for " + command);
+        } else {
+            positional.push_back(a);
+        }
+    }
+    const std::size_t wanted = command == "list" ? 1 : command == "add" || command == "show" || command == "export" ? 2 : 0;
+    if (!wanted) return usageError("unknown command " + command);
+    if (positional.size() != wanted) return usageError(command + " takes " + std::to_string(wanted) + " operands");
+    if (command == "export" && csvDir.empty() == filesDir.empty()) return usageError("export needs --csv DIR or --files DIR");
+    try {
+        archive::Database db(positional[0], command != "add");
+        if (command == "add") {
+            archive::RunInfo r = archive::findRun(db, std::to_string(archive::addRun(db, positional[1], options)));
+            std::printf("run %lld added: season %d, run %d, %s to %s (%d days), %zu files\n", r.run, r.season,
+                        r.seasonRun, r.firstDate.c_str(), r.lastDate.c_str(), r.days, r.files.size());
+        } else if (command == "list") {
+            std::printf("%-5s %-9s %-10s %-10s %5s %-8s %-7s %-10s %-7s %s\n", "run", "season", "from", "to", "days",
+                        "program", "version", "run date", "status", "note");
+            for (const archive::RunInfo& r : archive::listRuns(db))
+                std::printf("%-5lld %-9s %-10s %-10s %5d %-8s %-7s %-10s %-7s %s\n", r.run,
+                            (std::to_string(r.season) + "/" + std::to_string(r.seasonRun)).c_str(),
+                            r.firstDate.c_str(), r.lastDate.c_str(), r.days, r.program.c_str(), r.version.c_str(),
+                            r.runDate.c_str(), r.status.c_str(), r.note.c_str());
+        } else if (command == "show") {
+            show(archive::findRun(db, positional[1]));
+        } else {
+            archive::RunInfo r = archive::findRun(db, positional[1]);
+            if (!csvDir.empty()) archive::exportCsv(db, r, csvDir);
+            else archive::exportFiles(db, r, filesDir);
+        }
+    } catch (const archive::ArchiveError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
