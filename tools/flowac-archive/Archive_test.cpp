@@ -13,48 +13,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "flowacct/output/Results.h"
-#include "formats/flow/ReportHeading.h"
-#include "network/State.h"
-#include "records/Write.h"
+#include "RunFolder_test.h"
 
 namespace archive {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Days 2011153 on of a network with 2 diversions, 1 reservoir and 2 reaches; `shift` changes a
-// diversion's figures, as a rerun with a corrected daily file would.
-std::string results(int days, float shift = 0) {
-    network::State s(network::currentProfile);
-    s.control.diversionCount = 2;
-    s.control.reservoirCount = 1;
-    s.control.reachCount = 2;
-    for (int i = 1; i <= 2; ++i) s.divNumber(i) = 13190100 + i;
-    std::string text;
-    for (int day = 5; day < 5 + days; ++day) {
-        s.day = day;
-        s.dateKey(day) = 2011148 + day;
-        for (int i = 1; i <= 2; ++i) s.divCfs(i) = 10.5f * i + day + shift;
-        s.reachNaturalFlow(1) = 100.0f + day;
-        s.reachLastRight(1) = 1;
-        for (int a = 1; a <= 7; ++a) s.storageRightStored(a) = 100.0 * a + day;
-        for (int y = 1; y <= 5; ++y) s.yearToDate(y) = 10.0 * y + day;
-        text += flowacct::output::dayRecords(s);
-    }
-    return text;
-}
-
-void write(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using namespace archive::testing;
 
 class ArchiveTest : public ::testing::Test {
 protected:
@@ -65,20 +31,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // A run folder: inputs, the report with its heading, the results file, the answers and a
-    // file in a subfolder.
-    fs::path runFolder(const std::string& name, const std::string& nal) {
-        fs::path run = dir / name;
-        write(run / "FLOWAC.IND", "control\n");
-        write(run / "FLOWAC.DPL", "abc");
-        write(run / "FLOWAC.HSF", "flows of " + name + "\r\n");
-        write(run / "answers", "Y\nY\nY\n\n");
-        write(run / "FLOWAC.RPT", records::format(formats::flow::ReportHeading::currentMeasured, "1.9PC", "JUN", 7,
-                                                  2011, "20251231 ") + "report body\n");
-        write(run / "FLOWAC.NAL", nal);
-        write(run / "view" / "season.html", "<html></html>\n");
-        return run;
-    }
+    fs::path runFolder(const std::string& name, const std::string& nal) { return testing::runFolder(dir / name, nal); }
 
     // Everything the archive holds, table by table, as text.
     std::string content() {
@@ -226,7 +179,7 @@ TEST_F(ArchiveTest, ExportRecreatesTheFolderByteForByte) {
     std::string reaches = read(dir / "csv" / "reaches.csv");
     EXPECT_EQ(reaches.substr(0, reaches.find('\n')),
               "date,flowStationNo,dateKey,reachNaturalFlow,reachActualFlow,reachStoredFlow,reachGain,lastRightDate");
-    EXPECT_NE(reaches.find("\n2011-06-02,13185000,2011153,105.0,"), std::string::npos) << reaches;
+    EXPECT_NE(reaches.find("\n2011-06-02,13185000,2011153,253.0,"), std::string::npos) << reaches;
 }
 
 // A reader on its own connection sees the archive as it was while a run is being added.

@@ -13,12 +13,16 @@
 #include "Season.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#ifdef FLOWAC_ARCHIVE
+#include "ArchiveSeason.h"
+#endif
 
 namespace {
 
 const char* const usage =
     "usage: flowac-view [--control FLOWAC.IND] [--diversions FLOWAC.DPL] [--run DIR [--answers FILE]]\n"
     "                   [--reach N]... RESULTS... FOLDER\n"
+    "       flowac-view --archive ARCHIVE --season YEAR [--reach N]... FOLDER\n"
     "\n"
     "Reads the results files RESULTS (FLOWAC.NAL of the runs of one season, in date order; where\n"
     "days overlap, the later file's are taken) and writes into FOLDER, which must not exist:\n"
@@ -37,6 +41,10 @@ const char* const usage =
     "  --legacy           that run was made by FLOWAC, the legacy build\n"
     "  --reach N          chart reach N (repeatable; default: the flow of the lowest reach and\n"
     "                     reach 10, the priority cut of every gauged reach and the lowest)\n"
+    "  --archive FILE     draw the season YEAR (--season) from a season archive (flowac-archive):\n"
+    "                     its runs joined, with the archive's earlier seasons as a band (minimum,\n"
+    "                     median, maximum by day of year) behind its natural flow, reservoir\n"
+    "                     contents and storage accrued\n"
     "  --help, --version\n"
     "Exit status: 0 written, 1 an input could not be read or the folder made, 2 usage.\n";
 
@@ -62,6 +70,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string control, diversions, run, answersFile;
     std::vector<int> reaches;
+    std::string archivePath, seasonYear;
     std::vector<std::string> positional;
     bool legacy = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -94,11 +103,35 @@ int main(int argc, char** argv) {
             long r = std::strtol(n.c_str(), &end, 10);
             if (n.empty() || *end || r < 1 || r > 30) return usageError("--reach " + n + ": not a reach number 1 to 30");
             reaches.push_back(static_cast<int>(r));
+        } else if (a == "--archive") {
+            if (!value(archivePath)) return usageError("--archive needs a file");
+        } else if (a == "--season") {
+            if (!value(seasonYear)) return usageError("--season needs a year");
         } else if (a.size() > 1 && a[0] == '-') {
             return usageError("unknown option " + a);
         } else {
             positional.push_back(a);
         }
+    }
+    if (!archivePath.empty() || !seasonYear.empty()) {
+        char* end = nullptr;
+        long year = std::strtol(seasonYear.c_str(), &end, 10);
+        if (archivePath.empty() || seasonYear.empty() || *end || year < 1 || year > 9999)
+            return usageError("--archive and --season YEAR go together");
+        if (positional.size() != 1 || !run.empty() || !control.empty() || !diversions.empty())
+            return usageError("--archive takes the folder only (the names come from the archive)");
+#ifdef FLOWAC_ARCHIVE
+        try {
+            view::writeArchiveSeason(archivePath, static_cast<int>(year), reaches, positional[0]);
+        } catch (const view::ViewError& e) {
+            return fail(e.what());
+        } catch (const platform::FileError& e) {
+            return fail(e.what());
+        }
+        return 0;
+#else
+        return fail("--archive: this build has no season archive (built without SQLite)");
+#endif
     }
     if (positional.size() < 2) {
         std::fputs(usage, stderr);
