@@ -642,7 +642,7 @@ def write_example_storal(self, folder):
 Basin.write_example_storal = write_example_storal
 
 
-def capacity_case(seed, out, legacy):
+def capacity_case(seed, out, legacy, year=2024):
     """A run at the build's capacities: 366 measured days, every table full, three report
     streams with the storage section and the full diversion table every day, and the results
     file listed whole at the end; and a Storal case of 80 users."""
@@ -653,7 +653,7 @@ def capacity_case(seed, out, legacy):
     else:
         size = dict(canals=(6, 7), rights=1000 - 66, volume_rights=40, group_share=0.35,
                     group_size=(3, 9), reaches=26, storage_rights=7, keys=33, diversions=100)
-    basin = Basin(seed, 2024, **size)
+    basin = Basin(seed, year, **size)
     run = os.path.join(out, "run")
     basin.write_lists(run)
     hydro = basin.hydrology(1, 366)
@@ -666,15 +666,15 @@ def capacity_case(seed, out, legacy):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--seed", type=int, default=17)
-    ap.add_argument("--year", type=int, default=2025)
+    ap.add_argument("--year", type=int, help="the year (default: 2025; a capacity case: 2024)")
     ap.add_argument("--out", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples"))
     ap.add_argument("--capacity", choices=["current", "legacy"],
                     help="write a capacity case (for the benchmarks) instead of the example")
     args = ap.parse_args()
     if args.capacity:
-        capacity_case(args.seed, os.path.abspath(args.out), args.capacity == "legacy")
+        capacity_case(args.seed, os.path.abspath(args.out), args.capacity == "legacy", args.year or 2024)
         return
-    basin = Basin(args.seed, args.year, example=True)
+    basin = Basin(args.seed, args.year or 2025, example=True)
     out = os.path.abspath(args.out)
     basin.write_lists(os.path.join(out, "basin"))
     hydro = basin.hydrology(87, 304)

@@ -249,7 +249,7 @@ std::string compress(std::string_view bytes) {
     uLongf n = compressBound(static_cast<uLong>(bytes.size()));
     std::string out(n, '\0');
     if (compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(bytes.data()),
-                  static_cast<uLong>(bytes.size()), 6) != Z_OK)
+                  static_cast<uLong>(bytes.size()), Z_BEST_SPEED) != Z_OK)
         throw ArchiveError("zlib compression failed");
     out.resize(n);
     return out;
@@ -275,12 +275,13 @@ struct FolderFile {
 };
 
 std::string readBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
+    std::ifstream in(p, std::ios::binary | std::ios::ate);
     if (!in) throw ArchiveError(p.string() + ": error: cannot be read: " + std::strerror(errno));
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) throw ArchiveError(p.string() + ": error: cannot be read");
-    return std::move(s).str();
+    std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())) || in.peek() != EOF)
+        throw ArchiveError(p.string() + ": error: cannot be read whole (it changed while it was read)");
+    return bytes;
 }
 
 // What a file of a run folder is, by its name: a file the programs read, one they write, the
