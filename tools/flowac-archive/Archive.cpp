@@ -19,6 +19,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "formats/flow/DateKey.h"
 #include "formats/flow/ReportHeading.h"
 #include "formats/flow/Results.h"
 #include "formats/flow/ResultsReader.h"
@@ -326,22 +327,6 @@ const FolderFile* fileNamed(const std::vector<FolderFile>& files, std::string_vi
     return nullptr;
 }
 
-std::string isoOfKey(int dateKey) {
-    int year = dateKey / 1000, doy = dateKey % 1000;
-    static const int length[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    int month = 0;
-    while (month < 12) {
-        int n = length[month] + (month == 1 && year % 4 == 0 ? 1 : 0);
-        if (doy <= n) break;
-        doy -= n;
-        ++month;
-    }
-    if (month == 12 || doy < 1) return std::to_string(dateKey);
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month + 1, doy);
-    return buf;
-}
-
 // Program, build, version and run date from the first day heading of the report.
 struct Heading {
     std::string program = "unknown", build = "unknown", version = "unknown", runDate = "unknown";
@@ -432,7 +417,7 @@ public:
                 system_[at + static_cast<std::size_t>(k)] = r.overflowed(k) ? std::nan("") : r.value[static_cast<std::size_t>(k)];
             if (r.frame.id == SystemResult::yearTotals) {
                 Statement& s = *insert_[3];
-                s.bind(1, run_).bind(2, isoOfKey(r.frame.dateKey)).bind(3, static_cast<long long>(r.frame.dateKey));
+                s.bind(1, run_).bind(2, formats::flow::isoDate(r.frame.dateKey)).bind(3, static_cast<long long>(r.frame.dateKey));
                 for (std::size_t k = 1; k < system_.size(); ++k) {
                     if (std::isnan(system_[k])) s.bindNull(static_cast<int>(k) + 3);
                     else s.bind(static_cast<int>(k) + 3, system_[k]);
@@ -446,7 +431,7 @@ public:
         std::size_t t = type == DiversionResult::type ? 0 : type == ReservoirResult::type ? 1 : 2;
         Statement& s = *insert_[t];
         const std::vector<Column>& cols = t == 0 ? div_ : t == 1 ? res_ : reach_;
-        s.bind(1, run_).bind(2, isoOfKey(r.frame.dateKey));
+        s.bind(1, run_).bind(2, formats::flow::isoDate(r.frame.dateKey));
         s.bind(3, static_cast<long long>(r.frame.id)).bind(4, static_cast<long long>(r.frame.dateKey));
         for (int k = 0; k < r.values; ++k) {
             const int at = k + 5;
@@ -556,7 +541,7 @@ long long addRun(Database& db, const std::string& runDir, const AddOptions& opti
     insertRun.bind(3, heading.program).bind(4, heading.build).bind(5, heading.version).bind(6, heading.runDate);
     if (answers) insertRun.bind(7, answers->bytes);
     else insertRun.bindNull(7);
-    insertRun.bind(8, isoOfKey(firstKey)).bind(9, isoOfKey(lastKey));
+    insertRun.bind(8, formats::flow::isoDate(firstKey)).bind(9, formats::flow::isoDate(lastKey));
     insertRun.bind(10, static_cast<long long>(firstKey)).bind(11, static_cast<long long>(lastKey));
     insertRun.bind(12, static_cast<long long>(days.size()));
     insertRun.bind(13, options.status ? std::to_string(*options.status) : std::string("unknown"));

@@ -11,6 +11,7 @@
 
 #include "formats/flow/ControlFile.h"
 #include "formats/flow/DiversionList.h"
+#include "formats/flow/DateKey.h"
 #include "formats/flow/ResultsReader.h"
 #include "network/State.h"
 #include "platform/Files.h"
@@ -44,21 +45,7 @@ const std::vector<int> emptyLine;
 
 }  // namespace
 
-std::string isoDate(int dateKey) {
-    int year = dateKey / 1000, doy = dateKey % 1000;
-    static const int length[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    int month = 0;
-    while (month < 12) {
-        int n = length[month] + (month == 1 && year % 4 == 0 ? 1 : 0);
-        if (doy <= n) break;
-        doy -= n;
-        ++month;
-    }
-    if (month == 12 || doy < 1) return std::to_string(dateKey);  // not a day of that year
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month + 1, doy);
-    return buf;
-}
+std::string isoDate(int dateKey) { return formats::flow::isoDate(dateKey); }
 
 namespace {
 
