@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -386,13 +385,6 @@ std::string nowIso() {
     return buf;
 }
 
-// The daily records of a results file, read with the shared reader; its first fault ends the
-// add with the reader's message.
-struct Day {
-    int key = 0;
-    std::vector<std::pair<char, ResultRecord>> records;
-};
-
 class RecordInserter {
 public:
     RecordInserter(sqlite3* db, long long run) : run_(run) {
@@ -491,13 +483,15 @@ long long addRun(Database& db, const std::string& runDir, const AddOptions& opti
     platform::InputFile in = platform::InputFile::fromText(nalName, nal->bytes);
     formats::flow::ResultsReader reader(nalName, refuse);
     std::vector<ResultRecord> records;
-    std::vector<std::string> lines;  // the records' lines, kept while the records point into them
     std::string_view line;
     ResultRecord r;
     int firstKey = 0, lastKey = 0;
     std::set<int> days;
+    int sixAndSeven = 0;  // values of the storage rights 6 and 7 record: 1 in the legacy build
     while (in.next(line)) {
         reader.read(line, in.lineNo(), r);
+        if (r.frame.type == formats::flow::SystemResult::type && r.frame.id == formats::flow::SystemResult::storageRights6and7)
+            sixAndSeven = r.values;
         if (!firstKey) firstKey = r.frame.dateKey;
         firstKey = std::min(firstKey, r.frame.dateKey);
         lastKey = std::max(lastKey, r.frame.dateKey);
@@ -513,7 +507,11 @@ long long addRun(Database& db, const std::string& runDir, const AddOptions& opti
     for (const FolderFile& f : files)
         if (f.role != "other") print += f.role + " " + f.name + " " + f.sha + "\n";
     const std::string fingerprint = sha256(print);
-    const Heading heading = headingOf(fileNamed(files, "FLOWAC.RPT"));
+    Heading heading = headingOf(fileNamed(files, "FLOWAC.RPT"));
+    if (heading.program == "unknown") {  // no day heading in the report: the build by the results
+        heading.program = sixAndSeven == 1 ? "FLOWAC" : "FLOWACPC";
+        heading.build = sixAndSeven == 1 ? "legacy" : "current";
+    }
     const FolderFile* answers = fileNamed(files, "answers");
     const int season = firstKey / 1000;
 

@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include "RunFolder_test.h"
+#include "formats/flow/ReportHeading.h"
+#include "records/Write.h"
 
 namespace archive {
 namespace {
@@ -95,6 +97,32 @@ TEST_F(ArchiveTest, AddKeepsProvenanceRecordsAndFiles) {
     EXPECT_EQ(count("SELECT CAST(storageRightStored7 AS INTEGER) + CAST(yearToDate5 AS INTEGER) FROM system "
                     "WHERE dateKey = 2011155"),
               707 + 57);
+}
+
+// The build, version and run date from the report's first day heading, whatever comes before
+// it; without one, the build from the results file and the rest unknown.
+TEST_F(ArchiveTest, ProgramAndVersionFromTheReportHeading) {
+    using formats::flow::ReportHeading;
+    const struct {
+        std::string report, program, build, version, runDate;
+    } cases[] = {
+        {"1\n\n  RIGHTS LISTING\n" + records::format(ReportHeading::legacyMeasured, "1.2 ", "JUN", 7, 2011, "20250704 "),
+         "FLOWAC", "legacy", "1.2", "2025-07-04"},
+        {records::format(ReportHeading::currentProjected, "1.9PC", "JUN", 7, 2011, "20250705 "), "FLOWACPC", "current",
+         "1.9PC", "2025-07-05"},
+        {"1\n WATER DISTRICT 17\n", "FLOWACPC", "current", "unknown", "unknown"},
+    };
+    Database d(db.string());
+    int n = 0;
+    for (const auto& c : cases) {
+        ++n;
+        fs::path run = runFolder("run" + std::to_string(n), results(1, static_cast<float>(n)));
+        write(run / "FLOWAC.RPT", c.report);
+        RunInfo r = findRun(d, std::to_string(addRun(d, run.string())));
+        EXPECT_EQ(r.program + " " + r.build + " " + r.version + " " + r.runDate,
+                  c.program + " " + c.build + " " + c.version + " " + c.runDate)
+            << "case " << n;
+    }
 }
 
 TEST_F(ArchiveTest, SameRunRefusedLaterRunOfTheSeasonKeptFilesOnce) {
