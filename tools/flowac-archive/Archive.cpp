@@ -300,12 +300,19 @@ std::string roleOf(const std::string& name) {
     return "other";
 }
 
-std::vector<FolderFile> readFolder(const std::string& dir) {
+// The files of a run folder, but for the archive's own files when it is kept there.
+std::vector<FolderFile> readFolder(const std::string& dir, const std::string& archive) {
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) throw ArchiveError(dir + ": error: not a run folder");
+    const fs::path own = fs::weakly_canonical(archive, ec);
     std::vector<FolderFile> files;
     for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         if (it->is_directory()) continue;
+        std::error_code same;
+        const std::string p = fs::weakly_canonical(it->path(), same).string();
+        if (p == own.string() || p == own.string() + "-wal" || p == own.string() + "-shm" ||
+            p == own.string() + "-journal")
+            continue;
         if (!it->is_regular_file())
             throw ArchiveError(it->path().string() + ": error: not a regular file; a run folder holds files only");
         FolderFile f;
@@ -470,7 +477,7 @@ long long addRun(Database& db, const std::string& runDir, const AddOptions& opti
     auto stage = [&](AddStage s) {
         if (options.onStage) options.onStage(s);
     };
-    std::vector<FolderFile> files = readFolder(runDir);
+    std::vector<FolderFile> files = readFolder(runDir, db.path());
     const std::string folder = fs::path(runDir).lexically_normal().generic_string();
     const FolderFile* nal = fileNamed(files, "FLOWAC.NAL");
     if (!nal) throw ArchiveError(folder + "/FLOWAC.NAL: error: no results file; the folder is not of a finished run");

@@ -186,6 +186,14 @@ TEST_F(ArchiveTest, DamagedResultsFileRefusedArchiveUnchanged) {
     }
 }
 
+// An archive kept in the run folder is no file of the run.
+TEST_F(ArchiveTest, ArchiveInTheRunFolderIsNotStored) {
+    fs::path run = runFolder("run1", results(2));
+    Database d((run / "seasons.db").string());
+    addRun(d, run.string());
+    EXPECT_EQ(findRun(d, "1").files.size(), 7u);
+}
+
 TEST_F(ArchiveTest, ExportRecreatesTheFolderByteForByte) {
     fs::path run = runFolder("run1", results(2));
     Database d(db.string());
