@@ -290,6 +290,10 @@ TEST_F(ArchiveTest, CommandExitStatusAndShow) {
     EXPECT_EQ(sh("show " + a + " 7"), 1);
     EXPECT_EQ(sh("list " + (dir / "none.db").string()), 1);
     EXPECT_FALSE(fs::exists(dir / "none.db"));
+    write(run / "FLOWAC.NAL", "");
+    EXPECT_EQ(sh("add " + (dir / "new.db").string() + " " + run.string()), 1);  // refused: no archive made
+    EXPECT_FALSE(fs::exists(dir / "new.db"));
+    EXPECT_FALSE(fs::exists(dir / "new.db-wal"));
     EXPECT_EQ(sh("export " + a + " 1"), 2);
     EXPECT_EQ(sh("add " + a), 2);
     EXPECT_EQ(sh("frobnicate " + a), 2);

@@ -1,6 +1,7 @@
 // flowac-archive: finished runs kept in one season archive (see Archive.h).
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -104,13 +105,26 @@ int main(int argc, char** argv) {
     if (!wanted) return usageError("unknown command " + command);
     if (positional.size() != wanted) return usageError(command + " takes " + std::to_string(wanted) + " operands");
     if (command == "export" && csvDir.empty() == filesDir.empty()) return usageError("export needs --csv DIR or --files DIR");
-    try {
-        archive::Database db(positional[0], command != "add");
-        if (command == "add") {
+    if (command == "add") {
+        // An archive that the refused add would have made is not left behind.
+        std::error_code ec;
+        const bool existed = std::filesystem::exists(positional[0], ec);
+        try {
+            archive::Database db(positional[0]);
             archive::RunInfo r = archive::findRun(db, std::to_string(archive::addRun(db, positional[1], options)));
             std::printf("run %lld added: season %d, run %d, %s to %s (%d days), %zu files\n", r.run, r.season,
                         r.seasonRun, r.firstDate.c_str(), r.lastDate.c_str(), r.days, r.files.size());
-        } else if (command == "list") {
+            return 0;
+        } catch (const archive::ArchiveError& e) {
+            if (!existed)
+                for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(positional[0] + end, ec);
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+    }
+    try {
+        archive::Database db(positional[0], true);
+        if (command == "list") {
             std::printf("%-5s %-9s %-10s %-10s %5s %-8s %-7s %-10s %-7s %s\n", "run", "season", "from", "to", "days",
                         "program", "version", "run date", "status", "note");
             for (const archive::RunInfo& r : archive::listRuns(db))
