@@ -638,16 +638,6 @@ void writeNew(const std::string& path, std::string_view bytes) {
     }
 }
 
-std::string csvField(std::string s) {
-    if (s.find_first_of(",\"\n") == std::string::npos) return s;
-    std::string q = "\"";
-    for (char c : s) {
-        if (c == '"') q += '"';
-        q += c;
-    }
-    return q + "\"";
-}
-
 // A real as the results file writes it (one decimal) when that is exact, else in full.
 std::string realText(double v) {
     char buf[64];
@@ -733,7 +723,7 @@ void exportCsv(Database& db, const RunInfo& run, const std::string& dir) {
                 if (k > 1) csv += ",";
                 if (s.isNull(k)) continue;
                 csv += s.isInteger(k) ? std::to_string(s.integer(k))
-                       : k == 1       ? csvField(s.text(k))
+                       : k == 1       ? s.text(k)  // the ISO date
                                       : realText(s.real(k));
             }
             csv += "\n";
