@@ -187,6 +187,7 @@ Season archiveSeason(archive::Database& db, int year) {
         return std::string();
     };
     std::vector<Season> parts;
+    std::vector<std::string> names;        // each run as the page names it: ARCHIVE:SEASON/N
     std::map<int, std::size_t> partOfDay;  // each day from the last run of the season that has it
     // A stored file that cannot be read is named by its run in the archive.
     auto named = [&](long long run, auto read) {
@@ -199,12 +200,23 @@ Season archiveSeason(archive::Database& db, int year) {
     for (long long run : runs) {
         archive::RunInfo info = archive::findRun(db, std::to_string(run));
         named(run, [&] { parts.push_back(readResults(extract(info, "FLOWAC.NAL"))); });
+        names.push_back(db.path() + ":" + std::to_string(year) + "/" + std::to_string(info.seasonRun));
         for (int key : parts.back().days) partOfDay[key] = parts.size() - 1;
     }
     Season season = parts.back();
     season.records.clear();
     season.days.clear();
-    for (const auto& [key, part] : partOfDay) season.days.push_back(key);
+    season.sources.clear();
+    season.dayFrom.clear();
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        Source source{names[p], parts[p].days.front(), parts[p].days.back(), {}, {}};
+        for (int key : parts[p].days) (partOfDay[key] == p ? source.used : source.replaced).push_back(key);
+        season.sources.push_back(std::move(source));
+    }
+    for (const auto& [key, part] : partOfDay) {
+        season.days.push_back(key);
+        season.dayFrom[key] = static_cast<int>(part);
+    }
     for (std::size_t p = 0; p < parts.size(); ++p)
         for (ResultRecord& r : parts[p].records)
             if (partOfDay[r.dateKey] == p) season.records.push_back(std::move(r));
@@ -284,6 +296,9 @@ void writeArchiveSeason(const std::string& archivePath, int year, std::vector<in
         page.insert(end == std::string::npos ? page.size() : end, section);
         auto out = platform::OutputFile::create(folder + "/season.html");
         out->write(page);
+        out->flush();
+        out = platform::OutputFile::create(folder + "/canals.html");
+        out->write(canalsPage(season));
         out->flush();
     } catch (const archive::ArchiveError& e) {
         throw ViewError(e.what());
