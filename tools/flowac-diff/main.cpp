@@ -5,11 +5,15 @@
 #include <vector>
 
 #include "Diff.h"
+#ifdef FLOWAC_ARCHIVE
+#include "ArchiveOperand.h"
+#endif
 
 namespace {
 
 const char* const usage =
     "usage: flowac-diff [--tolerance X] [--csv] A B\n"
+    "       (A and B: results files, run folders, or runs of a season archive as ARCHIVE:RUN)\n"
     "\n"
     "Compares two results files (FLOWAC.NAL), or two run folders: their results files and their\n"
     "report streams (FLOWAC.RPT, FLOWAC.Rnn) line by line, apart from the run date of the page\n"
@@ -60,7 +64,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
+#ifdef FLOWAC_ARCHIVE
+        const diff::Comparison c = diff::archiveRunOf(files[0]) || diff::archiveRunOf(files[1])
+                                       ? diff::compareWithArchive(files[0], files[1], options)
+                                       : diff::compare(files[0], files[1], options);
+#else
         const diff::Comparison c = diff::compare(files[0], files[1], options);
+#endif
         const std::string out = csv ? diff::csvReport(c) : diff::textReport(c);
         std::fwrite(out.data(), 1, out.size(), stdout);
         return c.same() ? 0 : 1;
