@@ -1,10 +1,13 @@
-// Runs of the season archive as flowac-diff's operands (see ArchiveOperand.h).
+// Runs of the season archive as flowac-diff's operands (see ArchiveOperand.h): each run is
+// written back as its folder into a temporary folder and compared as run folders are; the
+// messages name the run as it was given.
 #include "ArchiveOperand.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
+#include <unistd.h>
 
 #include "Archive.h"
 
@@ -14,57 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A report stream of a run: FLOWAC.RPT or FLOWAC.Rnn.
-bool isReportStream(const std::string& n) {
-    return n == "FLOWAC.RPT" ||
-           (n.size() > 8 && n.compare(0, 8, "FLOWAC.R") == 0 && n.find_first_not_of("0123456789", 8) == std::string::npos);
-}
-
-// One side of the comparison: its results file and report streams by name, as text.
-struct Side {
-    std::string name;     // as the messages name it
-    std::string results;  // FLOWAC.NAL
-    std::map<std::string, std::string> streams;
-    bool folder = true;   // a run (folder or archive run), not a lone results file
-};
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw DiffError(path + ": cannot be read");
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-Side sideOf(const std::string& operand) {
-    Side side;
-    side.name = operand;
-    if (std::optional<ArchiveRun> ar = archiveRunOf(operand)) {
-        try {
-            archive::Database db(ar->archive, true);
-            archive::RunInfo run = archive::findRun(db, ar->run);
-            side.name = ar->archive + ":" + ar->run;
-            for (const archive::RunInfo::File& f : run.files) {
-                if (f.name == "FLOWAC.NAL") side.results = archive::fileBytes(db, f.sha256);
-                else if (isReportStream(f.name)) side.streams[f.name] = archive::fileBytes(db, f.sha256);
-            }
-        } catch (const archive::ArchiveError& e) {
-            throw DiffError(e.what());
-        }
-        return side;
-    }
-    std::error_code ec;
-    if (!fs::is_directory(operand, ec)) {
-        side.folder = false;
-        side.results = readFile(operand);
-        return side;
-    }
-    side.results = readFile(operand + "/FLOWAC.NAL");
-    for (const fs::directory_entry& e : fs::directory_iterator(operand)) {
-        const std::string n = e.path().filename().string();
-        if (isReportStream(n)) side.streams[n] = readFile(e.path().string());
-    }
-    return side;
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
 }
 
 }  // namespace
@@ -80,23 +35,42 @@ std::optional<ArchiveRun> archiveRunOf(const std::string& operand) {
 }
 
 Comparison compareWithArchive(const std::string& a, const std::string& b, const Options& options) {
-    const Side sa = sideOf(a), sb = sideOf(b);
-    if (sa.folder != sb.folder)
-        throw DiffError((sa.folder ? b : a) + ": a results file, and " + (sa.folder ? a : b) +
-                        " is a run: give two results files or two runs");
-    auto resultsName = [](const Side& s) { return s.folder ? s.name + "/FLOWAC.NAL" : s.name; };
-    Comparison c = compareResults(resultsName(sa), sa.results, resultsName(sb), sb.results, options);
-    std::map<std::string, int> streams;
-    for (const auto& [n, t] : sa.streams) streams[n] |= 1;
-    for (const auto& [n, t] : sb.streams) streams[n] |= 2;
-    for (const auto& [n, in] : streams) {
-        if (in != 3) {
-            c.other.push_back({n + ": only in " + (in == 1 ? sa.name : sb.name)});
-            continue;
+    std::string pattern = (fs::temp_directory_path() / "flowac-diff-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw DiffError(std::string("a temporary folder cannot be made: ") + std::strerror(errno));
+    struct Remove {
+        std::string dir;
+        ~Remove() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
         }
-        compareReports(sa.name + "/" + n, sa.streams.at(n), sb.name + "/" + n, sb.streams.at(n), c);
+    } remove{pattern};
+    // The operand's folder: a run of an archive written back, anything else as it is.
+    std::vector<std::pair<std::string, std::string>> named;  // folder written -> operand
+    auto folderOf = [&](const std::string& operand, const char* side) {
+        std::optional<ArchiveRun> ar = archiveRunOf(operand);
+        if (!ar) return operand;
+        const std::string dir = remove.dir + "/" + side;
+        try {
+            archive::Database db(ar->archive, true);
+            archive::exportFiles(db, archive::findRun(db, ar->run), dir);
+        } catch (const archive::ArchiveError& e) {
+            throw DiffError(e.what());
+        }
+        named.emplace_back(dir, operand);
+        return dir;
+    };
+    const std::string fa = folderOf(a, "a"), fb = folderOf(b, "b");
+    auto rename = [&](std::string text) {
+        for (const auto& [dir, operand] : named) replaceAll(text, dir, operand);
+        return text;
+    };
+    try {
+        Comparison c = compare(fa, fb, options);
+        for (OtherDifference& o : c.other) o.what = rename(o.what);
+        return c;
+    } catch (const DiffError& e) {
+        throw DiffError(rename(e.what()));
     }
-    return c;
 }
 
 }  // namespace diff

@@ -1,6 +1,6 @@
 // flowac-diff's operands of the season archive: ARCHIVE:RUN names a run kept by flowac-archive
-// (RUN: its number, or SEASON/N), compared like a run folder (its results file and its report
-// streams as they were added). A run folder or a results file can stand on the other side.
+// (RUN: its number, or SEASON/N), compared as its run folder is (its results file, report
+// streams and diversion list as they were added). A run folder can stand on the other side.
 #pragma once
 
 #include <optional>

@@ -29,6 +29,7 @@ protected:
         nal2.replace(day2 + 16, 10, "      99.9");
         archive::addRun(d, runFolder(dir / "run1", nal1).string());
         archive::addRun(d, runFolder(dir / "run2", nal2).string());
+        runFolder(dir / "run3", nal1);
     }
     void TearDown() override { fs::remove_all(dir); }
     fs::path dir;
@@ -44,6 +45,11 @@ TEST_F(ArchiveOperandTest, TwoRunsOfTheArchive) {
     EXPECT_EQ(c.values[0].firstDay, 2011154);
     EXPECT_EQ(c.values[0].days, 1);
     EXPECT_TRUE(c.other.empty()) << textReport(c);  // the same report
+    // A report that differs is named by the run given.
+    write(dir / "run3" / "FLOWAC.RPT", "another report\n");
+    Comparison r = compareWithArchive(db + ":1", (dir / "run3").string(), Options{});
+    ASSERT_FALSE(r.other.empty());
+    EXPECT_NE(textReport(r).find(db + ":1/FLOWAC.RPT"), std::string::npos) << textReport(r);
 }
 
 TEST_F(ArchiveOperandTest, ARunAgainstItsFolderAndOperandsThatAreNoRuns) {
