@@ -24,6 +24,12 @@ namespace archive {
 class ArchiveError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    // The message without its "error: ", for a tool that says that itself.
+    std::string plain() const {
+        std::string m = what();
+        std::size_t at = m.find(": error: ");
+        return at == std::string::npos ? m : m.erase(at + 2, 7);
+    }
 };
 
 // One prepared statement; bind with 1-based positions, step() true while it gives rows.

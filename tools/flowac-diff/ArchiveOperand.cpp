@@ -54,7 +54,7 @@ Comparison compareWithArchive(const std::string& a, const std::string& b, const 
             archive::Database db(ar->archive, true);
             archive::exportFiles(db, archive::findRun(db, ar->run), dir);
         } catch (const archive::ArchiveError& e) {
-            throw DiffError(e.what());
+            throw DiffError(e.plain());
         }
         named.emplace_back(dir, operand);
         return dir;

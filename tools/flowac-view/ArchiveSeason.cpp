@@ -162,7 +162,7 @@ Band bandOf(const SeasonValues& seasons) {
 
 Season archiveSeason(archive::Database& db, int year) {
     const std::vector<long long> runs = runsOf(db, year);
-    if (runs.empty()) throw ViewError(db.path() + ": error: the archive holds no run of season " + std::to_string(year));
+    if (runs.empty()) throw ViewError(db.path() + ": the archive holds no run of season " + std::to_string(year));
     // Each run's results file read as flowac-view reads one (its stored bytes, exactly), with
     // the names of the last run's control file and diversion list.
     char tmpl[] = "/tmp/flowac-view-XXXXXX";
@@ -301,7 +301,7 @@ void writeArchiveSeason(const std::string& archivePath, int year, std::vector<in
         out->write(canalsPage(season));
         out->flush();
     } catch (const archive::ArchiveError& e) {
-        throw ViewError(e.what());
+        throw ViewError(e.plain());
     } catch (const platform::FileError& e) {
         throw ViewError(e.what());
     }
