@@ -126,8 +126,9 @@ std::string fileBytes(Database& db, const std::string& sha256);
 // The SHA-256 of bytes, as 64 lower-case hex digits.
 std::string sha256(std::string_view bytes);
 
-// The tables of the daily records and the names of their value columns (after run, date and
-// the record's number and date key).
+// The tables of the daily records, each with the CSV file an export writes it to. A row holds
+// the run, the ISO date and the record's values, named as the results file's definitions name
+// them (the system table: a day's three M records as one row).
 struct RecordTable {
     std::string_view table;  // diversion, reservoir, reach, system
     std::string_view csv;    // diversions.csv, ...
