@@ -290,26 +290,16 @@ void OutputFile::writeOut(std::size_t n) {
     }
 }
 
-std::string OutputFile::readBack() {
+InputFile OutputFile::readBack() {
     flush();
-    std::string text;
-    auto fail = [&] {
+    if (again([&] { return sys::ftruncate(fd_, static_cast<off_t>(length_)); }) != 0)
         throw FileError(FileError::Kind::Other, name_, name_ + ": cannot be read back: " + std::strerror(errno));
-    };
-    if (again([&] { return sys::ftruncate(fd_, static_cast<off_t>(length_)); }) != 0 ||
-        again([&] { return sys::lseek(fd_, 0, SEEK_SET); }) < 0)
-        fail();
-    text.reserve(static_cast<std::size_t>(length_));
-    char buf[1 << 16];
-    for (;;) {
-        ssize_t n = sys::read(fd_, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fail();
-        if (n == 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
+    try {
+        return InputFile::open(name_);
+    } catch (const FileError& e) {
+        throw FileError(FileError::Kind::Other, name_, name_ + ": cannot be read back: " +
+                                                           (e.kind() == FileError::Kind::Missing ? "not found" : e.what()));
     }
-    if (again([&] { return sys::lseek(fd_, 0, SEEK_END); }) < 0) fail();
-    return text;
 }
 
 }  // namespace platform

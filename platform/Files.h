@@ -116,9 +116,9 @@ public:
     }
     // Writes the buffer out; a failed write is FileError(Other) naming the file.
     void flush();
-    // Ends the file at the current position and reads it back from the start; later writes
-    // continue at its end.
-    std::string readBack();
+    // Ends the file at the current position and opens it to be read back from the start, a
+    // block at a time (read it through before writing on); later writes continue at its end.
+    InputFile readBack();
     const std::string& name() const { return name_; }
 
 private:

@@ -190,10 +190,17 @@ TEST(OutputFile, ReadBackGivesEverythingWrittenAndWritingGoesOn) {
         out->write(line);
         all += line;
     }
-    EXPECT_EQ(out->readBack(), all);
+    auto readBack = [&] {
+        InputFile in = out->readBack();
+        std::string text;
+        std::string_view line;
+        while (in.next(line)) text.append(line).push_back('\n');
+        return text;
+    };
+    EXPECT_EQ(readBack(), all);
     out->write("99999901M2012300\n");
     all += "99999901M2012300\n";
-    EXPECT_EQ(out->readBack(), all);
+    EXPECT_EQ(readBack(), all);
     out.reset();
     EXPECT_EQ(contents(name), all);
 }

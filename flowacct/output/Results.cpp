@@ -210,12 +210,12 @@ bool copyListed(std::string_view line, std::string& out, records::Record& value,
     return true;
 }
 
-// The listing lines of the first limit + 1 records of a results file's text, appended to `out`;
+// The listing lines of the first limit + 1 records of a results file, appended to `out`;
 // `full` is called whenever `out` has grown past a block (it may empty it).
 template <class Full>
-void listRecords(const std::string& fileName, std::string text, int limit, std::string& out, Full&& full) {
+void listRecords(platform::InputFile& in, int limit, std::string& out, Full&& full) {
     constexpr std::size_t block = 1 << 16;
-    platform::InputFile in = platform::InputFile::fromText(fileName, std::move(text));
+    const std::string& fileName = in.name();
     std::string_view line;
     records::Record value;
     const std::string zero = records::format(listedValue, 0.0f).substr(0, valueColumns);
@@ -235,7 +235,8 @@ void listRecords(const std::string& fileName, std::string text, int limit, std::
 
 std::string listingLines(const std::string& fileName, const std::string& text, int limit) {
     std::string out;
-    listRecords(fileName, text, limit, out, [] {});
+    platform::InputFile in = platform::InputFile::fromText(fileName, text);
+    listRecords(in, limit, out, [] {});
     return out;
 }
 
@@ -245,7 +246,8 @@ void ResultsFile::writeListing(network::State& s, ReportStreams& streams) {
     streams.line(s.reportStream, ListedResult::pageBreak);
     // Block by block into the report: the listing of a whole year is never held at once.
     std::string out;
-    listRecords(nal_.name(), nal_.readBack(), limit, out, [&] {
+    platform::InputFile in = nal_.readBack();
+    listRecords(in, limit, out, [&] {
         streams.write(s.reportStream, out);
         out.clear();
     });
