@@ -2,6 +2,7 @@
 // file that is written, ended at its position, rewound and read back.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -97,6 +98,14 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     void write(std::string_view text) {
+        // A long text (a day's pages) fills the buffer and goes on in the next: the buffer does
+        // not grow past its size.
+        while (buffer_.size() + text.size() > kBufferSize) {
+            const std::size_t room = kBufferSize - std::min(buffer_.size(), kBufferSize);
+            buffer_.append(text.substr(0, room));
+            text.remove_prefix(room);
+            handOff();
+        }
         buffer_.append(text);
         if (buffer_.size() >= kBufferSize) writeFull();
     }
