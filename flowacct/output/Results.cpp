@@ -105,6 +105,8 @@ ResultsFile::ResultsFile(platform::OutputFile& nal) : nal_(nal) {}
 std::string dayRecords(const network::State& s) {
     const int key = s.dateKey(s.day);
     std::string out;
+    out.reserve(static_cast<std::size_t>(s.control.diversionCount + s.control.reservoirCount + s.control.reachCount + 3) *
+                static_cast<std::size_t>(ReachResult::layout.width()));
     for (int i = 1; i <= s.control.diversionCount; ++i)
         DiversionResult::append(out, s.divNumber(i), key, s.divCfs(i), s.divStorageCfs(i), s.divStorageUsedToDate(i),
                                 s.divStorageRemaining(i), s.divDivertedToDate(i));
