@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "records/Fixed.h"
 #include "records/Layout.h"
 #include "records/Read.h"
 #include "records/Write.h"
@@ -98,13 +99,13 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     void write(std::string_view text) {
-        // A long text (a day's pages) fills the buffer and goes on in the next: the buffer does
-        // not grow past its size.
-        while (buffer_.size() + text.size() > kBufferSize) {
-            const std::size_t room = kBufferSize - std::min(buffer_.size(), kBufferSize);
+        // A long text (a day's pages) fills the buffer and goes on once it is written: the
+        // buffer does not grow to the longest text.
+        while (buffer_.size() < kBufferSize && buffer_.size() + text.size() > kBufferSize) {
+            const std::size_t room = kBufferSize - buffer_.size();
             buffer_.append(text.substr(0, room));
             text.remove_prefix(room);
-            handOff();
+            writeFull();
         }
         buffer_.append(text);
         if (buffer_.size() >= kBufferSize) writeFull();
@@ -113,6 +114,12 @@ public:
     template <class... A>
     void record(const records::Layout& layout, const A&... args) {
         records::append(buffer_, layout, args...);
+        if (buffer_.size() >= kBufferSize) writeFull();
+    }
+    // A record of a layout known when the program is compiled (records::appendFixed).
+    template <const records::Layout& L, class... A>
+    void fixedRecord(const A&... args) {
+        records::appendFixed<L>(buffer_, args...);
         if (buffer_.size() >= kBufferSize) writeFull();
     }
     // Appends `text`, a whole `piece` ("day"): from the first call on, the file is only ever
