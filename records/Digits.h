@@ -112,11 +112,15 @@ inline constexpr char kDigitPairs[201] =
     if (negative) *--p = '-';
 }
 
-// Fw.d of a float of the usual magnitudes (2^-27 to 2^23, at most nine decimals): its exact
-// value times 10^d rounded to a whole number, ties to even; false for any other value.
+// Fw.d of a float of the usual magnitudes (zero, 2^-27 to 2^23; at most nine decimals): its
+// exact value times 10^d rounded to a whole number, ties to even; false for any other value.
 [[gnu::always_inline]] inline bool fastFloat(char* dst, int w, int d, float value) {
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
+    if ((bits & 0x7fffffffu) == 0 && d <= 9) {  // 0 or -0
+        layFixed(dst, w, d, (bits >> 31) != 0, 0);
+        return true;
+    }
     int be = static_cast<int>((bits >> 23) & 0xff);
     if (be >= 100 && be < 150 && d <= 9) {  // 2^-27 to 2^23, the flows and volumes of a report
         const std::uint64_t n = ((bits & 0x7fffffu) | 0x800000u) * kPow10[d];  // below 2^54
