@@ -102,11 +102,14 @@ int priorityGroupEnd(const State& s, int g) {
 namespace {
 
 // The reaches that share a shortage, in processing order (kind 2 and empty entries left out),
-// each with the reach below it: the same for every group and pass of the day.
+// each with the reach below it: the same for every group and pass of the day. Only their
+// factors are worked out; every other reach keeps the factor 1 its group starts with.
 struct ShareOrder {
     int count = 0;
     int reach[network::cap::reaches];
     int down[network::cap::reaches];
+    int factorCount = 0;  // the reaches among them up to reachCount, whose factors a pass checks
+    int factorReach[network::cap::reaches];
 };
 
 ShareOrder shareOrder(const State& s) {
@@ -117,6 +120,7 @@ ShareOrder shareOrder(const State& s) {
         o.reach[o.count] = r;
         o.down[o.count] = s.reachDown(r);
         ++o.count;
+        if (r <= s.control.reachCount) o.factorReach[o.factorCount++] = r;
     }
     return o;
 }
@@ -186,8 +190,10 @@ PassFactors groupFactors(State& s, int g, int h, const ShareOrder& order) {
         }
         if (!carried) break;
     }
+    // (the factors of the reaches outside the order stay at 1: neither changed nor unsettled)
     PassFactors pass{changed, false};
-    for (int r = 1; r <= reaches; ++r) {
+    for (int k = 0; k < order.factorCount; ++k) {
+        const int r = order.factorReach[k];
         const float factor = s.prorationFactor(r);
         if (!sameBits(before[r - 1], factor)) pass.changed = true;
         if (factor > 0.00001f && factor < 0.999f) pass.unsettled = true;
