@@ -63,6 +63,7 @@ template <const Layout& L, int i, class Values>
         using T = std::remove_cvref_t<std::tuple_element_t<first, Values>>;
         static_assert(!isWhole<T> && !isReal<T>, "a number for an A field");
         const std::string_view v = textOf(std::get<first>(values));
+        if (v.empty()) return;  // blanks (and an empty text may have no data to copy)
         if constexpr (it.repeat > 1) {  // a name spread over the run of fields
             constexpr std::size_t columns = static_cast<std::size_t>(it.repeat * it.w);
             std::memcpy(line + column, v.data(), v.size() < columns ? v.size() : columns);
