@@ -61,7 +61,7 @@ public:
     const std::string& name() const { return name_; }
 
 private:
-    static constexpr std::size_t kBlock = 1 << 16;
+    static constexpr std::size_t kBlock = 1 << 14;
     InputFile(std::string name, int fd, std::string text);
     // The next line as offsets in the file (its end dropped); false at the end of the file.
     bool take(std::size_t& from, std::size_t& to);
