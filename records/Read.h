@@ -90,7 +90,10 @@ namespace plain {
 // The first column and the first field (both from 0) of item i of a one-line layout.
 constexpr int columnOf(const Layout& layout, int i) {
     int column = 0;
-    for (int k = 0; k < i; ++k) column += Layout::isField(layout[k].edit) ? layout[k].repeat * layout[k].w : layout[k].w;
+    for (int k = 0; k < i; ++k) {
+        const Item& it = layout[k];
+        column += Layout::isField(it.edit) ? it.repeat * it.w : it.w;
+    }
     return column;
 }
 constexpr int fieldOf(const Layout& layout, int i) {
@@ -175,7 +178,8 @@ template <const Layout& L>
 void Record::loadFixed(std::string_view line, Where where) {
     static_assert(L.lineCount() == 1, "loadFixed reads one-line layouts");
     // A line shorter than the layout, or with its line end, is left to load.
-    if (!line.empty() && line.size() >= static_cast<std::size_t>(L.lastColumn()) && line.back() != '\n' && line.back() != '\r') {
+    const bool longEnough = !line.empty() && line.size() >= static_cast<std::size_t>(L.lastColumn());
+    if (longEnough && line.back() != '\n' && line.back() != '\r') {
         clear();
         fields_.resize(static_cast<std::size_t>(L.fieldCount()));
         const bool plainFields = [&]<int... i>(std::integer_sequence<int, i...>) {
