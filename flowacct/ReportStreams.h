@@ -10,6 +10,7 @@
 
 #include "network/State.h"
 #include "platform/Files.h"
+#include "records/Fixed.h"
 #include "records/Write.h"
 
 namespace flowacct {
@@ -30,6 +31,15 @@ public:
             records::append(memory_[stream], layout, args...);
         else
             file(stream).record(layout, args...);
+    }
+    // A record of a layout known when the program is compiled (records::appendFixed), to
+    // stream n.
+    template <const records::Layout& L, class... A>
+    void fixedLine(int stream, const A&... args) {
+        if (inMemory_)
+            records::appendFixed<L>(memory_[stream], args...);
+        else
+            file(stream).fixedRecord<L>(args...);
     }
     void flushAll();
     // What stream n received (in memory mode; in file mode, empty).

@@ -1,5 +1,5 @@
-// Input files read whole; output files created with O_EXCL and written through a buffer.
-// Every call on a file goes through platform/SystemCalls.h (the fault build's seam).
+// Input files read a block at a time; output files created with O_EXCL and written through a
+// buffer. Every call on a file goes through platform/SystemCalls.h (the fault build's seam).
 #include "platform/Files.h"
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,33 +68,109 @@ InputFile InputFile::open(const std::string& name) {
     if (st.st_size > maxBytes)
         refuse("is " + std::to_string(st.st_size) + " bytes long, more than the " + std::to_string(maxBytes) +
                " bytes of any basin's file");
-    std::string text;
-    text.reserve(static_cast<std::size_t>(st.st_size) + 1);
-    char buf[1 << 16];
-    for (;;) {
-        const ssize_t n = sys::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) refuse(std::string("cannot be read: ") + sys::errorText(errno));
-        if (n == 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-        if (static_cast<long long>(text.size()) > maxBytes)  // grown since the fstat
-            refuse("is more than the " + std::to_string(maxBytes) + " bytes of any basin's file");
-    }
-    sys::close(fd);  // read whole already: a failed close loses nothing
-    return InputFile(name, std::move(text));
+    InputFile in(name, fd, std::string());
+    // Room for a block and the part of a line left over from the one before (a small file:
+    // the file).
+    in.text_.reserve(static_cast<std::size_t>(st.st_size) < kBlock ? static_cast<std::size_t>(st.st_size)
+                                                                   : kBlock + 4096);
+    in.fill();  // a file that cannot be read at all fails here, as it opens
+    return in;
 }
 
 InputFile InputFile::fromText(std::string name, std::string text) {
-    return InputFile(std::move(name), std::move(text));
+    return InputFile(std::move(name), -1, std::move(text));
+}
+
+InputFile::InputFile(std::string name, int fd, std::string text)
+    : name_(std::move(name)), fd_(fd), text_(std::move(text)) {}
+
+InputFile::InputFile(InputFile&& o) noexcept
+    : name_(std::move(o.name_)), fd_(std::exchange(o.fd_, -1)), text_(std::move(o.text_)), base_(o.base_),
+      pos_(o.pos_), keep_(o.keep_), line_(o.line_) {}
+
+InputFile& InputFile::operator=(InputFile&& o) noexcept {
+    if (this != &o) {
+        if (fd_ >= 0) sys::close(fd_);
+        name_ = std::move(o.name_);
+        fd_ = std::exchange(o.fd_, -1);
+        text_ = std::move(o.text_);
+        base_ = o.base_;
+        pos_ = o.pos_;
+        keep_ = o.keep_;
+        line_ = o.line_;
+    }
+    return *this;
+}
+
+InputFile::~InputFile() {
+    if (fd_ >= 0) sys::close(fd_);
+}
+
+void InputFile::fill() {
+    text_.erase(0, keep_);
+    base_ += keep_;
+    pos_ -= keep_;
+    keep_ = 0;
+    char block[kBlock];
+    const ssize_t n = again([&] { return sys::read(fd_, block, sizeof block); });
+    if (n < 0) throw FileError(FileError::Kind::Other, name_, name_ + ": cannot be read: " + sys::errorText(errno));
+    if (n == 0) {
+        sys::close(fd_);  // read to its end: a failed close loses nothing
+        fd_ = -1;
+        return;
+    }
+    text_.append(block, static_cast<std::size_t>(n));
+    if (static_cast<long long>(base_ + text_.size()) > maxBytes)  // grown since the open
+        throw FileError(FileError::Kind::Other, name_,
+                        name_ + ": is more than the " + std::to_string(maxBytes) + " bytes of any basin's file");
+}
+
+bool InputFile::take(std::size_t& from, std::size_t& to) {
+    std::size_t scanned = pos_;  // no line end before this
+    std::size_t end;
+    for (;;) {
+        const void* nl = std::memchr(text_.data() + scanned, '\n', text_.size() - scanned);
+        if (nl != nullptr) {
+            end = static_cast<std::size_t>(static_cast<const char*>(nl) - text_.data());
+            break;
+        }
+        if (fd_ < 0) {  // the last line, without its end
+            if (pos_ >= text_.size()) return false;
+            end = text_.size();
+            break;
+        }
+        const std::size_t dropped = keep_;
+        scanned = text_.size() - dropped;
+        fill();
+    }
+    from = base_ + pos_;
+    to = base_ + end;
+    if (to > from && text_[end - 1] == '\r') --to;
+    pos_ = end < text_.size() ? end + 1 : end;
+    ++line_;
+    return true;
+}
+
+bool InputFile::atEnd() {
+    keep_ = pos_;
+    while (pos_ >= text_.size() && fd_ >= 0) fill();
+    return pos_ >= text_.size();
 }
 
 bool InputFile::next(std::string_view& line) {
-    if (pos_ >= text_.size()) return false;
-    std::size_t end = text_.find('\n', pos_);
-    std::size_t stop = end == std::string::npos ? text_.size() : end;
-    line = std::string_view(text_).substr(pos_, stop - pos_);
+    keep_ = pos_;  // the lines handed out before may go
+    const char* const text = text_.data();
+    const void* nl = std::memchr(text + pos_, '\n', text_.size() - pos_);
+    if (nl == nullptr) {  // the line goes on in the next block, or is the last
+        std::size_t from, to;
+        if (!take(from, to)) return false;
+        line = at(from, to);
+        return true;
+    }
+    const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(nl) - text);
+    line = std::string_view(text + pos_, end - pos_);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    pos_ = end == std::string::npos ? text_.size() : end + 1;
+    pos_ = end + 1;
     ++line_;
     return true;
 }
@@ -106,17 +183,26 @@ bool InputFile::read(const records::Layout& layout, records::Record& record) {
         record.load(layout, line, records::Where{name_, line_});
         return true;
     }
+    // The record's lines stay in `text_` while the next are read (keep_ is not moved on); they
+    // are taken as offsets, as a block read after them moves the text.
     int first = line_;
-    std::string_view few[8];
-    std::vector<std::string_view> many;
+    struct Span {
+        std::size_t from, to;
+    };
+    Span few[8];
+    std::vector<Span> many;
     if (n > 8) many.resize(static_cast<std::size_t>(n));
-    std::string_view* lines = n > 8 ? many.data() : few;
-    lines[0] = line;
+    Span* spans = n > 8 ? many.data() : few;
+    spans[0] = Span{base_ + static_cast<std::size_t>(line.data() - text_.data()),
+                    base_ + static_cast<std::size_t>(line.data() - text_.data()) + line.size()};
     int got = 1;
-    for (; got < n; ++got) {
-        if (!next(line)) break;
-        lines[got] = line;
-    }
+    for (; got < n; ++got)
+        if (!take(spans[got].from, spans[got].to)) break;
+    std::string_view fewLines[8];
+    std::vector<std::string_view> manyLines;
+    if (n > 8) manyLines.resize(static_cast<std::size_t>(n));
+    std::string_view* lines = n > 8 ? manyLines.data() : fewLines;
+    for (int k = 0; k < got; ++k) lines[k] = at(spans[k].from, spans[k].to);
     record.load(layout, std::span<const std::string_view>(lines, static_cast<std::size_t>(got)),
                 records::Where{name_, first});
     return true;
@@ -211,26 +297,16 @@ void OutputFile::writeOut(std::size_t n) {
     }
 }
 
-std::string OutputFile::readBack() {
+InputFile OutputFile::readBack() {
     flush();
-    std::string text;
-    auto fail = [&] {
+    if (again([&] { return sys::ftruncate(fd_, static_cast<off_t>(length_)); }) != 0)
         throw FileError(FileError::Kind::Other, name_, name_ + ": cannot be read back: " + sys::errorText(errno));
-    };
-    if (again([&] { return sys::ftruncate(fd_, static_cast<off_t>(length_)); }) != 0 ||
-        again([&] { return sys::lseek(fd_, 0, SEEK_SET); }) < 0)
-        fail();
-    text.reserve(static_cast<std::size_t>(length_));
-    char buf[1 << 16];
-    for (;;) {
-        ssize_t n = sys::read(fd_, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fail();
-        if (n == 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
+    try {
+        return InputFile::open(name_);
+    } catch (const FileError& e) {
+        throw FileError(FileError::Kind::Other, name_, name_ + ": cannot be read back: " +
+                                                           (e.kind() == FileError::Kind::Missing ? "not found" : e.what()));
     }
-    if (again([&] { return sys::lseek(fd_, 0, SEEK_END); }) < 0) fail();
-    return text;
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // file that is written, ended at its position, rewound and read back.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -10,7 +11,7 @@
 #include <vector>
 
 #include "platform/LineEnds.h"
-#include "platform/LineEnds.h"
+#include "records/Fixed.h"
 #include "records/Layout.h"
 #include "records/Read.h"
 #include "records/Write.h"
@@ -30,34 +31,53 @@ private:
     std::string file_;
 };
 
-// An existing text file, read line by line. The whole file is read when it is opened.
+// An existing text file, read line by line. The file is read a block at a time as its lines
+// are taken, so that a long file takes no more memory than a short one.
 class InputFile {
 public:
     // The largest input read: 64 MiB, eighty times the largest file of a basin at the programs'
     // capacities (the capacity case's daily diversion file, 0.8 MB).
     static constexpr long long maxBytes = 64LL << 20;
-    // Opens an existing regular file (or a link to one) and reads it whole; a missing one is
-    // FileError(Missing) naming it. A folder, FIFO or device, a file larger than maxBytes and a
-    // failed read are FileError(Other) naming the file and what is wrong, without waiting on it.
+    // Opens an existing regular file (or a link to one) and reads its first block; a missing
+    // one is FileError(Missing) naming it. A folder, FIFO or device, a file larger than maxBytes
+    // and a failed read are FileError(Other) naming the file and what is wrong, without waiting
+    // on it.
     static InputFile open(const std::string& name);
     // An input made from text (tests, fuzzing).
     static InputFile fromText(std::string name, std::string text);
+    InputFile(InputFile&& other) noexcept;
+    InputFile& operator=(InputFile&& other) noexcept;
+    ~InputFile();
 
-    // The next line without its line end (LF or CR LF); false at the end of the file.
+    // The next line without its line end (LF or CR LF); false at the end of the file. The line
+    // stays valid until the next call of next() or read(). A file that cannot be read on is
+    // FileError(Other) naming it.
     bool next(std::string_view& line);
     // Reads the lines of one record of `layout` into `record`; false when the file ends before
     // its first line (lines missing after the first read as blank). An unreadable field throws
     // records::ReadError naming this file and the line.
     bool read(const records::Layout& layout, records::Record& record);
-    bool atEnd() const { return pos_ >= text_.size(); }
+    bool atEnd();
     int lineNo() const { return line_; }  // number of the last line returned (1-based)
     const std::string& name() const { return name_; }
 
 private:
-    InputFile(std::string name, std::string text) : name_(std::move(name)), text_(std::move(text)) {}
+    static constexpr std::size_t kBlock = 1 << 14;
+    InputFile(std::string name, int fd, std::string text);
+    // The next line as offsets in the file (its end dropped); false at the end of the file.
+    bool take(std::size_t& from, std::size_t& to);
+    // Drops the text before `keep_` and appends the next block of the file (or marks its end).
+    void fill();
+    std::string_view at(std::size_t from, std::size_t to) const {
+        return std::string_view(text_).substr(from - base_, to - from);
+    }
+
     std::string name_;
-    std::string text_;
-    std::size_t pos_ = 0;
+    int fd_ = -1;            // -1 once the whole file is in `text_`
+    std::string text_;       // the file from offset `base_` on, as far as it has been read
+    std::size_t base_ = 0;
+    std::size_t pos_ = 0;    // in `text_`: the start of the next line
+    std::size_t keep_ = 0;   // in `text_`: the start of the lines still handed out
     int line_ = 0;
 };
 
@@ -80,6 +100,16 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     void write(std::string_view text) {
+        // A long text (a day's pages) fills the buffer and goes on once it is written: the
+        // buffer does not grow to the longest text.
+        while (buffer_.size() < kBufferSize && buffer_.size() + text.size() > kBufferSize) {
+            const std::size_t room = kBufferSize - buffer_.size();
+            const std::size_t at = buffer_.size();
+            buffer_.append(text.substr(0, room));
+            systemLineEnds(buffer_, at);
+            text.remove_prefix(room);
+            writeFull();
+        }
         const std::size_t from = buffer_.size();
         buffer_.append(text);
         systemLineEnds(buffer_, from);
@@ -90,6 +120,14 @@ public:
     void record(const records::Layout& layout, const A&... args) {
         const std::size_t from = buffer_.size();
         records::append(buffer_, layout, args...);
+        systemLineEnds(buffer_, from);
+        if (buffer_.size() >= kBufferSize) writeFull();
+    }
+    // A record of a layout known when the program is compiled (records::appendFixed).
+    template <const records::Layout& L, class... A>
+    void fixedRecord(const A&... args) {
+        const std::size_t from = buffer_.size();
+        records::appendFixed<L>(buffer_, args...);
         systemLineEnds(buffer_, from);
         if (buffer_.size() >= kBufferSize) writeFull();
     }
@@ -105,9 +143,9 @@ public:
     }
     // Writes the buffer out; a failed write is FileError(Other) naming the file.
     void flush();
-    // Ends the file at the current position and reads it back from the start; later writes
-    // continue at its end.
-    std::string readBack();
+    // Ends the file at the current position and opens it to be read back from the start, a
+    // block at a time (read it through before writing on); later writes continue at its end.
+    InputFile readBack();
     const std::string& name() const { return name_; }
 
 private:

@@ -98,6 +98,58 @@ TEST(InputFile, LinesOfARecordAndTheLastLineWithoutItsEnd) {
     EXPECT_TRUE(in.atEnd());
 }
 
+// A file read a block at a time gives the lines and records of the same text held whole: lines
+// of every length up to twice a block, line ends (CR LF among them) and the lines of a record
+// falling on either side of a block's end, and a last line without its end.
+TEST(InputFile, ReadInBlocksAsTheWholeText) {
+    constexpr records::Layout threeLines{"I8/A20/F7.1"};
+    std::string text;
+    std::uint32_t seed = 7;
+    auto draw = [&](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int k = 0; text.size() < 600000; ++k) {
+        const std::size_t length = k % 97 == 0 ? draw(140000) : draw(90);
+        for (std::size_t c = 0; c < length; ++c) text.push_back(static_cast<char>(' ' + (c * 7 + k) % 64));
+        text += draw(4) == 0 ? "\r\n" : "\n";
+    }
+    text += "  123.4 last line without its end";
+    Folder dir;
+    const std::string name = dir / "FLOWAC.HSD";
+    std::ofstream(name, std::ios::binary) << text;
+    for (const bool records : {false, true}) {
+        InputFile file = InputFile::open(name);
+        InputFile whole = InputFile::fromText(name, text);
+        for (int n = 1;; ++n) {
+            if (records) {
+                records::Record a, b;
+                bool gotA, gotB;
+                std::string errorA, errorB;
+                try { gotA = file.read(threeLines, a); } catch (const records::ReadError& e) { gotA = true, errorA = e.what(); }
+                try { gotB = whole.read(threeLines, b); } catch (const records::ReadError& e) { gotB = true, errorB = e.what(); }
+                ASSERT_EQ(gotA, gotB) << "record " << n;
+                if (!gotA) break;
+                ASSERT_EQ(errorA, errorB) << "record " << n;
+                if (errorA.empty()) {
+                    ASSERT_EQ(a.i(0), b.i(0)) << "record " << n;
+                    ASSERT_EQ(a.a(1), b.a(1)) << "record " << n;
+                    ASSERT_EQ(a.f(2), b.f(2)) << "record " << n;
+                }
+            } else {
+                std::string_view a, b;
+                const bool gotA = file.next(a);
+                ASSERT_EQ(gotA, whole.next(b)) << "line " << n;
+                if (!gotA) break;
+                ASSERT_EQ(a, b) << "line " << n;
+            }
+            ASSERT_EQ(file.lineNo(), whole.lineNo());
+            ASSERT_EQ(file.atEnd(), whole.atEnd()) << "after line " << file.lineNo();
+        }
+        EXPECT_TRUE(file.atEnd());
+    }
+}
+
 TEST(OutputFile, AnExistingFileIsRefusedAndLeftUntouched) {
     Folder dir;
     const std::string name = dir / "FLOWAC.RPT";
@@ -144,10 +196,17 @@ TEST(OutputFile, ReadBackGivesEverythingWrittenAndWritingGoesOn) {
         out->write(line);
         all += line;
     }
-    EXPECT_EQ(testtext::linuxLineEnds(out->readBack()), all);
+    auto readBack = [&] {
+        InputFile in = out->readBack();
+        std::string text;
+        std::string_view line;
+        while (in.next(line)) text.append(line).push_back('\n');
+        return text;
+    };
+    EXPECT_EQ(readBack(), all);
     out->write("99999901M2012300\n");
     all += "99999901M2012300\n";
-    EXPECT_EQ(testtext::linuxLineEnds(out->readBack()), all);
+    EXPECT_EQ(readBack(), all);
     out.reset();
     EXPECT_EQ(written(name), all);
 }

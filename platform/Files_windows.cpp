@@ -105,7 +105,10 @@ bool isFolder(const std::wstring& name) {
 
 int openExisting(const std::string& name) {
     const std::wstring w = wide(name);
-    HANDLE h = ::CreateFileW(w.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    // FILE_SHARE_WRITE: an output of this run is read back while its own handle still writes
+    // it (the listing of the results file); a file another program holds exclusively is
+    // still refused.
+    HANDLE h = ::CreateFileW(w.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD e = ::GetLastError();  // before isFolder, which sets its own

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "records/Layout.h"
@@ -57,6 +58,12 @@ public:
     // of the layout). After a ReadError the record holds no fields.
     void load(const Layout& layout, std::string_view line, Where where = {});
     void load(const Layout& layout, std::span<const std::string_view> lines, Where firstLine = {});
+    // As load(L, line, where) for a one-line layout known when the program is compiled: a line
+    // whose fields are all of the plain kind (a number of blanks, a sign, digits and at most one
+    // point, or blanks only; a text) is read by code made for the layout's columns, any other
+    // by load.
+    template <const Layout& L>
+    void loadFixed(std::string_view line, Where where = {});
 
 private:
     struct Field {
@@ -69,12 +76,119 @@ private:
         std::uint64_t digits;   // F: the significant digits as a whole number
     };
     void addLine(const Layout& layout, int& item, int& rep, std::string_view line, Where where);
+    template <const Layout& L, int i>
+    bool plainItem(const char* line, Field* fields);
     void clear();
     const Field& field(int k, Edit want) const;
 
     std::string buf_;
     std::vector<Field> fields_;
 };
+
+namespace plain {
+
+// The first column and the first field (both from 0) of item i of a one-line layout.
+constexpr int columnOf(const Layout& layout, int i) {
+    int column = 0;
+    for (int k = 0; k < i; ++k) {
+        const Item& it = layout[k];
+        column += Layout::isField(it.edit) ? it.repeat * it.w : it.w;
+    }
+    return column;
+}
+constexpr int fieldOf(const Layout& layout, int i) {
+    int field = 0;
+    for (int k = 0; k < i; ++k) field += Layout::isField(layout[k].edit) ? layout[k].repeat : 0;
+    return field;
+}
+
+// Iw of blanks, an optional minus and one to nine digits to the end of the field.
+[[gnu::always_inline]] inline bool whole(const char* t, int w, std::int32_t& value) {
+    int i = 0;
+    while (i < w && t[i] == ' ') ++i;
+    const bool minus = i < w && t[i] == '-';
+    if (minus) ++i;
+    const int first = i;
+    std::int32_t v = 0;
+    for (; i < w; ++i) {
+        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(t[i])) - '0';
+        if (digit >= 10) return false;
+        v = v * 10 + static_cast<std::int32_t>(digit);
+    }
+    if (w - first < 1 || w - first > 9) return false;
+    value = minus ? -v : v;
+    return true;
+}
+
+// Fw.d of blanks only, or of blanks, an optional sign and up to 19 digits with at most one
+// point among them to the end of the field: its sign, digits and decimal exponent.
+[[gnu::always_inline]] inline bool decimal(const char* t, int w, int d, bool& negative, std::uint64_t& digits,
+                                           std::int32_t& exponent) {
+    int i = 0;
+    while (i < w && t[i] == ' ') ++i;
+    negative = false;
+    digits = 0;
+    exponent = 0;
+    if (i == w) return true;  // all blank: 0
+    if (t[i] == '-' || t[i] == '+') negative = t[i++] == '-';
+    int count = 0, after = -1;  // after: digits after the point, -1 without a point
+    for (; i < w; ++i) {
+        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(t[i])) - '0';
+        if (digit < 10) {
+            digits = digits * 10 + digit;
+            ++count;
+            if (after >= 0) ++after;
+        } else if (t[i] == '.' && after < 0) {
+            after = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0 || count > 19) return false;
+    exponent = after >= 0 ? -after : -d;
+    return true;
+}
+
+}  // namespace plain
+
+template <const Layout& L, int i>
+[[gnu::always_inline]] inline bool Record::plainItem(const char* line, Field* fields) {
+    constexpr Item it = L[i];
+    if constexpr (Layout::isField(it.edit)) {
+        constexpr int column = plain::columnOf(L, i);
+        Field* f = fields + plain::fieldOf(L, i);
+        for (int k = 0; k < it.repeat; ++k, ++f) {
+            const char* t = line + column + k * it.w;
+            *f = Field{it.edit, false, false, it.w, it.d, 0, 0, 0, 0};
+            if constexpr (it.edit == Edit::A) {
+                f->at = static_cast<std::uint32_t>(buf_.size());
+                f->len = static_cast<std::uint32_t>(it.w);
+                buf_.append(t, static_cast<std::size_t>(it.w));
+            } else if constexpr (it.edit == Edit::I) {
+                if (!plain::whole(t, it.w, f->ival)) return false;
+            } else {
+                if (!plain::decimal(t, it.w, it.d, f->negative, f->digits, f->ival)) return false;
+            }
+        }
+    }
+    return true;
+}
+
+template <const Layout& L>
+void Record::loadFixed(std::string_view line, Where where) {
+    static_assert(L.lineCount() == 1, "loadFixed reads one-line layouts");
+    // A line shorter than the layout, or with its line end, is left to load.
+    const bool longEnough = !line.empty() && line.size() >= static_cast<std::size_t>(L.lastColumn());
+    if (longEnough && line.back() != '\n' && line.back() != '\r') {
+        clear();
+        fields_.resize(static_cast<std::size_t>(L.fieldCount()));
+        const bool plainFields = [&]<int... i>(std::integer_sequence<int, i...>) {
+            return (plainItem<L, i>(line.data(), fields_.data()) && ...);
+        }(std::make_integer_sequence<int, L.size()>());
+        if (plainFields) return;
+    }
+    load(L, line, where);
+}
 
 // Checks and normalizes a numeric field's text. Returns false (with a reason) when it is not a
 // number; an all-blank field is 0. For F fields `normalized` gets "[-]DIGITSeN" (the value as

@@ -58,6 +58,12 @@ TEST(WriteF, AgreesWithTheExactConversion) {
         }
         if (std::isfinite(anyFloat)) expectExact(w, d, anyFloat);
     }
+    for (int d = 0; d < 20; ++d)  // zero and negative zero, in every width
+        for (int w = 1; w <= d + 24; ++w)
+            for (float z : {0.0f, -0.0f}) {
+                expectExact(w, d, z);
+                expectExact(w, d, static_cast<double>(z));
+            }
 }
 
 TEST(Write, RecordsLongerThanTheLineBufferAndLongLists) {

@@ -642,10 +642,12 @@ def write_example_storal(self, folder):
 Basin.write_example_storal = write_example_storal
 
 
-def capacity_case(seed, out, legacy, year=2024):
+def capacity_case(seed, out, legacy, year=2024, days=366):
     """A run at the build's capacities: 366 measured days, every table full, three report
     streams with the storage section and the full diversion table every day, and the results
-    file listed whole at the end; and a Storal case of 80 users."""
+    file listed whole at the end; and a Storal case of 80 users. With fewer days the period is
+    that many days of the same year from 1 July, the height of the season (the benchmarks
+    compare the memory of a short and a whole-year period)."""
     if legacy:
         size = dict(canals=(4, 5), rights=850 - 66, volume_rights=40, group_share=0.35,
                     group_size=(3, 9), reaches=24, storage_rights=6, keys=24, diversions=75,
@@ -657,7 +659,8 @@ def capacity_case(seed, out, legacy, year=2024):
     run = os.path.join(out, "run")
     basin.write_lists(run)
     hydro = basin.hydrology(1, 366)
-    basin.write_run(run, (1, 366), hydro, 0, [2, 9, 3], 366, 99999, interval=1, full_table=1, passes=3)
+    period = (1, 366) if days >= 366 else (183, 182 + days)
+    basin.write_run(run, period, hydro, 0, [2, 9, 3], 366, 99999, interval=1, full_table=1, passes=3)
     with open(os.path.join(run, "answers"), "w") as f:
         f.write("Y\nY\nY\n\n")
     basin.write_storal(os.path.join(out, "storal"), count=80)
@@ -670,9 +673,11 @@ def main():
     ap.add_argument("--out", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples"))
     ap.add_argument("--capacity", choices=["current", "legacy"],
                     help="write a capacity case (for the benchmarks) instead of the example")
+    ap.add_argument("--days", type=int, default=366, choices=range(5, 367), metavar="5..366",
+                    help="with --capacity: the days of the period (default 366)")
     args = ap.parse_args()
     if args.capacity:
-        capacity_case(args.seed, os.path.abspath(args.out), args.capacity == "legacy", args.year or 2024)
+        capacity_case(args.seed, os.path.abspath(args.out), args.capacity == "legacy", args.year or 2024, args.days)
         return
     basin = Basin(args.seed, args.year or 2025, example=True)
     out = os.path.abspath(args.out)

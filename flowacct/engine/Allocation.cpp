@@ -102,11 +102,14 @@ int priorityGroupEnd(const State& s, int g) {
 namespace {
 
 // The reaches that share a shortage, in processing order (kind 2 and empty entries left out),
-// each with the reach below it: the same for every pass of the day.
+// each with the reach below it: the same for every group and pass of the day. Only their
+// factors are worked out; every other reach keeps the factor 1 its group starts with.
 struct ShareOrder {
     int count = 0;
     int reach[network::cap::reaches];
     int down[network::cap::reaches];
+    int factorCount = 0;  // the reaches among them up to reachCount, whose factors a pass checks
+    int factorReach[network::cap::reaches];
 };
 
 ShareOrder shareOrder(const State& s) {
@@ -117,13 +120,19 @@ ShareOrder shareOrder(const State& s) {
         o.reach[o.count] = r;
         o.down[o.count] = s.reachDown(r);
         ++o.count;
+        if (r <= s.control.reachCount) o.factorReach[o.factorCount++] = r;
     }
     return o;
 }
 
-// One pass's proration factors (as prorationFactors); true when the pass changed a factor or
-// a right's available flow.
-bool groupFactors(State& s, int g, int h, const ShareOrder& order) {
+// What one pass's proration factors came to.
+struct PassFactors {
+    bool changed = false;    // the pass changed a factor or a right's available flow
+    bool unsettled = false;  // a reach shares at a factor above 0.00001 and below 0.999
+};
+
+// One pass's proration factors (as prorationFactors).
+PassFactors groupFactors(State& s, int g, int h, const ShareOrder& order) {
     const int reaches = s.control.reachCount;
     float before[network::cap::reaches];
     std::memcpy(before, s.prorationFactor.data(), sizeof before);
@@ -181,9 +190,15 @@ bool groupFactors(State& s, int g, int h, const ShareOrder& order) {
         }
         if (!carried) break;
     }
-    for (int r = 1; r <= reaches && !changed; ++r)
-        if (!sameBits(before[r - 1], s.prorationFactor(r))) changed = true;
-    return changed;
+    // (the factors of the reaches outside the order stay at 1: neither changed nor unsettled)
+    PassFactors pass{changed, false};
+    for (int k = 0; k < order.factorCount; ++k) {
+        const int r = order.factorReach[k];
+        const float factor = s.prorationFactor(r);
+        if (!sameBits(before[r - 1], factor)) pass.changed = true;
+        if (factor > 0.00001f && factor < 0.999f) pass.unsettled = true;
+    }
+    return pass;
 }
 
 }  // namespace
@@ -205,9 +220,8 @@ public:
     std::vector<RightTake> takes;
 };
 
-}  // namespace
-
-bool shareGroupShortage(State& s, AllocationReport& report, int g, int h) {
+// As shareGroupShortage, with the day's sharing order.
+bool shareGroupShortage(State& s, AllocationReport& report, int g, int h, const ShareOrder& order) {
     for (int r = 1; r <= s.control.reachCount; ++r) s.prorationFactor(r) = 1;
     int passes = 0;
     // A pass that changes nothing hands the next pass the state it had itself: every later pass
@@ -217,11 +231,13 @@ bool shareGroupShortage(State& s, AllocationReport& report, int g, int h) {
     bool repeating = false;
     bool takesKept = false;
     KeptTakes kept;
-    const ShareOrder order = shareOrder(s);
+    bool unsettled = false;  // after the last pass worked out (the takes change no factor)
     for (;;) {
         const bool repeated = repeating;
         if (!repeated) {
-            bool changed = groupFactors(s, g, h, order);
+            const PassFactors pass = groupFactors(s, g, h, order);
+            bool changed = pass.changed;
+            unsettled = pass.unsettled;
             for (int ir = g; ir <= h; ++ir)
                 if (takeForRight(s, report, ir, false)) changed = true;
             repeating = !changed;
@@ -245,14 +261,9 @@ bool shareGroupShortage(State& s, AllocationReport& report, int g, int h) {
             return false;
         }
         if (repeated) continue;
-        bool unsettled = false;
-        for (int r = 1; r <= s.control.reachCount && !unsettled; ++r)
-            if (s.prorationFactor(r) > 0.00001f && s.prorationFactor(r) < 0.999f) unsettled = true;
         if (!unsettled) return false;
     }
 }
-
-namespace {
 
 // The take of right ir (as allocateRight); true when it changed the state.
 bool takeForRight(State& s, AllocationReport& report, int ir, bool groupOfOne) {
@@ -325,18 +336,23 @@ bool takeForRight(State& s, AllocationReport& report, int ir, bool groupOfOne) {
 
 }  // namespace
 
+bool shareGroupShortage(State& s, AllocationReport& report, int g, int h) {
+    return shareGroupShortage(s, report, g, h, shareOrder(s));
+}
+
 void allocateRight(State& s, AllocationReport& report, int ir, bool groupOfOne) {
     takeForRight(s, report, ir, groupOfOne);
 }
 
 void allocateRights(State& s, AllocationReport& report) {
+    const ShareOrder order = shareOrder(s);
     int g = 1;
     while (g <= s.control.rightCount) {
         const int h = priorityGroupEnd(s, g);
         if (h == g) {
             allocateRight(s, report, g, true);
             if (convergenceReachExhausted(s)) return;
-        } else if (shareGroupShortage(s, report, g, h)) {
+        } else if (shareGroupShortage(s, report, g, h, order)) {
             return;
         }
         g = h + 1;

@@ -58,7 +58,7 @@ public:
     // The pending record, or the next one of the file; nothing at its end.
     const Rec* take() {
         if (held_) return &rec_;
-        if (!readRecord(file_, Rec::read, record_, sink_)) return nullptr;
+        if (!readRecord<Rec::read>(file_, record_, sink_)) return nullptr;
         rec_ = Rec::from(record_);
         held_ = true;
         return &rec_;

@@ -48,6 +48,21 @@ records::Problem notice(std::string_view file, int line, std::string message);
 // an unreadable field is reported to the sink and passed over (the reader goes on with the next).
 bool readRecord(platform::InputFile& file, const records::Layout& layout, records::Record& r,
                 records::ProblemSink& sink);
+// The same for a one-line layout known when the program is compiled, read by the reader made
+// for it (records::Record::loadFixed): the daily files' records.
+template <const records::Layout& L>
+bool readRecord(platform::InputFile& file, records::Record& r, records::ProblemSink& sink) {
+    for (;;) {
+        try {
+            std::string_view line;
+            if (!file.next(line)) return false;
+            r.loadFixed<L>(line, records::Where{file.name(), file.lineNo()});
+            return true;
+        } catch (const records::ReadError& e) {
+            sink.error(unreadable(e));
+        }
+    }
+}
 
 // The refusals of the driver's own checks, straight to the stop.
 [[noreturn]] void refuse(ReportStreams& streams, const network::State& s, std::string_view file,

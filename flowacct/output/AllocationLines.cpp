@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "records/Fixed.h"
 #include "records/Write.h"
 
 namespace flowacct::output {
@@ -21,7 +22,8 @@ bool sameTakes(std::span<const engine::RightTake> a, const std::vector<engine::R
 }  // namespace
 
 void AllocationLines::rightAllocated(const engine::RightTake& t) {
-    streams_.line(state_.reportStream, traceLine, t.right, t.remainingNaturalFlow, t.storageFlow, t.prorationFactor);
+    streams_.fixedLine<traceLine>(state_.reportStream, t.right, t.remainingNaturalFlow, t.storageFlow,
+                                  t.prorationFactor);
 }
 
 void AllocationLines::passRepeated(std::span<const engine::RightTake> takes) {
@@ -30,8 +32,8 @@ void AllocationLines::passRepeated(std::span<const engine::RightTake> takes) {
         laidOutTakes_.assign(takes.begin(), takes.end());
         laidOutText_.clear();
         for (const engine::RightTake& t : takes)
-            records::append(laidOutText_, traceLine, t.right, t.remainingNaturalFlow, t.storageFlow,
-                            t.prorationFactor);
+            records::appendFixed<traceLine>(laidOutText_, t.right, t.remainingNaturalFlow, t.storageFlow,
+                                            t.prorationFactor);
     }
     streams_.write(state_.reportStream, laidOutText_);
 }

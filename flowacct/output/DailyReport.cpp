@@ -83,10 +83,11 @@ void writeReachTable(const network::State& s, ReportStreams& streams) {
         // The last right's priority date; a reach with no right in priority shows 0.
         const int last = s.reachLastRight(r);
         const int lastDate = last >= 1 && last <= network::cap::rights ? s.rightDate(last) : 0;
-        streams.line(out, reachRow, r, s.reachName(r), s.reachKind(r) == 1 ? "*" : " ", date.month,
-                     date.dayOfMonth, s.reachNaturalFlow(r), s.reachActualFlow(r), s.reachRemainingNaturalFlow(r),
-                     s.reachOperationalFlow(r), s.reachStoredFlow(r), evap, s.reachNaturalFlowDiverted(r),
-                     s.reachTotalDiversion(r), s.reachGain(r), lastDate);
+        streams.fixedLine<reachRow>(out, r, s.reachName(r), s.reachKind(r) == 1 ? "*" : " ", date.month,
+                                    date.dayOfMonth, s.reachNaturalFlow(r), s.reachActualFlow(r),
+                                    s.reachRemainingNaturalFlow(r), s.reachOperationalFlow(r), s.reachStoredFlow(r),
+                                    evap, s.reachNaturalFlowDiverted(r), s.reachTotalDiversion(r), s.reachGain(r),
+                                    lastDate);
     }
     streams.line(out, layouts.totalsLine, s.dayTotal(1), s.dayTotal(2), s.dayTotal(3));
 }

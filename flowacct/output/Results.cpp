@@ -105,6 +105,8 @@ ResultsFile::ResultsFile(platform::OutputFile& nal) : nal_(nal) {}
 std::string dayRecords(const network::State& s) {
     const int key = s.dateKey(s.day);
     std::string out;
+    out.reserve(static_cast<std::size_t>(s.control.diversionCount + s.control.reservoirCount + s.control.reachCount + 3) *
+                static_cast<std::size_t>(ReachResult::layout.width()));
     for (int i = 1; i <= s.control.diversionCount; ++i)
         DiversionResult::append(out, s.divNumber(i), key, s.divCfs(i), s.divStorageCfs(i), s.divStorageUsedToDate(i),
                                 s.divStorageRemaining(i), s.divDivertedToDate(i));
@@ -210,12 +212,12 @@ bool copyListed(std::string_view line, std::string& out, records::Record& value,
     return true;
 }
 
-// The listing lines of the first limit + 1 records of a results file's text, appended to `out`;
+// The listing lines of the first limit + 1 records of a results file, appended to `out`;
 // `full` is called whenever `out` has grown past a block (it may empty it).
 template <class Full>
-void listRecords(const std::string& fileName, std::string text, int limit, std::string& out, Full&& full) {
+void listRecords(platform::InputFile& in, int limit, std::string& out, Full&& full) {
     constexpr std::size_t block = 1 << 16;
-    platform::InputFile in = platform::InputFile::fromText(fileName, std::move(text));
+    const std::string& fileName = in.name();
     std::string_view line;
     records::Record value;
     const std::string zero = records::format(listedValue, 0.0f).substr(0, valueColumns);
@@ -235,7 +237,8 @@ void listRecords(const std::string& fileName, std::string text, int limit, std::
 
 std::string listingLines(const std::string& fileName, const std::string& text, int limit) {
     std::string out;
-    listRecords(fileName, text, limit, out, [] {});
+    platform::InputFile in = platform::InputFile::fromText(fileName, text);
+    listRecords(in, limit, out, [] {});
     return out;
 }
 
@@ -245,7 +248,8 @@ void ResultsFile::writeListing(network::State& s, ReportStreams& streams) {
     streams.line(s.reportStream, ListedResult::pageBreak);
     // Block by block into the report: the listing of a whole year is never held at once.
     std::string out;
-    listRecords(nal_.name(), nal_.readBack(), limit, out, [&] {
+    platform::InputFile in = nal_.readBack();
+    listRecords(in, limit, out, [&] {
         streams.write(s.reportStream, out);
         out.clear();
     });

@@ -8,6 +8,7 @@
 
 #include "flowacct/output/DailyReport.h"
 #include "network/Decrees.h"
+#include "records/Fixed.h"
 #include "records/Layout.h"
 #include "records/Write.h"
 
@@ -146,10 +147,13 @@ void writeFullDiversionTable(const network::State& s, ReportStreams& streams) {
     streams.line(out, diversionDate, date.month, date.dayOfMonth, s.yearOf(s.day));
     streams.line(out, diversionHeader);
     if (s.control.diversionCount <= 0) streams.line(out, emptyLine);
+    // The table's rows, the report's largest block, by the writer made for their layout.
+    std::string rows;
     for (int i = 1; i <= s.control.diversionCount; ++i)
-        streams.line(out, diversionRow, i, s.divName(i), s.divReach(i), s.divCfs(i), s.divNaturalCfs(i),
-                     s.divStorageCfs(i), s.divStorageAf(i), s.divStorageUsedToDate(i), s.divStorageRemaining(i),
-                     s.divDivertedToDate(i));
+        records::appendFixed<diversionRow>(rows, i, s.divName(i), s.divReach(i), s.divCfs(i), s.divNaturalCfs(i),
+                                           s.divStorageCfs(i), s.divStorageAf(i), s.divStorageUsedToDate(i),
+                                           s.divStorageRemaining(i), s.divDivertedToDate(i));
+    streams.write(out, rows);
 }
 
 void writeCompactDiversionTable(const network::State& s, ReportStreams& streams, int n) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "formats/Definition.h"
+#include "records/Fixed.h"
 #include "records/Read.h"
 #include "records/Write.h"
 
@@ -34,8 +35,8 @@ struct ReservoirRecord {
     static void append(std::string& out, int resStationNo, int dateKey, float reservoirEvapToDate,
                        float reservoirEvapCfs, float reservoirAccrualCfs, double reservoirStoredTotal,
                        double reservoirContent) {
-        records::append(out, layout, resStationNo, dateKey, reservoirEvapToDate, reservoirEvapCfs,
-                        reservoirAccrualCfs, reservoirStoredTotal, reservoirContent);
+        records::appendFixed<layout>(out, resStationNo, dateKey, reservoirEvapToDate, reservoirEvapCfs,
+                                     reservoirAccrualCfs, reservoirStoredTotal, reservoirContent);
     }
 
     // What a run takes from a FLOWAC.ALR record read with `carried`.

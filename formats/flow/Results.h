@@ -11,6 +11,7 @@
 #include "formats/Definition.h"
 #include "formats/flow/CarriedReservoirs.h"
 #include "formats/flow/CarriedSystem.h"
+#include "records/Fixed.h"
 #include "records/Read.h"
 #include "records/Write.h"
 
@@ -42,8 +43,8 @@ struct DiversionResult {
     // The record from the values as the run holds them.
     static void append(std::string& out, int divNumber, int dateKey, float divCfs, float divStorageCfs,
                        float divStorageUsedToDate, float divStorageRemaining, float divDivertedToDate) {
-        records::append(out, layout, divNumber, dateKey, divCfs, divStorageCfs, divStorageUsedToDate,
-                        divStorageRemaining, divDivertedToDate);
+        records::appendFixed<layout>(out, divNumber, dateKey, divCfs, divStorageCfs, divStorageUsedToDate,
+                                     divStorageRemaining, divDivertedToDate);
     }
 };
 
@@ -67,8 +68,8 @@ struct ReachResult {
     }
     static void append(std::string& out, int flowStationNo, int dateKey, float reachNaturalFlow,
                        float reachActualFlow, float reachStoredFlow, float reachGain, int lastRightDate) {
-        records::append(out, layout, flowStationNo, dateKey, reachNaturalFlow, reachActualFlow, reachStoredFlow,
-                        reachGain, lastRightDate);
+        records::appendFixed<layout>(out, flowStationNo, dateKey, reachNaturalFlow, reachActualFlow,
+                                     reachStoredFlow, reachGain, lastRightDate);
     }
 };
 

@@ -1,0 +1,114 @@
+// A record of a layout known when the program is compiled, written by code made for that
+// layout: appendFixed<layout>(out, a, b, c...) appends what records::append(out, layout, a, b,
+// c...) appends for a one-line layout given a value for every field, each field laid out at its
+// columns with its width and decimals fixed in the code. The hot records of the reports and the
+// results file use it; the layout stays the one definition of their columns.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "records/Digits.h"
+#include "records/Layout.h"
+
+namespace records {
+
+namespace fixed {
+
+// The first column (from 0) and the first value (from 0) of item i of the layout.
+constexpr int columnOf(const Layout& layout, int i) {
+    int column = 0;
+    for (int k = 0; k < i; ++k) {
+        const Item& it = layout[k];
+        column += Layout::isField(it.edit) ? it.repeat * it.w : it.w;
+    }
+    return column;
+}
+constexpr int valueOf(const Layout& layout, int i) {
+    int value = 0;
+    for (int k = 0; k < i; ++k) {
+        const Item& it = layout[k];
+        value += it.edit == Edit::A ? 1 : it.edit == Edit::I || it.edit == Edit::F ? it.repeat : 0;
+    }
+    return value;
+}
+
+template <class T>
+constexpr bool isWhole = std::is_integral_v<T> && !std::is_same_v<T, char> && !std::is_same_v<T, bool>;
+template <class T>
+constexpr bool isReal = std::is_same_v<T, float> || std::is_same_v<T, double>;
+
+template <class T>
+std::string_view textOf(const T& v) {
+    if constexpr (std::is_same_v<T, char>)
+        return std::string_view(&v, 1);  // a one-character text (an A1 mark)
+    else
+        return std::string_view(v);
+}
+
+// Item i of the layout, into the line.
+template <const Layout& L, int i, class Values>
+[[gnu::always_inline]] inline void put(char* line, const Values& values) {
+    constexpr Item it = L[i];
+    constexpr int column = columnOf(L, i);
+    constexpr int first = valueOf(L, i);
+    if constexpr (it.edit == Edit::Text) {
+        std::memcpy(line + column, it.text.data(), static_cast<std::size_t>(it.w));
+    } else if constexpr (it.edit == Edit::A) {
+        using T = std::remove_cvref_t<std::tuple_element_t<first, Values>>;
+        static_assert(!isWhole<T> && !isReal<T>, "a number for an A field");
+        const std::string_view v = textOf(std::get<first>(values));
+        if (v.empty()) return;  // blanks (and an empty text may have no data to copy)
+        if constexpr (it.repeat > 1) {  // a name spread over the run of fields
+            constexpr std::size_t columns = static_cast<std::size_t>(it.repeat * it.w);
+            std::memcpy(line + column, v.data(), v.size() < columns ? v.size() : columns);
+        } else {
+            const std::size_t w = static_cast<std::size_t>(it.w);
+            if (v.size() >= w)
+                std::memcpy(line + column, v.data(), w);
+            else  // right-justified on the blanks
+                std::memcpy(line + column + (w - v.size()), v.data(), v.size());
+        }
+    } else if constexpr (it.edit == Edit::I || it.edit == Edit::F) {
+        [&]<std::size_t... k>(std::index_sequence<k...>) {
+            (
+                [&] {
+                    using T = std::remove_cvref_t<std::tuple_element_t<first + k, Values>>;
+                    char* const dst = line + column + static_cast<int>(k) * it.w;
+                    if constexpr (it.edit == Edit::I) {
+                        static_assert(isWhole<T>, "a value for an I field that is no whole number");
+                        digits::blankI(dst, it.w, static_cast<std::int64_t>(std::get<first + k>(values)));
+                    } else {
+                        static_assert(isReal<T>, "a value for an F field that is no float or double");
+                        digits::blankF(dst, it.w, it.d, std::get<first + k>(values));
+                    }
+                }(),
+                ...);
+        }(std::make_index_sequence<static_cast<std::size_t>(it.repeat)>());
+    }
+}
+
+}  // namespace fixed
+
+template <const Layout& L, class... A>
+void appendFixed(std::string& out, const A&... args) {
+    static_assert(L.lineCount() == 1, "appendFixed writes one-line layouts");
+    static_assert(sizeof...(A) == static_cast<std::size_t>(L.recordValues()),
+                  "appendFixed takes a value for every field (a run of A fields takes one)");
+    constexpr std::size_t width = static_cast<std::size_t>(L.lastColumn());
+    const std::size_t start = out.size();
+    out.resize(start + width + (L.noAdvance() ? 0 : 1), ' ');
+    char* const line = out.data() + start;
+    const std::tuple<const A&...> values(args...);
+    [&]<int... i>(std::integer_sequence<int, i...>) {
+        (fixed::put<L, i>(line, values), ...);
+    }(std::make_integer_sequence<int, L.size()>());
+    if constexpr (!L.noAdvance()) line[width] = '\n';
+}
+
+}  // namespace records

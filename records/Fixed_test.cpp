@@ -1,0 +1,80 @@
+// The writer made for a layout lays out what the general writer lays out, record by record, for
+// the layouts of the hot records and for every kind of item and value (numbers that do not fit,
+// non-finite and negative zero, the magnitudes outside the fast path, short and long texts).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "records/Fixed.h"
+#include "records/Write.h"
+
+namespace {
+
+constexpr records::Layout diversionRow{"1X, I7, 2X, 5A4, I9, 7F12.1"};
+constexpr records::Layout resultRecord{"I8, 'D', I7, 5F10.1"};
+constexpr records::Layout traceLine{"' ', I5, 2F10.3, F10.7"};
+constexpr records::Layout mixed{"'1', A1, 2X, A6, F7.0, I3, 3F9.2, \"END'S\", 4X, F5.3, 3X"};
+constexpr records::Layout prompt{"' VALUE? ', F8.2, 1X, $"};
+
+std::mt19937 rng(20261231);
+
+// A float of any kind: the magnitudes of a report, wide and tiny ones, ties, the edge values.
+float anyFloat() {
+    switch (std::uniform_int_distribution<int>(0, 9)(rng)) {
+        case 0: {
+            const float edge[] = {0.0f, -0.0f, 0.05f, -0.05f, 0.25f, 2.5f, 999999.95f, 1e7f, -1e9f, 1e-30f,
+                                  std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                  std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min(),
+                                  std::numeric_limits<float>::max()};
+            return edge[std::uniform_int_distribution<std::size_t>(0, std::size(edge) - 1)(rng)];
+        }
+        case 1: return std::ldexp(std::uniform_real_distribution<float>(-1, 1)(rng),
+                                  std::uniform_int_distribution<int>(-140, 127)(rng));
+        case 2: return static_cast<float>(std::uniform_int_distribution<int>(-2000, 2000)(rng)) / 8.0f;
+        default: return std::uniform_real_distribution<float>(-5000.0f, 120000.0f)(rng);
+    }
+}
+
+std::int64_t anyWhole() {
+    switch (std::uniform_int_distribution<int>(0, 4)(rng)) {
+        case 0: return std::uniform_int_distribution<std::int64_t>(-99999999999, 99999999999)(rng);
+        case 1: return std::uniform_int_distribution<int>(-9, 9)(rng);
+        default: return std::uniform_int_distribution<int>(-999999, 99999999)(rng);
+    }
+}
+
+std::string anyText() {
+    std::string t(std::uniform_int_distribution<std::size_t>(0, 26)(rng), ' ');
+    for (char& c : t) c = static_cast<char>(std::uniform_int_distribution<int>('A', 'Z')(rng));
+    return t;
+}
+
+TEST(AppendFixed, SameRecordsAsTheGeneralWriter) {
+    for (int n = 0; n < 20000; ++n) {
+        std::string fixed = "before ", general = "before ";
+        const std::string name = anyText(), mark = anyText(), word = anyText();
+        const int number = static_cast<int>(anyWhole() % 100000000), reach = static_cast<int>(anyWhole() % 1000000);
+        const float v[7] = {anyFloat(), anyFloat(), anyFloat(), anyFloat(), anyFloat(), anyFloat(), anyFloat()};
+        const double d = static_cast<double>(anyFloat()) * (1 + 1e-9);
+        const long long whole = anyWhole();
+
+        records::appendFixed<diversionRow>(fixed, number, name, reach, v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+        records::append(general, diversionRow, number, name, reach, v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+        records::appendFixed<resultRecord>(fixed, whole, number, v[0], v[1], d, v[3], v[4]);
+        records::append(general, resultRecord, whole, number, v[0], v[1], d, v[3], v[4]);
+        records::appendFixed<traceLine>(fixed, reach, d, v[5], v[6]);
+        records::append(general, traceLine, reach, d, v[5], v[6]);
+        const char flag = mark.empty() ? 'X' : mark[0];
+        records::appendFixed<mixed>(fixed, flag, std::string_view(word), v[1], number, v[2], d, v[3], v[4]);
+        records::append(general, mixed, flag, std::string_view(word), v[1], number, v[2], d, v[3], v[4]);
+        records::appendFixed<prompt>(fixed, v[5]);
+        records::append(general, prompt, v[5]);
+        ASSERT_EQ(fixed, general) << "case " << n;
+    }
+}
+
+}  // namespace

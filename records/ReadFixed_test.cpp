@@ -1,0 +1,108 @@
+// The reader made for a layout reads what the general reader reads, field by field, and refuses
+// what it refuses with the same message: random lines of the daily files' layouts and of one
+// with texts and skipped columns, drawn from digits, blanks, signs, points, exponents, letters
+// and line ends, of every length around the layout's.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "records/Read.h"
+
+namespace {
+
+constexpr records::Layout diversionDay{"I8, A1, I7, F7.0"};
+constexpr records::Layout flowDay{"I8, A1, I4, I3, F7.0"};
+constexpr records::Layout reservoirDay{"I8, A1, I7, 3F7.0"};
+constexpr records::Layout mixed{"1X, I5, 2X, 2A4, F10.3, 'AB', I3, F4.2"};
+
+std::mt19937 rng(4242);
+
+// A line of the layout's fields as a file holds them (numbers right-justified, some blank, some
+// with a sign or a point), then damaged in a few places, cut short or made longer.
+std::string anyLine(const records::Layout& layout) {
+    static const char alphabet[] = "0123456789  -+.EeDdAZ\r";
+    std::string line;
+    for (const records::Item& it : layout) {
+        if (it.edit == records::Edit::Text) line += it.text;
+        if (!records::Layout::isField(it.edit)) {
+            if (it.edit == records::Edit::X) line.append(static_cast<std::size_t>(it.w), ' ');
+            continue;
+        }
+        for (int r = 0; r < it.repeat; ++r) {
+            std::string f;
+            const int kind = std::uniform_int_distribution<int>(0, 9)(rng);
+            if (it.edit == records::Edit::A) {
+                f = std::string(1, static_cast<char>('A' + rng() % 26));
+            } else if (kind > 0) {
+                f = std::to_string(std::uniform_int_distribution<long long>(0, 99999999999)(rng) % 
+                                   static_cast<long long>(std::pow(10.0, std::uniform_int_distribution<int>(1, it.w)(rng))));
+                if (it.edit == records::Edit::F && kind > 3) f.insert(f.size() - std::min<std::size_t>(f.size(), rng() % 3), ".");
+                if (kind == 9) f.insert(0, rng() % 2 ? "-" : "+");
+            }
+            if (f.size() < static_cast<std::size_t>(it.w)) f.insert(0, static_cast<std::size_t>(it.w) - f.size(), ' ');
+            line += f.substr(f.size() - static_cast<std::size_t>(it.w));
+        }
+    }
+    for (int k = std::uniform_int_distribution<int>(-4, 2)(rng); k > 0 && !line.empty(); --k)
+        line[rng() % line.size()] = alphabet[rng() % (sizeof alphabet - 1)];
+    switch (std::uniform_int_distribution<int>(0, 7)(rng)) {
+        case 0: line.resize(rng() % (line.size() + 1)); break;
+        case 1: line += "  1234.5"; break;
+        case 2: line += "\r"; break;
+        default: break;
+    }
+    return line;
+}
+
+template <const records::Layout& L>
+void expectSameReading(const std::string& line) {
+    records::Record general, fixed;
+    std::string generalError, fixedError;
+    try {
+        general.load(L, line, {"FLOWAC.HSD", 7});
+    } catch (const records::ReadError& e) {
+        generalError = e.what();
+    }
+    try {
+        fixed.loadFixed<L>(line, {"FLOWAC.HSD", 7});
+    } catch (const records::ReadError& e) {
+        fixedError = e.what();
+    }
+    ASSERT_EQ(fixedError, generalError) << '"' << line << '"';
+    if (!generalError.empty()) return;
+    ASSERT_EQ(fixed.count(), general.count());
+    int k = 0;
+    for (const records::Item& it : L) {
+        if (!records::Layout::isField(it.edit)) continue;
+        for (int r = 0; r < it.repeat; ++r, ++k) {
+            if (it.edit == records::Edit::I) {
+                ASSERT_EQ(fixed.i(k), general.i(k)) << '"' << line << "\" field " << k;
+            } else if (it.edit == records::Edit::A) {
+                ASSERT_EQ(fixed.a(k), general.a(k)) << '"' << line << "\" field " << k;
+            } else {
+                const float a = fixed.f(k), b = general.f(k);
+                const double c = fixed.d(k), d = general.d(k);
+                ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << '"' << line << "\" field " << k;
+                ASSERT_EQ(std::memcmp(&c, &d, sizeof c), 0) << '"' << line << "\" field " << k;
+            }
+        }
+    }
+}
+
+TEST(LoadFixed, ReadsAsTheGeneralReader) {
+    for (const std::string line : {"13205640A2024183   12.3", "13205640A2024183       ", "-1234567 2024183-  .5 ",
+                                   "13185000A2024183  1E3  ", "13185000A 024183  12 3 ", "13185000A2024183 12.3\r"})
+        expectSameReading<diversionDay>(line);
+    for (int n = 0; n < 10000; ++n) {
+        expectSameReading<diversionDay>(anyLine(diversionDay));
+        expectSameReading<flowDay>(anyLine(flowDay));
+        expectSameReading<reservoirDay>(anyLine(reservoirDay));
+        expectSameReading<mixed>(anyLine(mixed));
+    }
+}
+
+}  // namespace
