@@ -84,7 +84,19 @@ void Console::pause() {
     flush();
 }
 
+namespace {
+StandardErrorCapture* capture = nullptr;
+}
+
+StandardErrorCapture::StandardErrorCapture() : outer_(capture) { capture = this; }
+StandardErrorCapture::~StandardErrorCapture() { capture = outer_; }
+
 void toStandardError(std::string_view text) {
+    if (capture) {
+        capture->text_.append(text);
+        if (text.empty() || text.back() != '\n') capture->text_.push_back('\n');
+        return;
+    }
     std::fflush(stdout);  // what the console showed before comes first on a shared terminal
     std::fwrite(text.data(), 1, text.size(), stderr);
     if (text.empty() || text.back() != '\n') std::fputc('\n', stderr);

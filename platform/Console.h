@@ -41,4 +41,20 @@ private:
 // A message of a stop also goes to standard error.
 void toStandardError(std::string_view text);
 
+// While one is alive, toStandardError appends its lines here instead (a checker that runs a
+// program's steps in memory keeps their messages).
+class StandardErrorCapture {
+public:
+    StandardErrorCapture();
+    ~StandardErrorCapture();
+    StandardErrorCapture(const StandardErrorCapture&) = delete;
+    StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+    const std::string& text() const { return text_; }
+
+private:
+    friend void toStandardError(std::string_view text);
+    std::string text_;
+    StandardErrorCapture* outer_;
+};
+
 }  // namespace platform

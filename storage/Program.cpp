@@ -54,61 +54,73 @@ std::string runDateText() {
     return buf;
 }
 
+// The tables to STORAL.RPT, created with the run's files; CARRYOUT created when asked for.
+class FileOutputs : public StoralOutputs {
+public:
+    explicit FileOutputs(std::unique_ptr<platform::OutputFile> rpt) : rpt_(std::move(rpt)) {}
+    void report(std::string_view text) override { rpt_->write(text); }
+    void flushReport() override { rpt_->flush(); }
+    void carryout(std::string_view text) override {
+        std::unique_ptr<platform::OutputFile> out = createOutput("CARRYOUT");
+        out->write(text);
+        out->flush();
+    }
+
+private:
+    std::unique_ptr<platform::OutputFile> rpt_;
+};
+
 platform::Stop run(platform::Console& console) {
     Storal s;
     s.runDate = runDateText();
 
-    platform::InputFile ind = openInput("STORAL.IND");
-    platform::InputFile cry = openInput("STORAL.CRY");
-    platform::InputFile spa = openInput("STORAL.SPA");
-    platform::InputFile use = openInput("STORAL.USE");
-    platform::InputFile unc = openInput("STORAL.UNC");
+    StoralInputs in{openInput("STORAL.IND"), openInput("STORAL.CRY"), openInput("STORAL.SPA"),
+                    openInput("STORAL.USE"), openInput("STORAL.UNC")};
     if (platform::fileExists("CARRYOUT")) throw Refusal{" FILE CARRYOUT ALREADY EXISTS", false};
-    std::unique_ptr<platform::OutputFile> rpt = createOutput("STORAL.RPT");
+    FileOutputs out(createOutput("STORAL.RPT"));
+    return allocateYear(console, in, out, s);
+}
 
-    readUsers(spa, s);
-    if (readCarryover(cry, s)) readUnc(unc);  // a short STORAL.CRY leaves STORAL.UNC unread
+}  // namespace
+
+platform::Stop allocateYear(platform::Console& console, StoralInputs& in, StoralOutputs& out, Storal& s) {
+    readUsers(in.spa, s);
+    if (readCarryover(in.cry, s)) readUnc(in.unc);  // a short STORAL.CRY leaves STORAL.UNC unread
     s.year = askYear(console);
-    readAccounts(ind, s);
+    readAccounts(in.ind, s);
     for (int r = 1; r <= merrivalLastFill; ++r) console.line(echoValue(s.accounts[r].accountSpace));
 
     computeYields(s);
-    rpt->write(table1(s));
+    out.report(table1(s));
     sumSpace(s);
-    rpt->write(table2(s));
-    rpt->flush();
+    out.report(table2(s));
+    out.flushReport();
 
     if (hasNotFilled(s, merrivalRanch) && askFloodControl(console, merrivalRanch)) merrivalFloodControl(s);
     if (hasNotFilled(s, stonyGate) && askFloodControl(console, stonyGate)) stonyGateFloodControl(s);
 
     console.write(fillTraceText(s, allocateFill(s)));
     sumTable3(s);
-    rpt->write(table3(s));
-    rpt->write(table3Continued(s));
+    out.report(table3(s));
+    out.report(table3Continued(s));
 
     chargeEvaporation(s);
     netStorageAndLoss(s);
-    rpt->write(table4(s));
-    rpt->flush();
+    out.report(table4(s));
+    out.flushReport();
 
-    readStorageUsed(use, s);
+    readStorageUsed(in.use, s);
     chargeUse(s);
-    rpt->write(table5(s));
-    rpt->write(table6Page(s));
-    rpt->flush();
+    out.report(table5(s));
+    out.report(table6Page(s));
+    out.flushReport();
     askLateFill(console, s);
-    rpt->write(table6Rest(s));
-    rpt->flush();
+    out.report(table6Rest(s));
+    out.flushReport();
 
-    if (askCarryout(console)) {
-        std::unique_ptr<platform::OutputFile> out = createOutput("CARRYOUT");
-        out->write(carryout(s));
-        out->flush();
-    }
+    if (askCarryout(console)) out.carryout(carryout(s));
     return platform::Stop{0, true};
 }
-
-}  // namespace
 
 int runStoral(platform::Console& console) {
     return platform::runProgram(console, true, [&] {

@@ -82,7 +82,8 @@ bool receivesDay(const State& s, int e) {
             right.foundIn == engine::OutOfOrderRight::Step::decreeSteps);
 }
 
-void dayLoop(State& s, ReportStreams& streams, output::ResultsFile& results) {
+// Without a results file, only the accounting: no pages, no results (a run kept in memory).
+void dayLoop(State& s, ReportStreams& streams, output::ResultsFile* results) {
     output::DayPages laidOut;  // the day's pages, laid out once for the streams that get the same
     output::AllocationLines allocationLines(streams, s);
     for (s.day = 1; s.day <= s.lastDay; ++s.day) {
@@ -92,6 +93,10 @@ void dayLoop(State& s, ReportStreams& streams, output::ResultsFile& results) {
             engine::accountDay(s, allocationLines);
         } catch (const engine::OutOfOrderRight& right) {
             outOfOrderStop(s, streams, right);
+        }
+        if (!results) {  // the storage rule still changes the state of the next day
+            engine::endOfDayStorageRule(s);
+            continue;
         }
         for (int k = 1; k <= network::cap::reportStreams; ++k) {
             const int e = s.reportStreams(k);
@@ -103,7 +108,7 @@ void dayLoop(State& s, ReportStreams& streams, output::ResultsFile& results) {
         s.reportStream = s.reportStreams(1);
         if (engine::endOfDayStorageRule(s)) output::writeStorageNote(s, streams);
         s.reportStream = s.reportStreams(1);
-        if (s.day <= s.measuredDays) results.appendDay(s);  // projected days write no results
+        if (s.day <= s.measuredDays) results->appendDay(s);  // projected days write no results
     }
 }
 
@@ -114,7 +119,7 @@ platform::Stop runStages(State& s, InputFiles& in, platform::OutputFile& nal, Re
     if (s.lastDay >= 5) checkAccountedRun(s, streams);
     engine::clearGainHistory(s);
     output::ResultsFile results(nal);
-    dayLoop(s, streams, results);
+    dayLoop(s, streams, &results);
 
     if (s.control.resultsListingLimit >= 1) results.writeListing(s, streams);
     streams.flushAll();
@@ -136,6 +141,14 @@ platform::Stop startAndRun(const network::Profile& profile, platform::Console& c
 }
 
 }  // namespace
+
+platform::Stop runInMemory(State& s, InputFiles& in, ReportStreams& streams, platform::Console& console) {
+    startUp(s, in, streams, console);
+    if (s.lastDay >= 5) checkAccountedRun(s, streams);
+    engine::clearGainHistory(s);
+    dayLoop(s, streams, nullptr);
+    return platform::Stop{0, true};
+}
 
 int run(const network::Profile& profile) {
     platform::Console console;

@@ -3,9 +3,12 @@
 // end-of-run listing. Every end of the run, normal or not, comes back as the exit status.
 #pragma once
 
+#include "flowacct/ReportStreams.h"
+#include "flowacct/driver/StartUp.h"
 #include "network/Profile.h"
 #include "network/State.h"
 #include "platform/Console.h"
+#include "platform/Stop.h"
 
 namespace flowacct {
 
@@ -13,5 +16,10 @@ namespace flowacct {
 int run(const network::Profile& profile);
 // The same on a given console (tests).
 int run(const network::Profile& profile, platform::Console& console);
+
+// The start-up and the day loop on files already read, with the report streams in memory and
+// neither day pages nor results (what a checker runs). Ends as a run does: the normal end
+// returned, a stop thrown as platform::Stop, an unreadable field as records::ReadError.
+platform::Stop runInMemory(network::State& s, InputFiles& in, ReportStreams& streams, platform::Console& console);
 
 }  // namespace flowacct

@@ -1,0 +1,152 @@
+#include "DailyIndex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "network/State.h"
+#include "records/Read.h"
+
+namespace check {
+
+int nextDay(int date) {
+    const int year = date / 1000, doy = date % 1000;
+    return doy >= (network::isLeapYear(year) ? 366 : 365) ? (year + 1) * 1000 + 1 : date + 1;
+}
+
+DailyIndex::DailyIndex(std::string n, const std::string& text, const records::Layout& layout, bool flows,
+                       const char* w)
+    : name(std::move(n)), what(w), layoutLength(layout.lastColumn()) {
+    const std::vector<std::string> lines = splitLines(text);
+    records::Record r;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        try {
+            r.load(layout, lines[i]);
+        } catch (const records::ReadError&) {
+            break;  // the run stops here; its reader says why
+        }
+        DailyRecord d;
+        d.line = static_cast<int>(i) + 1;
+        d.number = r.i(0);
+        d.date = flows ? r.i(2) * 1000 + r.i(3) : r.i(2);
+        d.value = flows ? r.f(4) : r.d(3);
+        if (groups.empty() || groups.back().date != d.date) groups.push_back({d.date, d.line});
+        byKey_.emplace(std::make_pair(d.number, d.date), d.line);
+        records.push_back(d);
+    }
+    if (!lines.empty()) lastLength = static_cast<int>(lines.back().size());
+}
+
+const DailyRecord* DailyIndex::at(int line) const {
+    if (line < 1 || line > static_cast<int>(records.size())) return nullptr;
+    return &records[static_cast<std::size_t>(line - 1)];
+}
+
+int DailyIndex::groupAt(int line) const {
+    int g = -1;
+    for (std::size_t k = 0; k < groups.size() && groups[k].line <= line; ++k) g = static_cast<int>(k);
+    return g;
+}
+
+bool DailyIndex::hasDate(int date) const { return lineOfDate(date) > 0; }
+
+bool DailyIndex::spans(int date) const {
+    return !groups.empty() && date > groups.front().date && date < groups.back().date;
+}
+
+int DailyIndex::firstGroupAfter(int date) const {
+    for (const DayGroup& g : groups)
+        if (g.date > date) return g.line;
+    return 0;
+}
+
+int DailyIndex::earlierGroupOf(int date, int group) const {
+    for (int k = 0; k < group && k < static_cast<int>(groups.size()); ++k)
+        if (groups[static_cast<std::size_t>(k)].date == date) return groups[static_cast<std::size_t>(k)].line;
+    return 0;
+}
+
+int DailyIndex::lineOfDate(int date) const {
+    for (const DayGroup& g : groups)
+        if (g.date == date) return g.line;
+    return 0;
+}
+
+int DailyIndex::lineOf(int number, int date) const {
+    auto it = byKey_.find({number, date});
+    return it == byKey_.end() ? 0 : it->second;
+}
+
+DailyFiles::DailyFiles(const Files& files)
+    : hsf_("FLOWAC.HSF", files.at("FLOWAC.HSF").value_or(""), layouts::flow, true, "flow"),
+      hsd_("FLOWAC.HSD", files.at("FLOWAC.HSD").value_or(""), layouts::diversion, false, "diversion"),
+      hsr_("FLOWAC.HSR", files.at("FLOWAC.HSR").value_or(""), layouts::reservoir, false, "content") {}
+
+const DailyIndex& DailyFiles::of(const std::string& name) const {
+    if (name == "FLOWAC.HSD") return hsd_;
+    if (name == "FLOWAC.HSR") return hsr_;
+    return hsf_;
+}
+
+namespace {
+
+std::string shown(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    return buf;
+}
+
+}  // namespace
+
+void DailyFiles::warnings(double jump, std::vector<Finding>& out) const {
+    // A gap in the flow file's days that the other two files share: the run takes the day after
+    // the gap for the next day.
+    for (std::size_t k = 1; k < hsf_.groups.size(); ++k) {
+        const DayGroup& a = hsf_.groups[k - 1];
+        const DayGroup& b = hsf_.groups[k];
+        if (b.date <= a.date || b.date == nextDay(a.date)) continue;
+        int missing = 0, first = nextDay(a.date), last = first;
+        bool elsewhere = false;
+        for (int d = first, n = 0; d < b.date && n < 400; d = nextDay(d), ++n) {
+            ++missing;
+            last = d;
+            elsewhere = elsewhere || hsd_.hasDate(d) || hsr_.hasDate(d);
+        }
+        if (elsewhere || missing == 0) continue;
+        const std::string days = missing == 1 ? "day " + std::to_string(first)
+                                              : "days " + std::to_string(first) + " to " + std::to_string(last);
+        out.push_back(warningAt("FLOWAC.HSF", b.line,
+                                days + (missing == 1 ? " is" : " are") +
+                                    " missing from all three daily files: the run accounts day " +
+                                    std::to_string(b.date) + " as the day after " + std::to_string(a.date)));
+    }
+    for (const DailyIndex* x : {&hsf_, &hsd_, &hsr_}) {
+        if (x->lastLength > 0 && x->lastLength < x->layoutLength && !x->records.empty())
+            out.push_back(warningAt(x->name, static_cast<int>(x->records.size()),
+                                    "the last line is " + std::to_string(x->lastLength) + " columns, its record " +
+                                        std::to_string(x->layoutLength) +
+                                        ": the columns missing read as blanks (a line cut short?)"));
+        std::map<int, const DailyRecord*> previous;
+        for (const DailyRecord& r : x->records) {
+            if (r.value < 0)
+                out.push_back(warningAt(x->name, r.line,
+                                        "negative " + std::string(x->what) + " " + shown(r.value) + " of " +
+                                            std::to_string(r.number) + " on day " + std::to_string(r.date) +
+                                            ": the run accounts it as it stands"));
+            const DailyRecord*& p = previous[r.number];
+            const bool usable = r.value > 0 && r.value < 9000000;
+            if (p && usable && p->date < r.date) {
+                const double lo = std::min(p->value, r.value), hi = std::max(p->value, r.value);
+                if (lo >= 1 && hi - lo >= 10 && hi > jump * lo)
+                    out.push_back(warningAt(x->name, r.line,
+                                            std::string(x->what) + " of " + std::to_string(r.number) + " goes from " +
+                                                shown(p->value) + " on day " + std::to_string(p->date) + " to " +
+                                                shown(r.value) + " on day " + std::to_string(r.date) +
+                                                ", more than " + shown(jump) + " times: a value mistyped?"));
+            }
+            if (usable) p = &r;
+        }
+    }
+}
+
+}  // namespace check

@@ -1,0 +1,426 @@
+// The check of a flow-accounting directory: the program's start-up run in memory once for each
+// way the answers can choose the season totals, its day loop once, and the checker's own look
+// at the daily and carried-over files.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <set>
+
+#include "Check.h"
+#include "DailyIndex.h"
+#include "flowacct/driver/Driver.h"
+#include "flowacct/driver/StartUp.h"
+#include "network/Profile.h"
+#include "network/State.h"
+#include "platform/Console.h"
+#include "platform/Files.h"
+#include "platform/Stop.h"
+#include "records/Read.h"
+
+namespace check {
+
+namespace {
+
+using network::State;
+
+// What the answers decide: which season totals are read from the season files.
+struct Choice {
+    bool canal, system;
+    const char* answers;  // the console lines that make the choice
+    const char* shown;    // the answers as the operator types them
+};
+constexpr Choice choices[] = {{false, false, "N\n", "N"},
+                              {true, true, "Y\nY\nY\n", "Y,Y,Y"},
+                              {true, false, "Y\nY\nN\n", "Y,Y,N"},
+                              {false, true, "Y\nN\nY\n", "Y,N,Y"}};
+
+// The answers note of a finding met under some of the choices only (bit c: choices[c]).
+std::string whenNote(unsigned mask) {
+    if (mask == 0xF) return "";
+    if (mask == 0x9) return "only when the diversion totals are carried over: answers N, or Y,N,...";
+    if (mask == 0x5) return "only when the reservoir system totals are carried over: answers N, or Y,...,N";
+    if (mask == 0x1) return "only with the answer N";
+    std::string out = "only with the answers ";
+    bool first = true;
+    for (int c = 0; c < 4; ++c)
+        if (mask & (1u << c)) {
+            out += first ? "" : " or ";
+            out += choices[c].shown;
+            first = false;
+        }
+    return out;
+}
+
+// A console that reads the given lines and shows nothing.
+struct QuietConsole {
+    std::FILE* in = nullptr;
+    std::FILE* out = nullptr;
+    std::string text;
+    explicit QuietConsole(const std::string& answers) : text(answers) {
+        in = text.empty() ? std::fopen("/dev/null", "r") : fmemopen(text.data(), text.size(), "r");
+        out = std::fopen("/dev/null", "w");
+    }
+    ~QuietConsole() {
+        if (in) std::fclose(in);
+        if (out) std::fclose(out);
+    }
+};
+
+// One run of the program's steps in memory.
+struct Outcome {
+    std::unique_ptr<State> state;
+    bool stopped = false;
+    std::vector<Finding> stop;  // the stop, as findings (one, or none for a stop without a message)
+    std::string report;         // the first report stream
+};
+
+flowacct::InputFiles inputFiles(const Files& files) {
+    auto in = [&](const char* name) {
+        const auto& t = files.at(name);
+        return platform::InputFile::fromText(name, t ? *t : std::string());
+    };
+    return {in("FLOWAC.IND"), in("FLOWAC.DPL"), in("FLOSYS.IND"), in("FLOCAN.IND"),
+            in("FLOWAC.RTS"), in("FLOWAC.HSF"), in("FLOWAC.HSD"), in("FLOWAC.HSR"),
+            in("FLOWAC.ALD"), in("FLOWAC.ALR"), in("FLOWAC.ALM")};
+}
+
+std::vector<long long> numbersIn(const std::string& s) {
+    std::vector<long long> out;
+    for (std::size_t i = 0; i < s.size();) {
+        if (std::isdigit(static_cast<unsigned char>(s[i])) || (s[i] == '-' && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
+            std::size_t j = i + 1;
+            while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
+            out.push_back(std::stoll(s.substr(i, std::min<std::size_t>(j - i, 18))));
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+// The file a stop message is about, and the line it names ("... LINE n"), when it names them.
+struct Named {
+    std::string file;
+    int line = 0;
+};
+Named namedIn(const std::string& m) {
+    Named n;
+    for (const std::string& f : flowInputs)
+        if (has(m, f.c_str())) {
+            n.file = f;
+            break;
+        }
+    const auto at = m.find(" LINE ");
+    if (at != std::string::npos && !n.file.empty()) n.line = std::atoi(m.c_str() + at + 6);
+    if (!n.file.empty()) return n;
+    if (has(m, "FLOW STATION NUMBER") || has(m, "MISSING FLOWS") || has(m, " REACH NUMBER")) n.file = "FLOWAC.HSF";
+    else if (has(m, "STORAGE VALUES FOR DIVERSION")) n.file = "FLOWAC.ALD";
+    else if (has(m, "VALUES FOR RESERVOIR")) n.file = "FLOWAC.ALR";
+    else if (has(m, "MISC DATA NUMBER")) n.file = "FLOWAC.ALM";
+    else if (has(m, "DIVERSION NUMBER") || has(m, "MISSING DIVERSIONS")) n.file = "FLOWAC.HSD";
+    else if (has(m, "RESERVOIR NUMBER")) n.file = "FLOWAC.HSR";
+    else if (has(m, "IS OUT OF ORDER")) n.file = "FLOWAC.RTS";
+    return n;
+}
+
+int lineOf(const flowacct::InputFiles& f, const std::string& name) {
+    const platform::InputFile* all[] = {&f.ind, &f.dpl, &f.flosys, &f.flocan, &f.rts, &f.hsf,
+                                        &f.hsd, &f.hsr, &f.ald, &f.alr, &f.alm};
+    for (const platform::InputFile* x : all)
+        if (x->name() == name) return x->lineNo();
+    return 0;
+}
+
+std::string quoted(const std::string& message) { return "the run stops: \"" + trim(message) + "\""; }
+
+// A stop of the daily readers on a record dated otherwise than the day: the fault put in the file
+// that holds it (a day missing from the flow file is the flow file's fault, not the diversions').
+Finding wrongDate(const std::string& file, int line, int expected, const std::string& message,
+                  const DailyFiles& daily) {
+    const DailyIndex& x = daily.of(file);
+    const DailyIndex& flows = daily.of("FLOWAC.HSF");
+    const DailyRecord* rec = x.at(line);
+    if (!rec) return errorAt(file, line, quoted(message));
+    const int found = rec->date;
+    const int group = x.groupAt(line);
+    if (found < expected) {
+        if (file != "FLOWAC.HSF" && !flows.hasDate(found) && flows.spans(found)) {
+            const int after = flows.firstGroupAfter(found);
+            Finding f = errorAt("FLOWAC.HSF", after, "day " + std::to_string(found) + " is missing (" + file +
+                                                        " has it at line " + std::to_string(line) + "); " + quoted(message));
+            f.problem.found = std::to_string(flows.groups[static_cast<std::size_t>(flows.groupAt(after))].date);
+            f.problem.expected = std::to_string(found);
+            return f;
+        }
+        const int earlier = x.earlierGroupOf(found, group);
+        if (earlier > 0)
+            return errorAt(file, line, "day " + std::to_string(found) + " appears twice: lines " + std::to_string(earlier) +
+                                           " and " + std::to_string(x.groups[static_cast<std::size_t>(group)].line) + "; " +
+                                           quoted(message));
+        if (group > 0) {
+            const DayGroup& before = x.groups[static_cast<std::size_t>(group - 1)];
+            return errorAt(file, line, "day " + std::to_string(found) + " comes after day " + std::to_string(before.date) +
+                                           " (line " + std::to_string(before.line) + "): the days are out of order; " +
+                                           quoted(message));
+        }
+    } else if (found > expected && file != "FLOWAC.HSF" && !x.hasDate(expected) && flows.hasDate(expected)) {
+        Finding f = errorAt(file, line, "day " + std::to_string(expected) + " is missing (FLOWAC.HSF has it at line " +
+                                            std::to_string(flows.lineOfDate(expected)) + "); " + quoted(message));
+        f.problem.found = std::to_string(found);
+        f.problem.expected = std::to_string(expected);
+        return f;
+    }
+    Finding f = errorAt(file, line, "the record is dated " + std::to_string(found) + ", the day is " +
+                                        std::to_string(expected) + "; " + quoted(message));
+    f.problem.found = std::to_string(found);
+    f.problem.expected = std::to_string(expected);
+    return f;
+}
+
+// The stop of a run as a finding in the file that holds the fault.
+Finding stopFinding(const std::string& message, const flowacct::InputFiles& f, const State& s, const Files& files,
+                    const DailyFiles& daily) {
+    // The last line of the message is the stop; a line before it (a missing value) says where.
+    std::vector<std::string> lines = splitLines(message);
+    const std::string last = lines.empty() ? "" : lines.back();
+    Named n = namedIn(last);
+    if (n.file.empty() && lines.size() > 1) n = namedIn(lines[lines.size() - 2]);
+    if (n.file.empty()) return errorAt("FLOWAC.IND", 0, quoted(last));
+    const int line = n.line > 0 ? n.line : lineOf(f, n.file);
+    const std::vector<long long> v = numbersIn(last);
+    if (has(last, "WRONG DATE FOR DAY") && !v.empty())
+        return wrongDate(n.file, line, static_cast<int>(v.back()), last, daily);
+    if (has(last, "IS OUT OF ORDER") && v.size() >= 2) {
+        const int later = static_cast<int>(v[v.size() - 2]), earlier = static_cast<int>(v.back());
+        for (int i = 1; i < s.control.rightCount; ++i)
+            if (s.rightDate(i) == earlier && s.rightDate(i + 1) == later)
+                return errorAt("FLOWAC.RTS", i + 1,
+                               "right " + std::to_string(i + 1) + " (" + std::to_string(later) + ", line " +
+                                   std::to_string(i + 1) + ") is dated before right " + std::to_string(i) + " (" +
+                                   std::to_string(earlier) + ", line " + std::to_string(i) + "); " + quoted(last));
+        return errorAt("FLOWAC.RTS", line, quoted(last));
+    }
+    if (has(last, "WRONG DAY") || has(last, "WR0NG DAY")) {
+        const auto& text = files.at(n.file);
+        const std::vector<std::string> ls = text ? splitLines(*text) : std::vector<std::string>{};
+        int found = 0;
+        if (line >= 1 && line <= static_cast<int>(ls.size())) {
+            try {
+                found = records::Record::read(layouts::carried, ls[static_cast<std::size_t>(line - 1)]).i(2);
+            } catch (const records::ReadError&) {
+            }
+        }
+        Finding r = errorAt(n.file, line, "the record is dated " + std::to_string(found) + ", day 4 of this period is " +
+                                              std::to_string(s.dateKey(4)) + "; " + quoted(last), 10, 16);
+        r.problem.found = std::to_string(found);
+        r.problem.expected = std::to_string(s.dateKey(4));
+        return r;
+    }
+    if (has(last, "ERROR OCCURRED ON FIRST DAY"))
+        return errorAt(n.file, line, "missing on the first day, with no earlier day to repeat; " +
+                                         quoted(lines.size() > 1 ? trim(lines[lines.size() - 2]) + " " + last : last));
+    return errorAt(n.file, line, quoted(last));
+}
+
+// The program's steps on the files: the start-up only, or the whole run.
+Outcome runSteps(const network::Profile& profile, const Files& files, const std::string& answers, bool whole,
+                 const DailyFiles& daily) {
+    Outcome o;
+    o.state = std::make_unique<State>(profile);
+    State& s = *o.state;
+    flowacct::InputFiles in = inputFiles(files);
+    flowacct::ReportStreams streams;
+    QuietConsole qc(answers);
+    platform::Console console(qc.in, qc.out);
+    s.reportStream = 2;
+    platform::StandardErrorCapture err;
+    try {
+        if (whole)
+            flowacct::runInMemory(s, in, streams, console);
+        else
+            flowacct::startUp(s, in, streams, console);
+    } catch (const platform::Stop& stop) {
+        o.stopped = stop.status != 0;
+        if (o.stopped && !err.text().empty())
+            o.stop.push_back(stopFinding(err.text(), in, s, files, daily));
+        else if (o.stopped)
+            o.stop.push_back(errorAt("FLOWAC.IND", in.ind.lineNo(), "the file ends within group 1 (the run control record); the run stops without a message"));
+    } catch (const records::ReadError& e) {
+        o.stopped = true;
+        o.stop.push_back(unreadable(e.file(), e.line(), e.firstColumn(), e.lastColumn(), e.text(), e.field()));
+    }
+    o.report = streams.text(s.reportStreams(1) > 0 ? s.reportStreams(1) : 2);
+    return o;
+}
+
+// The run's repairs and notes in its report, as warnings at the records they are about.
+void reportWarnings(const std::string& report, const DailyFiles& daily, std::vector<Finding>& out) {
+    for (const std::string& l : splitLines(report)) {
+        const std::vector<long long> v = numbersIn(l);
+        if (has(l, "GREATER THAN") && v.size() >= 3) {
+            const int number = static_cast<int>(v[0]), date = static_cast<int>(v.back());
+            const char* file = has(l, "STATION NUMBER") ? "FLOWAC.HSF" : has(l, "DIVERSION") ? "FLOWAC.HSD" : "FLOWAC.HSR";
+            const bool zero = has(l, "ZERO VALUE");
+            const char* what = has(l, "CONTENTS") ? "content" : has(l, "PRECIPITATION") ? "precipitation"
+                               : has(l, "EVAPORATION") ? "evaporation" : "value";
+            out.push_back(warningAt(file, daily.of(file).lineOf(number, date),
+                                    std::string(what) + " of " + std::to_string(number) + " on day " + std::to_string(date) +
+                                        (has(l, "90000") && !has(l, "9000000") ? " is 90000 or more: " : " is 9000000 or more: ") +
+                                        (zero ? "zero will be used" : "the previous day's value will be used")));
+        } else if (has(l, "MISSING ON DAY") && v.size() >= 3) {
+            const int number = static_cast<int>(v[0]), date = static_cast<int>(v[1]), instead = static_cast<int>(v[2]);
+            const char* file = has(l, "REACH NUMBER") ? "FLOWAC.HSF" : has(l, "DIVERSION") ? "FLOWAC.HSD" : "FLOWAC.HSR";
+            const DailyIndex& x = daily.of(file);
+            int line = x.lineOf(instead, date);
+            if (line == 0) line = x.lineOfDate(date);
+            out.push_back(warningAt(file, line, std::to_string(number) + " is missing on day " + std::to_string(date) +
+                                                    ": the previous day's value will be used"));
+        } else if (has(l, "NO DIVERSION NUMBER FOUND FOR") && !v.empty()) {
+            out.push_back(warningAt("FLOWAC.DPL", 0, "key diversion " + std::to_string(v[0]) +
+                                                         " is not in the list: the run counts its values as 0"));
+        }
+    }
+}
+
+// Rights whose diversion is not in the list (credit rights among them).
+void rightWarnings(const State& s, std::vector<Finding>& out) {
+    std::set<int> credit;
+    for (int c = 1; c <= 8; ++c)
+        if (s.creditRight(c) > 0) credit.insert(s.creditRight(c));
+    for (int i = 1; i <= s.control.rightCount; ++i)
+        if (s.rightDivNo(i) > 0 && s.rightDiv(i) == 0)
+            out.push_back(warningAt("FLOWAC.RTS", i,
+                                    std::string(credit.count(i) ? "credit right " : "right ") + std::to_string(i) +
+                                        ": diversion " + std::to_string(s.rightDivNo(i)) +
+                                        " is not in FLOWAC.DPL: the right takes no part in the accounting",
+                                    28, 37));
+}
+
+// The carried-over diversion totals matched to the list as the reader matches them: a record
+// not matched waits for a later diversion, and every diversion passed over gets 0.
+void carriedOrder(const State& s, const std::string& text, std::vector<Finding>& out, const std::string& when) {
+    const std::vector<std::string> lines = splitLines(text);
+    std::size_t r = 0;
+    int k = 1;
+    const int n = s.control.diversionCount;
+    while (r < lines.size() && k <= n) {
+        int number = 0;
+        try {
+            number = records::Record::read(layouts::carried, lines[r]).i(0);
+        } catch (const records::ReadError&) {
+            return;
+        }
+        int at = 0;
+        for (int j = k; j <= n && !at; ++j)
+            if (s.divNumber(j) == number) at = j;
+        if (at == 0) {
+            bool inList = false;
+            for (int j = 1; j <= n; ++j) inList = inList || s.divNumber(j) == number;
+            Finding f = warningAt("FLOWAC.ALD", static_cast<int>(r) + 1,
+                                  "diversion " + std::to_string(number) +
+                                      (inList ? " is out of the list's order" : " is not in FLOWAC.DPL") +
+                                      ": diversions " + std::to_string(s.divNumber(k)) + " to " +
+                                      std::to_string(s.divNumber(n)) + " get carried-over totals of 0",
+                                  1, 8);
+            f.when = when;
+            out.push_back(f);
+            return;
+        }
+        k = at + 1;
+        ++r;
+    }
+}
+
+}  // namespace
+
+std::vector<Finding> checkFlow(const Files& given, const Options& options) {
+    const network::Profile& profile = options.legacy ? network::legacyProfile : network::currentProfile;
+    std::vector<Finding> out;
+    Files files = given;
+    for (const std::string& n : flowInputs)
+        if (!files.count(n) || !files.at(n)) {
+            out.push_back(errorAt(n, 0, "the file is not there: the run stops (\" FILE " + n + " NOT FOUND\")"));
+            files[n] = std::string();
+        }
+    const DailyFiles daily(files);
+
+    // The start-up under each choice of the answers (or the given answers), then the day loop once.
+    struct Met {
+        Finding finding;
+        unsigned mask;
+    };
+    std::vector<Met> met;
+    auto note = [&](const Finding& f, unsigned bit) {
+        for (Met& m : met)
+            if (m.finding.problem.file == f.problem.file && m.finding.problem.line == f.problem.line &&
+                m.finding.problem.message == f.problem.message) {
+                m.mask |= bit;
+                return;
+            }
+        met.push_back({f, bit});
+    };
+    std::vector<int> tried;
+    std::unique_ptr<Outcome> whole;
+    if (options.answers) {
+        whole = std::make_unique<Outcome>(runSteps(profile, files, *options.answers, true, daily));
+        for (const Finding& f : whole->stop) note(f, 0xF);
+    } else {
+        int passed = -1;
+        for (int c = 0; c < 4; ++c) {
+            Outcome o = runSteps(profile, files, choices[c].answers, false, daily);
+            for (const Finding& f : o.stop) note(f, 1u << c);
+            if (!o.stopped && passed < 0) passed = c;
+        }
+        whole = std::make_unique<Outcome>(runSteps(profile, files, choices[passed < 0 ? 0 : passed].answers,
+                                                   passed >= 0, daily));
+        if (passed >= 0)
+            for (const Finding& f : whole->stop) note(f, 0xF);
+    }
+    for (Met& m : met) {
+        m.finding.when = whenNote(m.mask);
+        out.push_back(m.finding);
+    }
+
+    // Warnings: what the run repairs or reports, then the checker's own look at the files.
+    const State& s = *whole->state;
+    reportWarnings(whole->report, daily, out);
+    rightWarnings(s, out);
+    daily.warnings(options.jump, out);
+    for (const std::string& n : flowInputs)
+        if (auto w = lastLineEnd(n, *files.at(n))) out.push_back(*w);
+
+    // The carried-over files, read unless the season files are chosen.
+    struct Carried {
+        const char* file;
+        bool canal;  // read when the canal totals are carried over (else the system totals)
+        const char* empty;
+    };
+    constexpr Carried carried[] = {{"FLOWAC.ALD", true, "FLOWAC.ALD is empty: every diversion's totals start at 0"},
+                                   {"FLOWAC.ALR", true, "FLOWAC.ALR is empty: every reservoir's evaporation to date starts at 0"},
+                                   {"FLOWAC.ALM", false, "FLOWAC.ALM is empty: the storage rights' stored volumes and the year-to-date totals start at 0"}};
+    for (const Carried& c : carried) {
+        std::string when;
+        if (options.answers) {
+            const bool read = c.canal ? !s.readCanalTotals : !s.readSystemTotals;
+            if (!read) continue;
+        } else {
+            when = c.canal ? whenNote(0x9) : whenNote(0x5);
+        }
+        const std::string& text = *files.at(c.file);
+        if (trim(text).empty() || text.find_first_not_of(" \r\n") == std::string::npos) {
+            Finding f = warningAt(c.file, 0, c.empty);
+            f.when = when;
+            out.push_back(f);
+        } else if (std::string(c.file) == "FLOWAC.ALD") {
+            carriedOrder(s, text, out, when);
+        }
+    }
+    sortFindings(out);
+    return out;
+}
+
+}  // namespace check

@@ -1,0 +1,150 @@
+// The check of a storage-allocation directory: the program's steps run in memory, then the
+// checker's own look at the users' files and the accounts.
+#include <cstdio>
+#include <set>
+
+#include "Check.h"
+#include "Layouts.h"
+#include "platform/Console.h"
+#include "platform/Stop.h"
+#include "records/Read.h"
+#include "storage/Program.h"
+#include "storage/Storal.h"
+
+namespace check {
+
+namespace {
+
+// Answers that take the run to its end without asking for anything it would stop on: a year,
+// then "N" to every question.
+const std::string defaultAnswers = "2000\nN\nN\nN\nN\nN\nN\nN\nN\nN\nN\nN\nN\n";
+
+class NoOutputs : public storage::StoralOutputs {
+public:
+    void report(std::string_view) override {}
+    void flushReport() override {}
+    void carryout(std::string_view) override {}
+};
+
+bool has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+Finding refusalFinding(const std::string& message, const storage::StoralInputs& in, const std::string& answersFile) {
+    const std::string m = trim(message);
+    const std::string quoted = "the run stops: \"" + m + "\"";
+    if (has(m, "FROM STORAL.CRY")) return errorAt("STORAL.CRY", in.cry.lineNo(), "the record is not its user's; " + quoted, 1, 8);
+    if (has(m, "IN STORAL.SPA IS REFUSED")) return errorAt("STORAL.SPA", in.spa.lineNo(), quoted, 1, 8);
+    if (has(m, "STORAL.SPA")) return errorAt("STORAL.SPA", 0, quoted);
+    if (has(m, "STORAL.UNC")) return errorAt("STORAL.UNC", 1, quoted);
+    if (has(m, "STORAL.IND")) return errorAt("STORAL.IND", in.ind.lineNo(), quoted);
+    if (has(m, "STORAGE USED DATA")) return errorAt("STORAL.USE", in.use.lineNo(), quoted);
+    return errorAt(answersFile, 0, quoted);  // an answer the run cannot use
+}
+
+std::string shown(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    return buf;
+}
+
+// STORAL.USE matched to the users in list order, as the run matches it: a record that is not the
+// next user's waits, and every user passed over is charged no use.
+void useOrder(const storage::Storal& s, const std::string& text, std::vector<Finding>& out) {
+    const std::vector<std::string> lines = splitLines(text);
+    std::size_t r = 0;
+    int i = 1;
+    const int n = s.userCount();
+    while (r < lines.size() && i <= n) {
+        int number = 0;
+        try {
+            number = records::Record::read(layouts::use, lines[r]).i(0);
+        } catch (const records::ReadError&) {
+            return;
+        }
+        int at = 0;
+        for (int j = i; j <= n && !at; ++j)
+            if (s.user(j).userNumber == number) at = j;
+        if (at == 0) {
+            bool listed = false;
+            for (int j = 1; j <= n; ++j) listed = listed || s.user(j).userNumber == number;
+            out.push_back(warningAt("STORAL.USE", static_cast<int>(r) + 1,
+                                    "user " + std::to_string(number) +
+                                        (listed ? " is out of the order of STORAL.SPA" : " is not in STORAL.SPA") +
+                                        ": users " + std::to_string(s.user(i).userNumber) + " to " +
+                                        std::to_string(s.user(n).userNumber) + " are charged no use",
+                                    1, 8));
+            return;
+        }
+        i = at + 1;
+        ++r;
+    }
+}
+
+}  // namespace
+
+std::vector<Finding> checkStoral(const Files& given, const Options& options) {
+    std::vector<Finding> out;
+    Files files = given;
+    for (const std::string& n : storalInputs)
+        if (!files.count(n) || !files.at(n)) {
+            out.push_back(errorAt(n, 0, "the file is not there: the run stops (\" FILE " + n + " NOT FOUND\")"));
+            files[n] = std::string();
+        }
+    auto in = [&](const char* name) { return platform::InputFile::fromText(name, *files.at(name)); };
+    storage::StoralInputs inputs{in("STORAL.IND"), in("STORAL.CRY"), in("STORAL.SPA"), in("STORAL.USE"),
+                                 in("STORAL.UNC")};
+    storage::Storal s;
+    s.runDate = "20000101";
+    std::string answers = options.answers ? *options.answers : defaultAnswers;
+    std::FILE* cin = answers.empty() ? std::fopen("/dev/null", "r") : fmemopen(answers.data(), answers.size(), "r");
+    std::FILE* cout = std::fopen("/dev/null", "w");
+    {
+        platform::Console console(cin, cout);
+        NoOutputs none;
+        platform::StandardErrorCapture err;
+        try {
+            storage::allocateYear(console, inputs, none, s);
+        } catch (const storage::Refusal& r) {
+            out.push_back(refusalFinding(r.message, inputs, "answers"));
+        } catch (const records::ReadError& e) {
+            out.push_back(unreadable(e.file(), e.line(), e.firstColumn(), e.lastColumn(), e.text(), e.field()));
+        }
+    }
+    if (cin) std::fclose(cin);
+    if (cout) std::fclose(cout);
+
+    // The accounts' fill against the users' space (summed by the run before its allocation).
+    for (int r = 1; r <= storage::accountCount; ++r) {
+        const storage::ReservoirAccount& a = s.accounts[static_cast<std::size_t>(r)];
+        if (s.spaceTotal[static_cast<std::size_t>(r)] > 0 && a.accountFill > s.spaceTotal[static_cast<std::size_t>(r)] + 0.05)
+            out.push_back(warningAt("STORAL.IND", r,
+                                    "the fill of " + trim(a.accountName) + ", " + shown(a.accountFill) +
+                                        ", is above the account's total space " +
+                                        shown(s.spaceTotal[static_cast<std::size_t>(r)]) +
+                                        ": the allocation's passes run to their limit",
+                                    58, 67));
+    }
+
+    // STORAL.CRY's names against the users' names.
+    const std::vector<std::string> cry = splitLines(*files.at("STORAL.CRY"));
+    for (std::size_t i = 0; i < cry.size() && i < s.users.size(); ++i) {
+        try {
+            const records::Record r = records::Record::read(layouts::carryover, cry[i]);
+            const storage::User& u = s.users[i];
+            if (r.i(0) == u.userNumber && trim(std::string(r.a(1))) != trim(u.userName) && !trim(std::string(r.a(1))).empty())
+                out.push_back(warningAt("STORAL.CRY", static_cast<int>(i) + 1,
+                                        "the name \"" + trim(std::string(r.a(1))) + "\" is not user " +
+                                            std::to_string(u.userNumber) + "'s name \"" + trim(u.userName) +
+                                            "\" in STORAL.SPA: is the record this user's?",
+                                        10, 27));
+        } catch (const records::ReadError&) {
+            break;
+        }
+    }
+    if (!s.users.empty()) useOrder(s, *files.at("STORAL.USE"), out);
+    for (const std::string& n : storalInputs)
+        if (auto w = lastLineEnd(n, *files.at(n))) out.push_back(*w);
+    sortFindings(out);
+    return out;
+}
+
+}  // namespace check

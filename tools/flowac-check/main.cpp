@@ -1,0 +1,110 @@
+// flowac-check: lists every problem of a working directory before a run, without writing.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "Check.h"
+
+namespace {
+
+constexpr const char* usage =
+    "usage: flowac-check [--legacy] [--storal] [--answers FILE] [--jump F] [--json] [--strict] [DIR]\n";
+constexpr const char* help =
+    "Checks the working directory DIR (default: the current one) as FLOWACPC would read it, and\n"
+    "lists every problem at once; nothing is created or changed.\n"
+    "\n"
+    "  --legacy        the legacy build's limits (FLOWAC)\n"
+    "  --storal        the storage allocation's files (Storal)\n"
+    "  --answers FILE  the console answers as they would be piped to the program; without it\n"
+    "                  each problem says which answers it matters for\n"
+    "  --jump F        a day-to-day change of a gauge, diversion or content beyond a factor F is\n"
+    "                  a warning (default 5)\n"
+    "  --json          the problems as JSON\n"
+    "  --strict        a warning fails the check too\n"
+    "  --help, --version\n"
+    "\n"
+    "Output: FILE:LINE:COLUMN: error|warning: message, by file and line, then the counts.\n"
+    "Exit status: 0 no error, 1 an error (or with --strict a warning), 2 usage.\n";
+
+int usageError(const std::string& why) {
+    std::cerr << "flowac-check: " << why << "\n" << usage;
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    check::Options o;
+    bool json = false, strict = false, haveDir = false;
+    std::string answersFile;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc) return false;
+            into = argv[++i];
+            return true;
+        };
+        if (a == "--help" || a == "-h") {
+            std::cout << usage << "\n" << help;
+            return 0;
+        } else if (a == "--version") {
+            std::cout << "flowac-check 1.0\n";
+            return 0;
+        } else if (a == "--legacy") {
+            o.legacy = true;
+        } else if (a == "--storal") {
+            o.storal = true;
+        } else if (a == "--json") {
+            json = true;
+        } else if (a == "--strict") {
+            strict = true;
+        } else if (a == "--answers") {
+            if (!value(answersFile)) return usageError("--answers needs a file");
+        } else if (a == "--jump") {
+            std::string f;
+            if (!value(f)) return usageError("--jump needs a factor");
+            char* end = nullptr;
+            o.jump = std::strtod(f.c_str(), &end);
+            if (f.empty() || *end != '\0' || !(o.jump > 1)) return usageError("--jump: \"" + f + "\" is not a factor above 1");
+        } else if (!a.empty() && a[0] == '-') {
+            return usageError("unknown option " + a);
+        } else if (haveDir) {
+            return usageError("one directory only");
+        } else {
+            o.dir = a;
+            haveDir = true;
+        }
+    }
+    if (o.legacy && o.storal) return usageError("--legacy and --storal do not go together");
+    if (!answersFile.empty()) {
+        std::ifstream in(answersFile, std::ios::binary);
+        if (!in) {
+            std::cerr << "flowac-check: " << answersFile << ": cannot be read\n";
+            return 2;
+        }
+        std::ostringstream t;
+        t << in.rdbuf();
+        o.answers = t.str();
+    }
+    const check::Files files = check::readFiles(o.dir, o.storal ? check::storalInputs : check::flowInputs);
+    bool any = false;
+    for (const auto& [name, text] : files) any = any || text.has_value();
+    if (!any) {
+        std::cerr << "flowac-check: " << o.dir << ": no input file of " << (o.storal ? "Storal" : "a flow-accounting run")
+                  << " there\n";
+        return 2;
+    }
+    const std::vector<check::Finding> found = o.storal ? check::checkStoral(files, o) : check::checkFlow(files, o);
+    const std::string prefix = o.dir == "." ? "" : (o.dir.back() == '/' ? o.dir : o.dir + "/");
+    if (json)
+        std::cout << check::jsonReport(found, prefix);
+    else
+        std::cout << check::textReport(found, prefix) << check::countsLine(found);
+    bool errors = false, warnings = false;
+    for (const check::Finding& f : found)
+        (f.problem.severity == records::Problem::Severity::Error ? errors : warnings) = true;
+    return errors || (strict && warnings) ? 1 : 0;
+}
