@@ -30,7 +30,9 @@ DailyIndex::DailyIndex(std::string n, const std::string& text, const records::La
         d.number = r.i(0);
         d.date = flows ? r.i(2) * 1000 + r.i(3) : r.i(2);
         d.value = flows ? r.f(4) : r.d(3);
-        if (groups.empty() || groups.back().date != d.date) groups.push_back({d.date, d.line});
+        // A day starts with a new date, or with a number again at or below the last (a day repeated).
+        if (groups.empty() || groups.back().date != d.date || d.number <= records.back().number)
+            groups.push_back({d.date, d.line});
         byKey_.emplace(std::make_pair(d.number, d.date), d.line);
         records.push_back(d);
     }
@@ -126,26 +128,35 @@ void DailyFiles::warnings(double jump, std::vector<Finding>& out) const {
                                     "the last line is " + std::to_string(x->lastLength) + " columns, its record " +
                                         std::to_string(x->layoutLength) +
                                         ": the columns missing read as blanks (a line cut short?)"));
-        std::map<int, const DailyRecord*> previous;
+        // A value out of line with the days on both sides of it, the same way: typed ten times
+        // too large or too small, most likely (a flood rises over days, a typing slip does not).
+        std::map<int, std::vector<const DailyRecord*>> byNumber;
         for (const DailyRecord& r : x->records) {
             if (r.value < 0)
                 out.push_back(warningAt(x->name, r.line,
                                         "negative " + std::string(x->what) + " " + shown(r.value) + " of " +
                                             std::to_string(r.number) + " on day " + std::to_string(r.date) +
                                             ": the run accounts it as it stands"));
-            const DailyRecord*& p = previous[r.number];
-            const bool usable = r.value > 0 && r.value < 9000000;
-            if (p && usable && p->date < r.date) {
-                const double lo = std::min(p->value, r.value), hi = std::max(p->value, r.value);
-                if (lo >= 1 && hi - lo >= 10 && hi > jump * lo)
-                    out.push_back(warningAt(x->name, r.line,
-                                            std::string(x->what) + " of " + std::to_string(r.number) + " goes from " +
-                                                shown(p->value) + " on day " + std::to_string(p->date) + " to " +
-                                                shown(r.value) + " on day " + std::to_string(r.date) +
-                                                ", more than " + shown(jump) + " times: a value mistyped?"));
-            }
-            if (usable) p = &r;
+            if (r.value > 0 && r.value < 9000000) byNumber[r.number].push_back(&r);
         }
+        auto beyond = [&](double a, double b) {
+            const double lo = std::min(a, b), hi = std::max(a, b);
+            return lo >= 1 && hi - lo >= 10 && hi > jump * lo;
+        };
+        for (const auto& [number, days] : byNumber)
+            for (std::size_t k = 1; k < days.size(); ++k) {
+                const DailyRecord& p = *days[k - 1];
+                const DailyRecord& r = *days[k];
+                if (p.date >= r.date || !beyond(p.value, r.value)) continue;
+                if (k + 1 == days.size()) continue;
+                const DailyRecord& n = *days[k + 1];
+                if (!beyond(r.value, n.value) || (r.value > p.value) != (r.value > n.value)) continue;
+                out.push_back(warningAt(x->name, r.line,
+                                        std::string(x->what) + " of " + std::to_string(number) + " is " +
+                                            shown(r.value) + " on day " + std::to_string(r.date) + ", " +
+                                            shown(p.value) + " the day before and " + shown(n.value) + " the day after: more than " + shown(jump) +
+                                            " times either (a value mistyped?); the run uses it as it stands"));
+            }
     }
 }
 

@@ -72,6 +72,7 @@ struct Outcome {
     std::unique_ptr<State> state;
     bool stopped = false;
     std::vector<Finding> stop;  // the stop, as findings (one, or none for a stop without a message)
+    std::string stopMessage;    // as the run writes it to standard error
     std::string report;         // the first report stream
 };
 
@@ -245,6 +246,7 @@ Outcome runSteps(const network::Profile& profile, const Files& files, const std:
             flowacct::startUp(s, in, streams, console);
     } catch (const platform::Stop& stop) {
         o.stopped = stop.status != 0;
+        o.stopMessage = err.text();
         if (o.stopped && !err.text().empty())
             o.stop.push_back(stopFinding(err.text(), in, s, files, daily));
         else if (o.stopped)
@@ -258,15 +260,20 @@ Outcome runSteps(const network::Profile& profile, const Files& files, const std:
 }
 
 // The run's repairs and notes in its report, as warnings at the records they are about.
-void reportWarnings(const std::string& report, const DailyFiles& daily, std::vector<Finding>& out) {
+// The lines of the run's stop message are left out: the stop is an error of its own.
+void reportWarnings(const std::string& report, const std::string& stop, const DailyFiles& daily,
+                    std::vector<Finding>& out) {
+    std::string keys;
+    int keyCount = 0;
     for (const std::string& l : splitLines(report)) {
+        if (!stop.empty() && stop.find(l) != std::string::npos) continue;
         const std::vector<long long> v = numbersIn(l);
         if (has(l, "GREATER THAN") && v.size() >= 3) {
             const int number = static_cast<int>(v[0]), date = static_cast<int>(v.back());
             const char* file = has(l, "STATION NUMBER") ? "FLOWAC.HSF" : has(l, "DIVERSION") ? "FLOWAC.HSD" : "FLOWAC.HSR";
             const bool zero = has(l, "ZERO VALUE");
             const char* what = has(l, "CONTENTS") ? "content" : has(l, "PRECIPITATION") ? "precipitation"
-                               : has(l, "EVAPORATION") ? "evaporation" : "value";
+                               : has(l, "EVAPORATION") ? "evaporation" : has(l, "DIVERSION") ? "diversion" : "flow";
             out.push_back(warningAt(file, daily.of(file).lineOf(number, date),
                                     std::string(what) + " of " + std::to_string(number) + " on day " + std::to_string(date) +
                                         (has(l, "90000") && !has(l, "9000000") ? " is 90000 or more: " : " is 9000000 or more: ") +
@@ -280,10 +287,14 @@ void reportWarnings(const std::string& report, const DailyFiles& daily, std::vec
             out.push_back(warningAt(file, line, std::to_string(number) + " is missing on day " + std::to_string(date) +
                                                     ": the previous day's value will be used"));
         } else if (has(l, "NO DIVERSION NUMBER FOUND FOR") && !v.empty()) {
-            out.push_back(warningAt("FLOWAC.DPL", 0, "key diversion " + std::to_string(v[0]) +
-                                                         " is not in the list: the run counts its values as 0"));
+            keys += (keys.empty() ? "" : ", ") + std::to_string(v[0]);
+            ++keyCount;
         }
     }
+    if (keyCount > 0)
+        out.push_back(warningAt("FLOWAC.DPL", 0, (keyCount == 1 ? "key diversion " : "key diversions ") + keys +
+                                                     (keyCount == 1 ? " is" : " are") +
+                                                     " not in the list: the run counts their values as 0"));
 }
 
 // Rights whose diversion is not in the list (credit rights among them).
@@ -387,7 +398,7 @@ std::vector<Finding> checkFlow(const Files& given, const Options& options) {
 
     // Warnings: what the run repairs or reports, then the checker's own look at the files.
     const State& s = *whole->state;
-    reportWarnings(whole->report, daily, out);
+    reportWarnings(whole->report, whole->stopMessage, daily, out);
     rightWarnings(s, out);
     daily.warnings(options.jump, out);
     for (const std::string& n : flowInputs)

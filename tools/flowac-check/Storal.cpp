@@ -1,6 +1,7 @@
 // The check of a storage-allocation directory: the program's steps run in memory, then the
 // checker's own look at the users' files and the accounts.
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
 #include "Check.h"
@@ -96,7 +97,9 @@ std::vector<Finding> checkStoral(const Files& given, const Options& options) {
     s.runDate = "20000101";
     std::string answers = options.answers ? *options.answers : defaultAnswers;
     std::FILE* cin = answers.empty() ? std::fopen("/dev/null", "r") : fmemopen(answers.data(), answers.size(), "r");
-    std::FILE* cout = std::fopen("/dev/null", "w");
+    char* shownText = nullptr;  // what the run shows on the console: the allocation's trace
+    std::size_t shownSize = 0;
+    std::FILE* cout = open_memstream(&shownText, &shownSize);
     {
         platform::Console console(cin, cout);
         NoOutputs none;
@@ -111,17 +114,21 @@ std::vector<Finding> checkStoral(const Files& given, const Options& options) {
     }
     if (cin) std::fclose(cin);
     if (cout) std::fclose(cout);
+    const std::string console = shownText ? std::string(shownText, shownSize) : std::string();
+    std::free(shownText);
 
-    // The accounts' fill against the users' space (summed by the run before its allocation).
+    // An account's fill above its space: the allocation can never place it all.
     for (int r = 1; r <= storage::accountCount; ++r) {
         const storage::ReservoirAccount& a = s.accounts[static_cast<std::size_t>(r)];
-        if (s.spaceTotal[static_cast<std::size_t>(r)] > 0 && a.accountFill > s.spaceTotal[static_cast<std::size_t>(r)] + 0.05)
-            out.push_back(warningAt("STORAL.IND", r,
-                                    "the fill of " + trim(a.accountName) + ", " + shown(a.accountFill) +
-                                        ", is above the account's total space " +
-                                        shown(s.spaceTotal[static_cast<std::size_t>(r)]) +
-                                        ": the allocation's passes run to their limit",
-                                    58, 67));
+        if (!(a.accountFill > a.accountSpace)) continue;
+        const bool runaway = console.find("RUNAWAY LOOP ALLOCATING " + a.accountName) != std::string::npos;
+        out.push_back(warningAt("STORAL.IND", r,
+                                "the fill of " + trim(a.accountName) + ", " + shown(a.accountFill) +
+                                    ", is above the account's space " + shown(a.accountSpace) +
+                                    (runaway ? ": the allocation runs its passes to their limit (\"RUNAWAY LOOP ALLOCATING " +
+                                                   trim(a.accountName) + " STORAGE\")"
+                                             : ": the allocation cannot place it all"),
+                                38, 47));
     }
 
     // STORAL.CRY's names against the users' names.
