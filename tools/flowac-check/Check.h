@@ -44,6 +44,21 @@ std::string textReport(const std::vector<Finding>& findings, const std::string& 
 std::string jsonReport(const std::vector<Finding>& findings, const std::string& prefix);
 std::string countsLine(const std::vector<Finding>& findings);
 
+// While alive, the process works in `dir` (the programs look for their further output files
+// in the current directory).
+class InDirectory {
+public:
+    explicit InDirectory(const std::string& dir);
+    ~InDirectory();
+    InDirectory(const InDirectory&) = delete;
+    InDirectory& operator=(const InDirectory&) = delete;
+
+private:
+    std::string back_;
+};
+// Errors for the outputs of an earlier run still in the current directory.
+void outputsThere(const std::vector<std::string>& names, std::vector<Finding>& out);
+
 // Helpers shared by the two checks.
 records::Problem problemAt(const std::string& file, int line, std::string message, int first = 0, int last = 0);
 Finding warningAt(const std::string& file, int line, std::string message, int first = 0, int last = 0);

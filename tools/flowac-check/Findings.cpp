@@ -4,6 +4,8 @@
 #include <sstream>
 #include <tuple>
 
+#include <unistd.h>
+
 #include "Check.h"
 
 namespace check {
@@ -27,6 +29,23 @@ Files readFiles(const std::string& dir, const std::vector<std::string>& names) {
         files[n] = in.bad() ? std::nullopt : std::optional<std::string>(text.str());
     }
     return files;
+}
+
+InDirectory::InDirectory(const std::string& dir) {
+    char buf[4096];
+    if (getcwd(buf, sizeof buf)) back_ = buf;
+    if (chdir(dir.c_str()) != 0) back_.clear();
+}
+
+InDirectory::~InDirectory() {
+    if (!back_.empty() && chdir(back_.c_str()) != 0) std::perror("flowac-check");
+}
+
+void outputsThere(const std::vector<std::string>& names, std::vector<Finding>& out) {
+    for (const std::string& n : names)
+        if (access(n.c_str(), F_OK) == 0)
+            out.push_back(errorAt(n, 0, "an output of an earlier run is there: the run stops (\" FILE " + n +
+                                            " ALREADY EXISTS\"); move it away first"));
 }
 
 records::Problem problemAt(const std::string& file, int line, std::string message, int first, int last) {

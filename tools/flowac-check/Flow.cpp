@@ -197,7 +197,7 @@ Finding stopFinding(const std::string& message, const flowacct::InputFiles& f, c
         return wrongDate(n.file, line, static_cast<int>(v.back()), last, daily);
     if (has(last, "IS OUT OF ORDER") && v.size() >= 2) {
         const int later = static_cast<int>(v[v.size() - 2]), earlier = static_cast<int>(v.back());
-        for (int i = 1; i < s.control.rightCount; ++i)
+        for (int i = 1; i < std::min(s.control.rightCount, s.profile->rights); ++i)
             if (s.rightDate(i) == earlier && s.rightDate(i + 1) == later)
                 return errorAt("FLOWAC.RTS", i + 1,
                                "right " + std::to_string(i + 1) + " (" + std::to_string(later) + ", line " +
@@ -302,7 +302,8 @@ void rightWarnings(const State& s, std::vector<Finding>& out) {
     std::set<int> credit;
     for (int c = 1; c <= 8; ++c)
         if (s.creditRight(c) > 0) credit.insert(s.creditRight(c));
-    for (int i = 1; i <= s.control.rightCount; ++i)
+    const int rights = std::min(s.control.rightCount, s.profile->rights);
+    for (int i = 1; i <= rights; ++i)
         if (s.rightDivNo(i) > 0 && s.rightDiv(i) == 0)
             out.push_back(warningAt("FLOWAC.RTS", i,
                                     std::string(credit.count(i) ? "credit right " : "right ") + std::to_string(i) +
@@ -317,7 +318,7 @@ void carriedOrder(const State& s, const std::string& text, std::vector<Finding>&
     const std::vector<std::string> lines = splitLines(text);
     std::size_t r = 0;
     int k = 1;
-    const int n = s.control.diversionCount;
+    const int n = std::min(s.control.diversionCount, s.profile->diversions);
     while (r < lines.size() && k <= n) {
         int number = 0;
         try {
@@ -358,6 +359,8 @@ std::vector<Finding> checkFlow(const Files& given, const Options& options) {
             files[n] = std::string();
         }
     const DailyFiles daily(files);
+    const InDirectory there(options.dir);  // the further report streams must not be there either
+    outputsThere({"FLOWAC.RPT", "FLOWAC.NAL"}, out);
 
     // The start-up under each choice of the answers (or the given answers), then the day loop once.
     struct Met {

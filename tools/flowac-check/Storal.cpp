@@ -90,6 +90,8 @@ std::vector<Finding> checkStoral(const Files& given, const Options& options) {
             out.push_back(errorAt(n, 0, "the file is not there: the run stops (\" FILE " + n + " NOT FOUND\")"));
             files[n] = std::string();
         }
+    const InDirectory there(options.dir);
+    outputsThere({"STORAL.RPT", "CARRYOUT"}, out);
     auto in = [&](const char* name) { return platform::InputFile::fromText(name, *files.at(name)); };
     storage::StoralInputs inputs{in("STORAL.IND"), in("STORAL.CRY"), in("STORAL.SPA"), in("STORAL.USE"),
                                  in("STORAL.UNC")};
