@@ -11,6 +11,12 @@ ReportStreams::ReportStreams(std::unique_ptr<platform::OutputFile> rpt) : inMemo
 
 ReportStreams::ReportStreams() : inMemory_(true) {}
 
+std::vector<std::string> ReportStreams::createdFiles() const {
+    std::vector<std::string> names;
+    for (const auto& [n, f] : files_) names.push_back(f->name());
+    return names;
+}
+
 std::string ReportStreams::fileName(int stream) {
     if (stream == 2) return "FLOWAC.RPT";
     std::string n = std::to_string(stream);

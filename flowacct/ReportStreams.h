@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "network/State.h"
 #include "platform/Files.h"
@@ -48,6 +49,7 @@ public:
     std::string take(int stream);
 
     static std::string fileName(int stream);  // FLOWAC.RPT, FLOWAC.R03, FLOWAC.R120
+    std::vector<std::string> createdFiles() const;  // the files of the streams written so far
 
 private:
     platform::OutputFile& file(int stream);  // created on first use

@@ -18,7 +18,8 @@ void reportLateFailure(const std::string& message) {
     lateFailure = true;
 }
 
-int runProgram(Console& console, bool pauses, const std::function<Stop()>& body) {
+int runProgram(Console& console, bool pauses, const std::function<Stop()>& body,
+               const std::function<void()>& summary) {
     int status = 0;
     bool pause = false;
     try {
@@ -46,6 +47,7 @@ int runProgram(Console& console, bool pauses, const std::function<Stop()>& body)
         pause = false;
         if (status == 0) status = 1;
     }
+    if (summary) summary();
     try {
         if (pause) console.pause();
         console.flush();

@@ -30,6 +30,9 @@ void reportLateFailure(const std::string& message);
 // records::ReadError that no one turned into a stop ends with status 1 and its message on
 // standard error, and so does running out of memory; any other exception is a fault of the
 // program (status 2). A failure of the console itself ends the run likewise, without the pause.
-int runProgram(Console& console, bool pauses, const std::function<Stop()>& body);
+// `summary`, when given, is called at every end before the pause (the run summary on standard
+// error).
+int runProgram(Console& console, bool pauses, const std::function<Stop()>& body,
+               const std::function<void()>& summary = {});
 
 }  // namespace platform

@@ -5,7 +5,10 @@
 
 #include <cstdio>
 #include <memory>
+#include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/Files.h"
 #include "platform/RunDate.h"
@@ -54,31 +57,68 @@ std::string runDateText() {
     return buf;
 }
 
+// What the run summary tells: the files read and written, the state.
+struct Kept {
+    std::optional<StoralInputs> inputs;
+    Storal state;
+    std::vector<std::string> written;
+};
+
 // The tables to STORAL.RPT, created with the run's files; CARRYOUT created when asked for.
 class FileOutputs : public StoralOutputs {
 public:
-    explicit FileOutputs(std::unique_ptr<platform::OutputFile> rpt) : rpt_(std::move(rpt)) {}
+    FileOutputs(std::unique_ptr<platform::OutputFile> rpt, std::vector<std::string>& written)
+        : rpt_(std::move(rpt)), written_(written) {
+        written_.push_back("STORAL.RPT");
+    }
     void report(std::string_view text) override { rpt_->write(text); }
     void flushReport() override { rpt_->flush(); }
     void carryout(std::string_view text) override {
         std::unique_ptr<platform::OutputFile> out = createOutput("CARRYOUT");
+        written_.push_back("CARRYOUT");
         out->write(text);
         out->flush();
     }
 
 private:
     std::unique_ptr<platform::OutputFile> rpt_;
+    std::vector<std::string>& written_;
 };
 
-platform::Stop run(platform::Console& console) {
-    Storal s;
+platform::Stop run(platform::Console& console, Kept& kept) {
+    Storal& s = kept.state;
     s.runDate = runDateText();
 
-    StoralInputs in{openInput("STORAL.IND"), openInput("STORAL.CRY"), openInput("STORAL.SPA"),
-                    openInput("STORAL.USE"), openInput("STORAL.UNC")};
+    StoralInputs& in = kept.inputs.emplace(StoralInputs{openInput("STORAL.IND"), openInput("STORAL.CRY"),
+                                                        openInput("STORAL.SPA"), openInput("STORAL.USE"),
+                                                        openInput("STORAL.UNC")});
     if (platform::fileExists("CARRYOUT")) throw Refusal{" FILE CARRYOUT ALREADY EXISTS", false};
-    FileOutputs out(createOutput("STORAL.RPT"));
+    FileOutputs out(createOutput("STORAL.RPT"), kept.written);
     return allocateYear(console, in, out, s);
+}
+
+// At most six lines on standard error, each beginning with "Storal:": the carryover read, the
+// files written, and a pointer to the checker when STORAL.CRY was empty.
+void summary(const Kept& kept) {
+    std::vector<std::string> lines;
+    const int users = kept.state.userCount();
+    bool emptyRead = false;
+    if (kept.inputs && users > 0) {
+        const platform::InputFile& cry = kept.inputs->cry;
+        if (cry.lineNo() == 0 && cry.atEnd()) {
+            lines.push_back("STORAL.CRY is empty: every user's carryover is 0");
+            emptyRead = true;
+        } else {
+            const int read = std::min(cry.lineNo(), users);
+            lines.push_back("carryover of " + std::to_string(read) + " of " + std::to_string(users) +
+                            " users read from STORAL.CRY");
+        }
+    }
+    std::string written;
+    for (const std::string& n : kept.written) written += (written.empty() ? "" : " and ") + n;
+    lines.push_back(written.empty() ? "no file written" : "wrote " + written);
+    if (emptyRead) lines.push_back("flowac-check --storal lists the empty file read");
+    for (const std::string& l : lines) platform::toStandardError("Storal: " + l);
 }
 
 }  // namespace
@@ -123,15 +163,17 @@ platform::Stop allocateYear(platform::Console& console, StoralInputs& in, Storal
 }
 
 int runStoral(platform::Console& console) {
-    return platform::runProgram(console, true, [&] {
+    Kept kept;
+    const auto body = [&] {
         try {
-            return run(console);
+            return run(console, kept);
         } catch (const Refusal& r) {
             stopRun(console, r.message, r.pause);
         } catch (const records::ReadError& e) {
             stopRun(console, records::readErrorLine(e), false);
         }
-    });
+    };
+    return platform::runProgram(console, true, body, [&] { summary(kept); });
 }
 
 }  // namespace storage

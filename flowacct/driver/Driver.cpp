@@ -1,9 +1,12 @@
 #include "flowacct/driver/Driver.h"
 
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "flowacct/ReportStreams.h"
+#include "flowacct/driver/RunSummary.h"
 #include "flowacct/driver/StartUp.h"
 #include "flowacct/engine/Day.h"
 #include "flowacct/engine/NaturalFlow.h"
@@ -127,11 +130,29 @@ platform::Stop runStages(State& s, InputFiles& in, platform::OutputFile& nal, Re
     return platform::Stop{0, true};
 }
 
-platform::Stop startAndRun(const network::Profile& profile, platform::Console& console) {
-    RunFiles f = openFiles(console);
-    auto state = std::make_unique<State>(profile);  // the run-wide state, owned here
-    State& s = *state;
+// The files, the state and what was written are kept in `kept` for the run summary.
+struct Kept {
+    std::optional<RunFiles> files;
+    std::unique_ptr<State> state;
+    RunRecord record;
+};
+
+platform::Stop startAndRun(const network::Profile& profile, platform::Console& console, Kept& kept) {
+    RunFiles& f = kept.files.emplace(openFiles(console));
+    kept.record.inputs = &f.in;
+    kept.state = std::make_unique<State>(profile);  // the run-wide state
+    State& s = *kept.state;
+    kept.record.state = &s;
     ReportStreams streams(std::move(f.rpt));
+    // However the run ends, the files its streams created (FLOWAC.NAL, created with the report).
+    struct Written {
+        const ReportStreams& streams;
+        std::vector<std::string>& names;
+        ~Written() {
+            names = streams.createdFiles();
+            names.insert(names.begin() + (names.empty() ? 0 : 1), "FLOWAC.NAL");
+        }
+    } written{streams, kept.record.written};
     s.reportStream = 2;  // until the control file names the streams
     try {
         return runStages(s, f.in, *f.nal, streams, console);
@@ -156,7 +177,13 @@ int run(const network::Profile& profile) {
 }
 
 int run(const network::Profile& profile, platform::Console& console) {
-    return platform::runProgram(console, profile.pauses, [&] { return startAndRun(profile, console); });
+    Kept kept;
+    const std::string program = &profile == &network::legacyProfile ? "FLOWAC" : "FLOWACPC";
+    return platform::runProgram(
+        console, profile.pauses, [&] { return startAndRun(profile, console, kept); },
+        [&] {
+            for (const std::string& line : runSummary(program, kept.record)) platform::toStandardError(line);
+        });
 }
 
 }  // namespace flowacct
