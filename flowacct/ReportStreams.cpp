@@ -26,7 +26,7 @@ std::string ReportStreams::fileName(int stream) {
 
 void ReportStreams::write(int stream, std::string_view text) {
     if (inMemory_) {
-        memory_[stream].append(text);
+        if (!dropping_) memory_[stream].append(text);
         return;
     }
     file(stream).write(text);

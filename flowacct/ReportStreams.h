@@ -28,6 +28,7 @@ public:
     // A record laid out by `layout`, to stream n, assembled straight in its buffer.
     template <class... A>
     void line(int stream, const records::Layout& layout, const A&... args) {
+        if (dropping_) return;
         if (inMemory_)
             records::append(memory_[stream], layout, args...);
         else
@@ -43,6 +44,9 @@ public:
             file(stream).fixedRecord<L>(args...);
     }
     void flushAll();
+    // In memory: what is written from now on is dropped (a checker's day loop, whose pages and
+    // trace no one reads).
+    void stopKeeping() { dropping_ = inMemory_; }
     // What stream n received (in memory mode; in file mode, empty).
     std::string text(int stream) const;
     // As text, leaving the stream empty.
@@ -55,6 +59,7 @@ private:
     platform::OutputFile& file(int stream);  // created on first use
 
     bool inMemory_;
+    bool dropping_ = false;
     std::map<int, std::unique_ptr<platform::OutputFile>> files_;
     int lastStream_ = 0;
     platform::OutputFile* last_ = nullptr;  // the file of lastStream_

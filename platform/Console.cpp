@@ -85,7 +85,7 @@ void Console::pause() {
 }
 
 namespace {
-StandardErrorCapture* capture = nullptr;
+thread_local StandardErrorCapture* capture = nullptr;  // one per thread: checks run side by side
 }
 
 StandardErrorCapture::StandardErrorCapture() : outer_(capture) { capture = this; }

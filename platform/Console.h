@@ -41,8 +41,8 @@ private:
 // A message of a stop also goes to standard error.
 void toStandardError(std::string_view text);
 
-// While one is alive, toStandardError appends its lines here instead (a checker that runs a
-// program's steps in memory keeps their messages).
+// While one is alive, toStandardError of the same thread appends its lines here instead (a
+// checker that runs a program's steps in memory keeps their messages).
 class StandardErrorCapture {
 public:
     StandardErrorCapture();

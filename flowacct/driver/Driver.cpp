@@ -165,6 +165,7 @@ platform::Stop startAndRun(const network::Profile& profile, platform::Console& c
 
 platform::Stop runInMemory(State& s, InputFiles& in, ReportStreams& streams, platform::Console& console) {
     startUp(s, in, streams, console);
+    streams.stopKeeping();
     if (s.lastDay >= 5) checkAccountedRun(s, streams);
     engine::clearGainHistory(s);
     dayLoop(s, streams, nullptr);

@@ -17,26 +17,35 @@ int nextDay(int date) {
 DailyIndex::DailyIndex(std::string n, const std::string& text, const records::Layout& layout, bool flows,
                        const char* w)
     : name(std::move(n)), what(w), layoutLength(layout.lastColumn()) {
-    const std::vector<std::string> lines = splitLines(text);
     records::Record r;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    int lineNo = 0;
+    std::string_view last;
+    for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + at, end - at);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        last = line;
+        ++lineNo;
+        if (lineNo != static_cast<int>(records.size()) + 1) continue;  // past an unreadable line
         try {
-            r.load(layout, lines[i]);
+            r.load(layout, line);
         } catch (const records::ReadError&) {
-            break;  // the run stops here; its reader says why
+            continue;  // the run stops here; its reader says why
         }
         DailyRecord d;
-        d.line = static_cast<int>(i) + 1;
+        d.line = lineNo;
         d.number = r.i(0);
         d.date = flows ? r.i(2) * 1000 + r.i(3) : r.i(2);
         d.value = flows ? r.f(4) : r.d(3);
         // A day starts with a new date, or with a number again at or below the last (a day repeated).
         if (groups.empty() || groups.back().date != d.date || d.number <= records.back().number)
             groups.push_back({d.date, d.line});
-        byKey_.emplace(std::make_pair(d.number, d.date), d.line);
+        byKey_.emplace(key(d.number, d.date), d.line);
         records.push_back(d);
     }
-    if (!lines.empty()) lastLength = static_cast<int>(lines.back().size());
+    if (lineNo > 0) lastLength = static_cast<int>(last.size());
+    lines = lineNo;
 }
 
 const DailyRecord* DailyIndex::at(int line) const {
@@ -75,7 +84,7 @@ int DailyIndex::lineOfDate(int date) const {
 }
 
 int DailyIndex::lineOf(int number, int date) const {
-    auto it = byKey_.find({number, date});
+    auto it = byKey_.find(key(number, date));
     return it == byKey_.end() ? 0 : it->second;
 }
 
@@ -124,7 +133,7 @@ void DailyFiles::warnings(double jump, std::vector<Finding>& out) const {
     }
     for (const DailyIndex* x : {&hsf_, &hsd_, &hsr_}) {
         if (x->lastLength > 0 && x->lastLength < x->layoutLength && !x->records.empty())
-            out.push_back(warningAt(x->name, static_cast<int>(x->records.size()),
+            out.push_back(warningAt(x->name, x->lines,
                                     "the last line is " + std::to_string(x->lastLength) + " columns, its record " +
                                         std::to_string(x->layoutLength) +
                                         ": the columns missing read as blanks (a line cut short?)"));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,10 +45,12 @@ public:
     int lineOf(int number, int date) const;       // line of that record (0: none)
 
     int lastLength = -1;  // columns of the last line (-1: an empty file)
+    int lines = 0;
     int layoutLength;
 
 private:
-    std::map<std::pair<int, int>, int> byKey_;
+    static long long key(int number, int date) { return static_cast<long long>(number) * 100000000LL + date; }
+    std::unordered_map<long long, int> byKey_;
 };
 
 class DailyFiles {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <set>
 
@@ -228,8 +229,11 @@ Finding stopFinding(const std::string& message, const flowacct::InputFiles& f, c
 }
 
 // The program's steps on the files: the start-up only, or the whole run.
+// The daily files' index is made beside the runs; only a stop waits for it.
+using Daily = std::shared_future<DailyFiles>;
+
 Outcome runSteps(const network::Profile& profile, const Files& files, const std::string& answers, bool whole,
-                 const DailyFiles& daily) {
+                 const Daily& daily) {
     Outcome o;
     o.state = std::make_unique<State>(profile);
     State& s = *o.state;
@@ -248,7 +252,7 @@ Outcome runSteps(const network::Profile& profile, const Files& files, const std:
         o.stopped = stop.status != 0;
         o.stopMessage = err.text();
         if (o.stopped && !err.text().empty())
-            o.stop.push_back(stopFinding(err.text(), in, s, files, daily));
+            o.stop.push_back(stopFinding(err.text(), in, s, files, daily.get()));
         else if (o.stopped)
             o.stop.push_back(errorAt("FLOWAC.IND", in.ind.lineNo(), "the file ends within group 1 (the run control record); the run stops without a message"));
     } catch (const records::ReadError& e) {
@@ -265,7 +269,13 @@ void reportWarnings(const std::string& report, const std::string& stop, const Da
                     std::vector<Finding>& out) {
     std::string keys;
     int keyCount = 0;
-    for (const std::string& l : splitLines(report)) {
+    for (std::size_t at = 0, end; at < report.size(); at = end + 1) {
+        end = report.find('\n', at);
+        if (end == std::string::npos) end = report.size();
+        const std::string_view view(report.data() + at, end - at);
+        if (view.find("ASSUMED") == std::string_view::npos && view.find("NO DIVERSION NUMBER FOUND") == std::string_view::npos)
+            continue;  // a listing, a page or a trace line
+        const std::string l(view);
         if (!stop.empty() && stop.find(l) != std::string::npos) continue;
         const std::vector<long long> v = numbersIn(l);
         if (has(l, "GREATER THAN") && v.size() >= 3) {
@@ -358,7 +368,7 @@ std::vector<Finding> checkFlow(const Files& given, const Options& options) {
             out.push_back(errorAt(n, 0, "the file is not there: the run stops (\" FILE " + n + " NOT FOUND\")"));
             files[n] = std::string();
         }
-    const DailyFiles daily(files);
+    const Daily indexing = std::async(std::launch::async, [&files] { return DailyFiles(files); }).share();
     const InDirectory there(options.dir);  // the further report streams must not be there either
     outputsThere({"FLOWAC.RPT", "FLOWAC.NAL"}, out);
 
@@ -377,23 +387,37 @@ std::vector<Finding> checkFlow(const Files& given, const Options& options) {
             }
         met.push_back({f, bit});
     };
-    std::vector<int> tried;
     std::unique_ptr<Outcome> whole;
     if (options.answers) {
-        whole = std::make_unique<Outcome>(runSteps(profile, files, *options.answers, true, daily));
+        whole = std::make_unique<Outcome>(runSteps(profile, files, *options.answers, true, indexing));
         for (const Finding& f : whole->stop) note(f, 0xF);
     } else {
-        int passed = -1;
-        for (int c = 0; c < 4; ++c) {
-            Outcome o = runSteps(profile, files, choices[c].answers, false, daily);
-            for (const Finding& f : o.stop) note(f, 1u << c);
-            if (!o.stopped && passed < 0) passed = c;
+        // The start-up under each of the other choices beside the whole run under the first; a
+        // stop in the day loop is taken for every choice. When the first choice stops in its
+        // start-up, the first choice that does not runs the day loop.
+        std::vector<std::future<Outcome>> others;
+        for (int c = 1; c < 4; ++c)
+            others.push_back(std::async(std::launch::async, [&, c] {
+                return runSteps(profile, files, choices[c].answers, false, indexing);
+            }));
+        Outcome o = runSteps(profile, files, choices[0].answers, true, indexing);
+        const bool loopBegun = o.state->day >= 1;
+        for (const Finding& f : o.stop) note(f, loopBegun ? 0xFu : 1u);
+        int next = -1;
+        for (int c = 1; c < 4; ++c) {
+            Outcome x = others[static_cast<std::size_t>(c - 1)].get();
+            for (const Finding& f : x.stop) note(f, 1u << c);
+            if (!x.stopped && next < 0) next = c;
         }
-        whole = std::make_unique<Outcome>(runSteps(profile, files, choices[passed < 0 ? 0 : passed].answers,
-                                                   passed >= 0, daily));
-        if (passed >= 0)
-            for (const Finding& f : whole->stop) note(f, 0xF);
+        if (o.stopped && !loopBegun && next > 0) {
+            whole = std::make_unique<Outcome>(runSteps(profile, files, choices[next].answers, true, indexing));
+            if (whole->state->day >= 1)
+                for (const Finding& f : whole->stop) note(f, 0xF);
+        } else {
+            whole = std::make_unique<Outcome>(std::move(o));
+        }
     }
+    const DailyFiles& daily = indexing.get();
     for (Met& m : met) {
         m.finding.when = whenNote(m.mask);
         out.push_back(m.finding);
