@@ -80,6 +80,8 @@ const Case cases[] = {
      "FLOWAC.ALD:2:", "error", {"WRONG DAY", "only when the diversion totals are carried over"}},
     {"a missing file", false, YYY, [](Files& f) { f["FLOWAC.HSR"] = std::nullopt; }, "FLOWAC.HSR:", "error",
      {"FILE FLOWAC.HSR NOT FOUND"}},
+    {"storal: a stop only a flood-control answer Y leads to", true, nullptr, put("STORAL.SPA", 1, 46, "  50000.0"),
+     "STORAL.SPA:", "error", {"HOLDS ONLY 50000.0 AF OF STONY GATE", "only when a flood-control answer is Y"}},
     {"storal: carryover of another user", true, nullptr, put("STORAL.CRY", 2, 1, "10000009"), "STORAL.CRY:2:",
      "error", {"FROM STORAL.CRY IS DIFFERENT"}},
 

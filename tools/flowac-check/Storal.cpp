@@ -29,10 +29,13 @@ public:
 
 bool has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
-Finding refusalFinding(const std::string& message, const storage::StoralInputs& in, const std::string& answersFile) {
+Finding refusalFinding(const std::string& message, const storage::StoralInputs& in, const storage::Storal& s,
+                       const std::string& answersFile) {
     const std::string m = trim(message);
     const std::string quoted = "the run stops: \"" + m + "\"";
     if (has(m, "FROM STORAL.CRY")) return errorAt("STORAL.CRY", in.cry.lineNo(), "the record is not its user's; " + quoted, 1, 8);
+    if (has(m, "HOLDS ONLY"))  // the space of user 13201991, cut by a flood-control answer
+        return errorAt("STORAL.SPA", s.roles.floodControlUser, quoted, 46, 54);
     if (has(m, "IN STORAL.SPA IS REFUSED")) return errorAt("STORAL.SPA", in.spa.lineNo(), quoted, 1, 8);
     if (has(m, "STORAL.SPA")) return errorAt("STORAL.SPA", 0, quoted);
     if (has(m, "STORAL.UNC")) return errorAt("STORAL.UNC", 1, quoted);
@@ -80,6 +83,42 @@ void useOrder(const storage::Storal& s, const std::string& text, std::vector<Fin
     }
 }
 
+// One run of the program's steps in memory, with what it showed on the console.
+struct Run {
+    storage::Storal state;
+    std::vector<Finding> stop;
+    std::string console;
+};
+
+Run runSteps(const Files& files, std::string answers) {
+    Run run;
+    auto in = [&](const char* name) { return platform::InputFile::fromText(name, *files.at(name)); };
+    storage::StoralInputs inputs{in("STORAL.IND"), in("STORAL.CRY"), in("STORAL.SPA"), in("STORAL.USE"),
+                                 in("STORAL.UNC")};
+    run.state.runDate = "20000101";
+    std::FILE* cin = answers.empty() ? std::fopen("/dev/null", "r") : fmemopen(answers.data(), answers.size(), "r");
+    char* shownText = nullptr;  // what the run shows on the console: the allocation's trace
+    std::size_t shownSize = 0;
+    std::FILE* cout = open_memstream(&shownText, &shownSize);
+    {
+        platform::Console console(cin, cout);
+        NoOutputs none;
+        platform::StandardErrorCapture err;
+        try {
+            storage::allocateYear(console, inputs, none, run.state);
+        } catch (const storage::Refusal& r) {
+            run.stop.push_back(refusalFinding(r.message, inputs, run.state, "answers"));
+        } catch (const records::ReadError& e) {
+            run.stop.push_back(unreadable(e.file(), e.line(), e.firstColumn(), e.lastColumn(), e.text(), e.field()));
+        }
+    }
+    if (cin) std::fclose(cin);
+    if (cout) std::fclose(cout);
+    if (shownText) run.console.assign(shownText, shownSize);
+    std::free(shownText);
+    return run;
+}
+
 }  // namespace
 
 std::vector<Finding> checkStoral(const Files& given, const Options& options) {
@@ -92,32 +131,24 @@ std::vector<Finding> checkStoral(const Files& given, const Options& options) {
         }
     const InDirectory there(options.dir);
     outputsThere({"STORAL.RPT", "CARRYOUT"}, out);
-    auto in = [&](const char* name) { return platform::InputFile::fromText(name, *files.at(name)); };
-    storage::StoralInputs inputs{in("STORAL.IND"), in("STORAL.CRY"), in("STORAL.SPA"), in("STORAL.USE"),
-                                 in("STORAL.UNC")};
-    storage::Storal s;
-    s.runDate = "20000101";
     std::string answers = options.answers ? *options.answers : defaultAnswers;
-    std::FILE* cin = answers.empty() ? std::fopen("/dev/null", "r") : fmemopen(answers.data(), answers.size(), "r");
-    char* shownText = nullptr;  // what the run shows on the console: the allocation's trace
-    std::size_t shownSize = 0;
-    std::FILE* cout = open_memstream(&shownText, &shownSize);
-    {
-        platform::Console console(cin, cout);
-        NoOutputs none;
-        platform::StandardErrorCapture err;
-        try {
-            storage::allocateYear(console, inputs, none, s);
-        } catch (const storage::Refusal& r) {
-            out.push_back(refusalFinding(r.message, inputs, "answers"));
-        } catch (const records::ReadError& e) {
-            out.push_back(unreadable(e.file(), e.line(), e.firstColumn(), e.lastColumn(), e.text(), e.field()));
+    Run run = runSteps(files, answers);
+    for (Finding& f : run.stop) out.push_back(f);
+    if (!options.answers) {
+        // A flood-control answer Y cuts a space or the carryover: the stops it leads to.
+        for (const char* flood : {"2000\nY\nN\n", "2000\nN\nY\n"}) {
+            Run y = runSteps(files, std::string(flood) + defaultAnswers.substr(5));
+            for (Finding& f : y.stop) {
+                bool seen = false;
+                for (const Finding& g : run.stop) seen = seen || g.problem.message == f.problem.message;
+                if (seen) continue;
+                f.when = "only when a flood-control answer is Y";
+                out.push_back(f);
+            }
         }
     }
-    if (cin) std::fclose(cin);
-    if (cout) std::fclose(cout);
-    const std::string console = shownText ? std::string(shownText, shownSize) : std::string();
-    std::free(shownText);
+    const storage::Storal& s = run.state;
+    const std::string& console = run.console;
 
     // An account's fill above its space: the allocation can never place it all.
     for (int r = 1; r <= storage::accountCount; ++r) {
