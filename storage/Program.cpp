@@ -94,7 +94,8 @@ platform::Stop run(platform::Console& console, Kept& kept) {
                                                         openInput("STORAL.UNC")});
     if (platform::fileExists("CARRYOUT")) throw Refusal{" FILE CARRYOUT ALREADY EXISTS", false};
     FileOutputs out(createOutput("STORAL.RPT"), kept.written);
-    return allocateYear(console, in, out, s);
+    RefusalSink stops;  // the first problem ends the run
+    return allocateYear(console, in, out, s, stops);
 }
 
 // At most six lines on standard error, each beginning with "Storal:": the carryover read, the
@@ -123,11 +124,12 @@ void summary(const Kept& kept) {
 
 }  // namespace
 
-platform::Stop allocateYear(platform::Console& console, StoralInputs& in, StoralOutputs& out, Storal& s) {
-    readUsers(in.spa, s);
-    if (readCarryover(in.cry, s)) readUnc(in.unc);  // a short STORAL.CRY leaves STORAL.UNC unread
+platform::Stop allocateYear(platform::Console& console, StoralInputs& in, StoralOutputs& out, Storal& s,
+                            records::ProblemSink& sink) {
+    readUsers(in.spa, s, sink);
+    if (readCarryover(in.cry, s, sink)) readUnc(in.unc, sink);  // a short STORAL.CRY leaves STORAL.UNC unread
     s.year = askYear(console);
-    readAccounts(in.ind, s);
+    readAccounts(in.ind, s, sink);
     for (int r = 1; r <= merrivalLastFill; ++r) console.line(echoValue(s.accounts[r].accountSpace));
 
     computeYields(s);
@@ -149,7 +151,7 @@ platform::Stop allocateYear(platform::Console& console, StoralInputs& in, Storal
     out.report(table4(s));
     out.flushReport();
 
-    readStorageUsed(in.use, s);
+    readStorageUsed(in.use, s, sink);
     chargeUse(s);
     out.report(table5(s));
     out.report(table6Page(s));

@@ -6,6 +6,7 @@
 #include "platform/Console.h"
 #include "platform/Files.h"
 #include "platform/Stop.h"
+#include "records/Problems.h"
 #include "storage/Storal.h"
 
 namespace storage {
@@ -24,10 +25,11 @@ public:
     virtual void carryout(std::string_view text) = 0;
 };
 
-// The run's steps once its files are open, on state s (a checker runs them on outputs that keep
-// nothing). The normal end is returned; a stop is thrown as Refusal, an unreadable field as
-// records::ReadError.
-platform::Stop allocateYear(platform::Console& console, StoralInputs& in, StoralOutputs& out, Storal& s);
+// The run's steps once its files are open, on state s, the readers reporting to `sink` (a
+// checker runs them with a collecting sink, on outputs that keep nothing). The normal end is
+// returned; a stop is thrown as Refusal, an unreadable field as records::ReadError.
+platform::Stop allocateYear(platform::Console& console, StoralInputs& in, StoralOutputs& out, Storal& s,
+                            records::ProblemSink& sink);
 
 // Runs the allocation in the current directory; returns the exit status (0 normal end, 1 a
 // stop for bad or inconsistent input). Messages of a stop also go to standard error.

@@ -66,6 +66,9 @@ Finding errorAt(const std::string& file, int line, std::string message, int firs
 // The problem of an unreadable field, from the reader's exception.
 Finding unreadable(const std::string& file, int line, int first, int last, const std::string& text,
                    const std::string& field);
+// A problem a reader reported to the checker's sink, as a finding (an unreadable field in the
+// checker's words, any other error as the run's stop message).
+Finding fromProblem(const records::Problem& p);
 // A file's lines without their line ends.
 std::vector<std::string> splitLines(const std::string& text);
 // A warning when the last line of a file has no line end.

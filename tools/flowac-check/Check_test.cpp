@@ -177,6 +177,19 @@ TEST(Check, ManyProblemsAtOnceSortedByFileAndLine) {
     EXPECT_TRUE(a < b && b < c && c < d) << all;
 }
 
+TEST(Check, StoralReadersGoOnPastAnError) {
+    Options o;
+    o.storal = true;
+    Files f = readFiles(storalCase, storalInputs);
+    put("STORAL.CRY", 2, 1, "10000009")(f);
+    put("STORAL.USE", 4, 17, "   3X.0")(f);
+    const auto found = checkStoral(f, o);
+    const std::string all = showAll(found);
+    EXPECT_NE(all.find("STORAL.CRY:2:1: error:"), std::string::npos) << all;
+    EXPECT_NE(all.find("STORAL.USE:4:17: error:"), std::string::npos) << all;
+    EXPECT_EQ(countsLine(found), "2 errors, 0 warnings\n") << all;
+}
+
 TEST(Check, JsonHoldsEveryField) {
     Finding f = unreadable("FLOWAC.HSF", 152, 17, 23, "  12X.5", "F7.0");
     EXPECT_EQ(textReport({f}, ""), "FLOWAC.HSF:152:17: error: columns 17-23: \"  12X.5\" is not a number (F7.0)\n");

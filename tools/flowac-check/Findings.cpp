@@ -79,6 +79,16 @@ Finding unreadable(const std::string& file, int line, int first, int last, const
     return f;
 }
 
+Finding fromProblem(const records::Problem& p) {
+    if (p.severity == records::Problem::Severity::Error && p.firstColumn > 0 && !p.expected.empty() &&
+        p.message.find("IS NOT A VALID") != std::string::npos)
+        return unreadable(p.file, p.line, p.firstColumn, p.lastColumn, p.found, p.expected);
+    Finding f{p, ""};
+    const std::string m = trim(p.message);
+    f.problem.message = p.severity == records::Problem::Severity::Error ? "the run stops: \"" + m + "\"" : m;
+    return f;
+}
+
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t at = 0;

@@ -83,6 +83,17 @@ void useOrder(const storage::Storal& s, const std::string& text, std::vector<Fin
     }
 }
 
+// What a reader found, in the checker's words where they say more than the run's message.
+Finding readerFinding(const records::Problem& p) {
+    Finding f = fromProblem(p);
+    if (p.message.find("FROM STORAL.CRY") != std::string::npos) {
+        f.problem.firstColumn = 1;
+        f.problem.lastColumn = 8;
+        f.problem.message = "the record is not its user's; " + f.problem.message;
+    }
+    return f;
+}
+
 // One run of the program's steps in memory, with what it showed on the console.
 struct Run {
     storage::Storal state;
@@ -104,13 +115,15 @@ Run runSteps(const Files& files, std::string answers) {
         platform::Console console(cin, cout);
         NoOutputs none;
         platform::StandardErrorCapture err;
+        records::CollectingSink sink;  // the readers go on past what they find wrong
         try {
-            storage::allocateYear(console, inputs, none, run.state);
+            storage::allocateYear(console, inputs, none, run.state, sink);
         } catch (const storage::Refusal& r) {
             run.stop.push_back(refusalFinding(r.message, inputs, run.state, "answers"));
         } catch (const records::ReadError& e) {
             run.stop.push_back(unreadable(e.file(), e.line(), e.firstColumn(), e.lastColumn(), e.text(), e.field()));
         }
+        for (const records::Problem& p : sink.problems()) run.stop.push_back(readerFinding(p));
     }
     if (cin) std::fclose(cin);
     if (cout) std::fclose(cout);
