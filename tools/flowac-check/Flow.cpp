@@ -212,7 +212,10 @@ Finding stopFinding(const std::string& message, const flowacct::InputFiles& f, c
         int found = 0;
         if (line >= 1 && line <= static_cast<int>(ls.size())) {
             try {
-                found = records::Record::read(layouts::carried, ls[static_cast<std::size_t>(line - 1)]).i(2);
+                const records::Layout& start = n.file == "FLOWAC.ALD"   ? layouts::carriedDiversion
+                                               : n.file == "FLOWAC.ALR" ? layouts::carriedReservoir
+                                                                        : layouts::carriedSystem;
+                found = records::Record::read(start, ls[static_cast<std::size_t>(line - 1)]).i(2);
             } catch (const records::ReadError&) {
             }
         }
@@ -332,7 +335,7 @@ void carriedOrder(const State& s, const std::string& text, std::vector<Finding>&
     while (r < lines.size() && k <= n) {
         int number = 0;
         try {
-            number = records::Record::read(layouts::carried, lines[r]).i(0);
+            number = records::Record::read(layouts::carriedDiversion, lines[r]).i(0);
         } catch (const records::ReadError&) {
             return;
         }
