@@ -95,6 +95,7 @@ void dayLoop(State& s, ReportStreams& streams, output::ResultsFile* results) {
         try {
             engine::accountDay(s, allocationLines);
         } catch (const engine::OutOfOrderRight& right) {
+            if (!results) throw;  // a run in memory: the value to its caller
             outOfOrderStop(s, streams, right);
         }
         if (!results) {  // the storage rule still changes the state of the next day

@@ -20,7 +20,8 @@ int run(const network::Profile& profile, platform::Console& console);
 // The start-up and the day loop on files already read, with the report streams in memory and
 // neither day pages nor results (what a checker runs); the streams keep the start-up's text
 // only. Ends as a run does: the normal end
-// returned, a stop thrown as platform::Stop, an unreadable field as records::ReadError.
+// returned, a stop thrown as platform::Stop, an unreadable field as records::ReadError; a rights
+// list out of order as engine::OutOfOrderRight.
 platform::Stop runInMemory(network::State& s, InputFiles& in, ReportStreams& streams, platform::Console& console);
 
 }  // namespace flowacct

@@ -12,6 +12,8 @@
 #include "DailyIndex.h"
 #include "flowacct/driver/Driver.h"
 #include "flowacct/driver/StartUp.h"
+#include "flowacct/engine/AllocationReport.h"
+#include "flowacct/output/AllocationLines.h"
 #include "network/Profile.h"
 #include "network/State.h"
 #include "platform/Console.h"
@@ -183,6 +185,24 @@ Finding wrongDate(const std::string& file, int line, int expected, const std::st
     return f;
 }
 
+// A right dated before the right above it, found by the allocation or the decree steps: both
+// rights and their lines (a right is one line of FLOWAC.RTS).
+Finding outOfOrder(const State& s, const flowacct::engine::OutOfOrderRight& right) {
+    const std::string stop = quoted(flowacct::output::outOfOrderMessage(right));
+    for (int i = 1; i < std::min(s.control.rightCount, s.profile->rights); ++i)
+        if (s.rightDate(i) == right.followingDate && s.rightDate(i + 1) == right.date) {
+            Finding f = errorAt("FLOWAC.RTS", i + 1,
+                                "right " + std::to_string(i + 1) + " (" + std::to_string(right.date) + ", line " +
+                                    std::to_string(i + 1) + ") is dated before right " + std::to_string(i) + " (" +
+                                    std::to_string(right.followingDate) + ", line " + std::to_string(i) + "); " + stop,
+                                1, 10);
+            f.problem.found = std::to_string(right.date);
+            f.problem.expected = std::to_string(right.followingDate) + " or later";
+            return f;
+        }
+    return errorAt("FLOWAC.RTS", 0, stop);
+}
+
 // The stop of a run as a finding in the file that holds the fault.
 Finding stopFinding(const std::string& message, const flowacct::InputFiles& f, const State& s, const Files& files,
                     const DailyFiles& daily) {
@@ -196,16 +216,6 @@ Finding stopFinding(const std::string& message, const flowacct::InputFiles& f, c
     const std::vector<long long> v = numbersIn(last);
     if (has(last, "WRONG DATE FOR DAY") && !v.empty())
         return wrongDate(n.file, line, static_cast<int>(v.back()), last, daily);
-    if (has(last, "IS OUT OF ORDER") && v.size() >= 2) {
-        const int later = static_cast<int>(v[v.size() - 2]), earlier = static_cast<int>(v.back());
-        for (int i = 1; i < std::min(s.control.rightCount, s.profile->rights); ++i)
-            if (s.rightDate(i) == earlier && s.rightDate(i + 1) == later)
-                return errorAt("FLOWAC.RTS", i + 1,
-                               "right " + std::to_string(i + 1) + " (" + std::to_string(later) + ", line " +
-                                   std::to_string(i + 1) + ") is dated before right " + std::to_string(i) + " (" +
-                                   std::to_string(earlier) + ", line " + std::to_string(i) + "); " + quoted(last));
-        return errorAt("FLOWAC.RTS", line, quoted(last));
-    }
     if (has(last, "WRONG DAY") || has(last, "WR0NG DAY")) {
         const auto& text = files.at(n.file);
         const std::vector<std::string> ls = text ? splitLines(*text) : std::vector<std::string>{};
@@ -261,6 +271,10 @@ Outcome runSteps(const network::Profile& profile, const Files& files, const std:
     } catch (const records::ReadError& e) {
         o.stopped = true;
         o.stop.push_back(unreadable(e.file(), e.line(), e.firstColumn(), e.lastColumn(), e.text(), e.field()));
+    } catch (const flowacct::engine::OutOfOrderRight& right) {
+        o.stopped = true;
+        o.stopMessage = flowacct::output::outOfOrderMessage(right);
+        o.stop.push_back(outOfOrder(s, right));
     }
     o.report = streams.text(s.reportStreams(1) > 0 ? s.reportStreams(1) : 2);
     return o;
