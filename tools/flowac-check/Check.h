@@ -17,6 +17,7 @@ struct Options {
     bool legacy = false;                 // the legacy build's limits
     bool storal = false;                 // the storage allocation's files
     std::optional<std::string> answers;  // the console lines as they would be piped in
+    std::string answersFile = "answers";  // where they come from, for a stop on an answer
     double jump = 5;                     // day-to-day factor beyond which a value is a jump
 };
 

@@ -131,6 +131,13 @@ namespace {
 
 bool isError(const Finding& f) { return f.problem.severity == records::Problem::Severity::Error; }
 
+// A file of the directory gets the directory's prefix; the answers file is named as given.
+std::string shownName(const std::string& prefix, const std::string& file) {
+    for (const char* start : {"FLOWAC.", "FLOSYS.", "FLOCAN.", "STORAL.", "CARRYOUT"})
+        if (file.rfind(start, 0) == 0) return prefix + file;
+    return file;
+}
+
 std::string fullMessage(const Finding& f) {
     std::string m = f.problem.message;
     if (!f.when.empty()) m += " [" + f.when + "]";
@@ -164,7 +171,7 @@ std::string textReport(const std::vector<Finding>& findings, const std::string& 
     std::string out;
     for (const Finding& f : findings) {
         const records::Problem& p = f.problem;
-        out += prefix + p.file + ":" + std::to_string(std::max(p.line, 1)) + ":" +
+        out += shownName(prefix, p.file) + ":" + std::to_string(std::max(p.line, 1)) + ":" +
                std::to_string(std::max(p.firstColumn, 1)) + ": " + (isError(f) ? "error" : "warning") + ": " +
                fullMessage(f) + "\n";
     }
@@ -185,7 +192,7 @@ std::string jsonReport(const std::vector<Finding>& findings, const std::string& 
         const records::Problem& p = f.problem;
         out += first ? "\n  " : ",\n  ";
         first = false;
-        out += "{\"file\": " + jsonString(prefix + p.file) + ", \"line\": " + std::to_string(p.line) +
+        out += "{\"file\": " + jsonString(shownName(prefix, p.file)) + ", \"line\": " + std::to_string(p.line) +
                ", \"firstColumn\": " + std::to_string(p.firstColumn) + ", \"lastColumn\": " +
                std::to_string(p.lastColumn) + ", \"severity\": \"" + (isError(f) ? "error" : "warning") +
                "\", \"message\": " + jsonString(p.message) + ", \"found\": " + jsonString(p.found) +

@@ -101,7 +101,7 @@ struct Run {
     std::string console;
 };
 
-Run runSteps(const Files& files, std::string answers) {
+Run runSteps(const Files& files, std::string answers, const std::string& answersFile) {
     Run run;
     auto in = [&](const char* name) { return platform::InputFile::fromText(name, *files.at(name)); };
     storage::StoralInputs inputs{in("STORAL.IND"), in("STORAL.CRY"), in("STORAL.SPA"), in("STORAL.USE"),
@@ -119,7 +119,7 @@ Run runSteps(const Files& files, std::string answers) {
         try {
             storage::allocateYear(console, inputs, none, run.state, sink);
         } catch (const storage::Refusal& r) {
-            run.stop.push_back(refusalFinding(r.message, inputs, run.state, "answers"));
+            run.stop.push_back(refusalFinding(r.message, inputs, run.state, answersFile));
         } catch (const records::ReadError& e) {
             run.stop.push_back(unreadable(e.file(), e.line(), e.firstColumn(), e.lastColumn(), e.text(), e.field()));
         }
@@ -145,12 +145,12 @@ std::vector<Finding> checkStoral(const Files& given, const Options& options) {
     const InDirectory there(options.dir);
     outputsThere({"STORAL.RPT", "CARRYOUT"}, out);
     std::string answers = options.answers ? *options.answers : defaultAnswers;
-    Run run = runSteps(files, answers);
+    Run run = runSteps(files, answers, options.answersFile);
     for (Finding& f : run.stop) out.push_back(f);
     if (!options.answers) {
         // A flood-control answer Y cuts a space or the carryover: the stops it leads to.
         for (const char* flood : {"2000\nY\nN\n", "2000\nN\nY\n"}) {
-            Run y = runSteps(files, std::string(flood) + defaultAnswers.substr(5));
+            Run y = runSteps(files, std::string(flood) + defaultAnswers.substr(5), options.answersFile);
             for (Finding& f : y.stop) {
                 bool seen = false;
                 for (const Finding& g : run.stop) seen = seen || g.problem.message == f.problem.message;

@@ -2,7 +2,8 @@
 """The checker against the programs: on every working directory of the end-to-end cases, the
 robustness catalogue and the fuzz corpus, flowac-check reports an error exactly when the program
 stops before its normal end, and one of its errors names the file (and the line, where the
-program's message names one) that the program's stop names.
+program's message names one) that the program's stop names; the checker leaves the directory
+as it found it.
 
     agree.py --check EXE [--flowacpc EXE] [--flowac EXE] [--storal EXE] [--only TEXT] [-v]
 
@@ -94,6 +95,12 @@ def unbundle(all_):
     return files
 
 
+def snapshot(work):
+    """Each file's name, content and modification time."""
+    return {n: (open(os.path.join(work, n), "rb").read(), os.stat(os.path.join(work, n)).st_mtime_ns)
+            for n in sorted(os.listdir(work))}
+
+
 def one(name, prog, files, exes, check):
     work = tempfile.mkdtemp(prefix="agree-")
     try:
@@ -105,9 +112,12 @@ def one(name, prog, files, exes, check):
         with open(answers, "wb") as f:
             f.write(files.get("answers", "").encode("latin-1"))
         flag = {"FLOWACPC": [], "FLOWAC": ["--legacy"], "Storal": ["--storal"]}[prog]
+        before = snapshot(work)
         c = subprocess.run([check, *flag, "--json", "--answers", answers, work], stdout=subprocess.PIPE,
                            stderr=subprocess.PIPE, timeout=TIMEOUT)
         os.unlink(answers)
+        if snapshot(work) != before:
+            return "the checker changed the directory"
         if c.returncode not in (0, 1):
             return "checker status %d: %s" % (c.returncode, c.stderr.decode("latin-1")[-200:])
         errors = [p for p in json.loads(c.stdout.decode("latin-1"))["problems"] if p["severity"] == "error"]

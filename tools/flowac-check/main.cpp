@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
         std::ostringstream t;
         t << in.rdbuf();
         o.answers = t.str();
+        o.answersFile = answersFile;
     }
     const check::Files files = check::readFiles(o.dir, o.storal ? check::storalInputs : check::flowInputs);
     bool any = false;
