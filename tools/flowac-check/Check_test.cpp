@@ -108,6 +108,8 @@ const Case cases[] = {
     {"a carried-over record for a number not in the list", false, "N\n", put("FLOWAC.ALD", 2, 1, "13195001"),
      "FLOWAC.ALD:2:", "warning",
      {"diversion 13195001 is not in FLOWAC.DPL: diversions 13195000 to 13207000 get carried-over totals of 0"}},
+    {"a carried-over reservoir record out of order", false, "N\n", put("FLOWAC.ALR", 1, 1, "13194000"),
+     "FLOWAC.ALR:1:", "warning", {"the record of reservoir 13194000 is read for reservoir 13190000"}},
     {"key diversions not in the list", false, YYY, [](Files&) {}, "FLOWAC.DPL:", "warning",
      {"key diversions 1320", "not in the list: the run counts their values as 0"}},
     {"a right's diversion not in the list", false, YYY, put("FLOWAC.RTS", 2, 28, "13195001"), "FLOWAC.RTS:2:28:",

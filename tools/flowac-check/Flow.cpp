@@ -374,6 +374,28 @@ void carriedOrder(const State& s, const std::string& text, std::vector<Finding>&
     }
 }
 
+// FLOWAC.ALR is taken record by record for the reservoirs in their order, whatever number a
+// record holds.
+void reservoirOrder(const State& s, const std::string& text, std::vector<Finding>& out, const std::string& when) {
+    const std::vector<std::string> lines = splitLines(text);
+    const int n = std::min(s.control.reservoirCount, network::cap::reservoirs);
+    for (int k = 1; k <= n && k <= static_cast<int>(lines.size()); ++k) {
+        int number = 0;
+        try {
+            number = records::Record::read(layouts::carriedReservoir, lines[static_cast<std::size_t>(k - 1)]).i(0);
+        } catch (const records::ReadError&) {
+            return;
+        }
+        if (number == s.resStationNo(k)) continue;
+        Finding f = warningAt("FLOWAC.ALR", k,
+                              "the record of reservoir " + std::to_string(number) + " is read for reservoir " +
+                                  std::to_string(s.resStationNo(k)) + " (the records are taken in the reservoirs' order)",
+                              1, 8);
+        f.when = when;
+        out.push_back(f);
+    }
+}
+
 }  // namespace
 
 std::vector<Finding> checkFlow(const Files& given, const Options& options) {
@@ -472,6 +494,8 @@ std::vector<Finding> checkFlow(const Files& given, const Options& options) {
             out.push_back(f);
         } else if (std::string(c.file) == "FLOWAC.ALD") {
             carriedOrder(s, text, out, when);
+        } else if (std::string(c.file) == "FLOWAC.ALR") {
+            reservoirOrder(s, text, out, when);
         }
     }
     sortFindings(out);
