@@ -2,8 +2,8 @@
 
 #include <memory>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "flowacct/ReportStreams.h"
 #include "flowacct/driver/RunSummary.h"
@@ -118,8 +118,15 @@ void dayLoop(State& s, ReportStreams& streams, output::ResultsFile* results) {
 
 // The start-up, the day loop and the end of the run (the normal end is returned, not thrown).
 platform::Stop runStages(State& s, InputFiles& in, platform::OutputFile& nal, ReportStreams& streams,
-               platform::Console& console) {
-    startUp(s, in, streams, console);
+               platform::Console& console, int& repairs) {
+    // The run's sink, counting the daily values repaired for the run summary.
+    struct Counting : input::RunStop {
+        Counting(ReportStreams& streams, const State& s, int& n) : RunStop(streams, s), repairs(n) {}
+        void warning(records::Problem) override { ++repairs; }
+        int& repairs;
+    } sink(streams, s, repairs);
+    repairs = 0;
+    startUp(s, in, streams, console, sink);
     if (s.lastDay >= 5) checkAccountedRun(s, streams);
     engine::clearGainHistory(s);
     output::ResultsFile results(nal);
@@ -156,7 +163,7 @@ platform::Stop startAndRun(const network::Profile& profile, platform::Console& c
     } written{streams, kept.record.written};
     s.reportStream = 2;  // until the control file names the streams
     try {
-        return runStages(s, f.in, *f.nal, streams, console);
+        return runStages(s, f.in, *f.nal, streams, console, kept.record.repairs);
     } catch (const records::ReadError& e) {
         stopRun(streams, s, input::readErrorMessage(e), false);
     }
@@ -164,8 +171,10 @@ platform::Stop startAndRun(const network::Profile& profile, platform::Console& c
 
 }  // namespace
 
-platform::Stop runInMemory(State& s, InputFiles& in, ReportStreams& streams, platform::Console& console) {
-    startUp(s, in, streams, console);
+platform::Stop runInMemory(State& s, InputFiles& in, ReportStreams& streams, platform::Console& console,
+                           records::CollectingSink& sink) {
+    startUp(s, in, streams, console, sink);
+    if (sink.errorCount() > 0) return platform::Stop{1, false};  // where the run would have stopped
     streams.stopKeeping();
     if (s.lastDay >= 5) checkAccountedRun(s, streams);
     engine::clearGainHistory(s);

@@ -9,6 +9,7 @@
 #include "network/State.h"
 #include "platform/Console.h"
 #include "platform/Stop.h"
+#include "records/Problems.h"
 
 namespace flowacct {
 
@@ -19,9 +20,10 @@ int run(const network::Profile& profile, platform::Console& console);
 
 // The start-up and the day loop on files already read, with the report streams in memory and
 // neither day pages nor results (what a checker runs); the streams keep the start-up's text
-// only. Ends as a run does: the normal end
-// returned, a stop thrown as platform::Stop, an unreadable field as records::ReadError; a rights
-// list out of order as engine::OutOfOrderRight.
-platform::Stop runInMemory(network::State& s, InputFiles& in, ReportStreams& streams, platform::Console& console);
+// only. The readers report to `sink` and go on; when they found an error, the run ends after
+// the start-up with status 1. Otherwise it ends as a run does: the normal end returned, a stop
+// of the driver thrown as platform::Stop, a rights list out of order as engine::OutOfOrderRight.
+platform::Stop runInMemory(network::State& s, InputFiles& in, ReportStreams& streams, platform::Console& console,
+                           records::CollectingSink& sink);
 
 }  // namespace flowacct

@@ -47,19 +47,24 @@ void checkAccountedRun(const State& s, ReportStreams& streams) {
 }
 
 void startUp(State& s, InputFiles& f, ReportStreams& streams, platform::Console& console) {
-    const network::RunControl& c = s.control;
     input::RunStop sink(streams, s);  // every problem of the inputs stops the run
+    startUp(s, f, streams, console, sink);
+}
+
+void startUp(State& s, InputFiles& f, ReportStreams& streams, platform::Console& console, records::ProblemSink& sink) {
+    const network::RunControl& c = s.control;
     if (!readRunControl(s, f.ind, sink)) {
         streams.flushAll();
         throw platform::Stop{1, true};  // the control file ends within group 1: no message
     }
-    checkRunControl(s, sink);
+    // A count beyond the tables: the groups cannot be read (the run's sink has stopped already).
+    if (!checkRunControl(s, sink)) throw platform::Stop{1, false};
     holdDialogue(s, console);
     readControlGroups(s, f.ind, sink, streams, console);
 
     // The diversions' storage totals and the storage-right volumes start at 0 (the state is
     // created so); the season files set what the operator asked for.
-    input::readSeasonTotals(s, f.flosys, f.flocan, streams);
+    input::readSeasonTotals(s, f.flosys, f.flocan, sink);
 
     input::readDiversionList(s, f.dpl, sink);
     std::optional<output::RightsListing> listing;
@@ -92,7 +97,7 @@ void startUp(State& s, InputFiles& f, ReportStreams& streams, platform::Console&
     input::fillProjectedDays(s);
 
     // The totals the season files did not supply, as at the end of day 4.
-    input::readCarriedTotals(s, f.ald, f.alr, f.alm, streams);
+    input::readCarriedTotals(s, f.ald, f.alr, f.alm, sink);
 }
 
 void setProjectedDates(State& s, int lastYear, int lastDayOfYear) {

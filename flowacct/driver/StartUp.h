@@ -6,6 +6,7 @@
 #include "network/State.h"
 #include "platform/Console.h"
 #include "platform/Files.h"
+#include "records/Problems.h"
 
 namespace flowacct {
 
@@ -19,6 +20,11 @@ struct InputFiles {
 // (input::RunStop): every stop on the way, an unreadable field too, is thrown as platform::Stop
 // (a listing-only run as Stop{0, true}).
 void startUp(network::State& s, InputFiles& f, ReportStreams& streams, platform::Console& console);
+// As above, the readers reporting to `sink`: the run's sink stops at the first problem; a
+// checker's collecting sink hears of every problem and the readers go on (the driver's own
+// checks between them still stop).
+void startUp(network::State& s, InputFiles& f, ReportStreams& streams, platform::Console& console,
+             records::ProblemSink& sink);
 
 // The limits that only matter when at least one day is accounted (day 5 or later), checked
 // just before the day loop.

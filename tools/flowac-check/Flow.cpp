@@ -77,6 +77,7 @@ struct Outcome {
     std::vector<Finding> stop;  // the stop, as findings (one, or none for a stop without a message)
     std::string stopMessage;    // as the run writes it to standard error
     std::string report;         // the first report stream
+    std::vector<Finding> repairs;  // the daily values the readers repaired
 };
 
 flowacct::InputFiles inputFiles(const Files& files) {
@@ -203,42 +204,72 @@ Finding outOfOrder(const State& s, const flowacct::engine::OutOfOrderRight& righ
     return errorAt("FLOWAC.RTS", 0, stop);
 }
 
-// The stop of a run as a finding in the file that holds the fault.
-Finding stopFinding(const std::string& message, const flowacct::InputFiles& f, const State& s, const Files& files,
-                    const DailyFiles& daily) {
+// A problem of a reader (or the driver's stop, placed by its message) as a finding in the file
+// that holds the fault.
+Finding readerFinding(const records::Problem& p, const State& s, const Files& files, const DailyFiles& daily) {
+    if (p.message.find("IS NOT A VALID") != std::string::npos && p.firstColumn > 0)
+        return unreadable(p.file, p.line, p.firstColumn, p.lastColumn, p.found, p.expected);
     // The last line of the message is the stop; a line before it (a missing value) says where.
-    std::vector<std::string> lines = splitLines(message);
+    std::vector<std::string> lines = splitLines(p.message);
     const std::string last = lines.empty() ? "" : lines.back();
-    Named n = namedIn(last);
-    if (n.file.empty() && lines.size() > 1) n = namedIn(lines[lines.size() - 2]);
-    if (n.file.empty()) return errorAt("FLOWAC.IND", 0, quoted(last));
-    const int line = n.line > 0 ? n.line : lineOf(f, n.file);
     const std::vector<long long> v = numbersIn(last);
     if (has(last, "WRONG DATE FOR DAY") && !v.empty())
-        return wrongDate(n.file, line, static_cast<int>(v.back()), last, daily);
+        return wrongDate(p.file, p.line, static_cast<int>(v.back()), last, daily);
     if (has(last, "WRONG DAY") || has(last, "WR0NG DAY")) {
-        const auto& text = files.at(n.file);
+        const auto& text = files.at(p.file);
         const std::vector<std::string> ls = text ? splitLines(*text) : std::vector<std::string>{};
         int found = 0;
-        if (line >= 1 && line <= static_cast<int>(ls.size())) {
+        if (p.line >= 1 && p.line <= static_cast<int>(ls.size())) {
             try {
-                const records::Layout& start = n.file == "FLOWAC.ALD"   ? layouts::carriedDiversion
-                                               : n.file == "FLOWAC.ALR" ? layouts::carriedReservoir
+                const records::Layout& start = p.file == "FLOWAC.ALD"   ? layouts::carriedDiversion
+                                               : p.file == "FLOWAC.ALR" ? layouts::carriedReservoir
                                                                         : layouts::carriedSystem;
-                found = records::Record::read(start, ls[static_cast<std::size_t>(line - 1)]).i(2);
+                found = records::Record::read(start, ls[static_cast<std::size_t>(p.line - 1)]).i(2);
             } catch (const records::ReadError&) {
             }
         }
-        Finding r = errorAt(n.file, line, "the record is dated " + std::to_string(found) + ", day 4 of this period is " +
-                                              std::to_string(s.dateKey(4)) + "; " + quoted(last), 10, 16);
+        Finding r = errorAt(p.file, p.line, "the record is dated " + std::to_string(found) + ", day 4 of this period is " +
+                                                std::to_string(s.dateKey(4)) + "; " + quoted(last), 10, 16);
         r.problem.found = std::to_string(found);
         r.problem.expected = std::to_string(s.dateKey(4));
         return r;
     }
     if (has(last, "ERROR OCCURRED ON FIRST DAY"))
-        return errorAt(n.file, line, "missing on the first day, with no earlier day to repeat; " +
-                                         quoted(lines.size() > 1 ? trim(lines[lines.size() - 2]) + " " + last : last));
-    return errorAt(n.file, line, quoted(last));
+        return errorAt(p.file, p.line, "missing on the first day, with no earlier day to repeat; " +
+                                           quoted(lines.size() > 1 ? trim(lines[lines.size() - 2]) + " " + last : last));
+    Finding f = errorAt(p.file, p.line, quoted(last), p.firstColumn, p.lastColumn);
+    f.problem.found = p.found;
+    f.problem.expected = p.expected;
+    return f;
+}
+
+// A stop of the driver's own checks, placed by its message.
+Finding driverStop(const std::string& message, const flowacct::InputFiles& f, const State& s, const Files& files,
+                   const DailyFiles& daily) {
+    const std::vector<std::string> lines = splitLines(message);
+    const std::string last = lines.empty() ? "" : lines.back();
+    const Named n = namedIn(last);
+    if (n.file.empty()) return errorAt("FLOWAC.IND", 0, quoted(last));
+    records::Problem p = problemAt(n.file, n.line > 0 ? n.line : lineOf(f, n.file), message);
+    return readerFinding(p, s, files, daily);
+}
+
+// A repair the daily readers made, as a warning at the record it is about.
+Finding repairWarning(const records::Problem& p) {
+    const std::string& l = p.message;
+    const std::vector<long long> v = numbersIn(l);
+    if (has(l, "MISSING ON DAY") && v.size() >= 2)
+        return warningAt(p.file, p.line, std::to_string(v[0]) + " is missing on day " + std::to_string(v[1]) +
+                                             ": the previous day's value will be used");
+    if (has(l, "GREATER THAN") && v.size() >= 3) {
+        const char* what = has(l, "CONTENTS") ? "content" : has(l, "PRECIPITATION") ? "precipitation"
+                           : has(l, "EVAPORATION") ? "evaporation" : has(l, "DIVERSION") ? "diversion" : "flow";
+        return warningAt(p.file, p.line,
+                         std::string(what) + " of " + std::to_string(v[0]) + " on day " + std::to_string(v.back()) +
+                             (has(l, "THAN90000") || has(l, "THAN 90000 ") ? " is 90000 or more: " : " is 9000000 or more: ") +
+                             (has(l, "ZERO VALUE") ? "zero will be used" : "the previous day's value will be used"));
+    }
+    return warningAt(p.file, p.line, trim(l));
 }
 
 // The program's steps on the files: the start-up only, or the whole run.
@@ -256,67 +287,50 @@ Outcome runSteps(const network::Profile& profile, const Files& files, const std:
     platform::Console console(qc.in, qc.out);
     s.reportStream = 2;
     platform::StandardErrorCapture err;
+    records::CollectingSink sink;  // the readers go on past what they find wrong
     try {
         if (whole)
-            flowacct::runInMemory(s, in, streams, console);
+            flowacct::runInMemory(s, in, streams, console, sink);
         else
-            flowacct::startUp(s, in, streams, console);
+            flowacct::startUp(s, in, streams, console, sink);
     } catch (const platform::Stop& stop) {
         o.stopped = stop.status != 0;
         o.stopMessage = err.text();
         if (o.stopped && !err.text().empty())
-            o.stop.push_back(stopFinding(err.text(), in, s, files, daily.get()));
-        else if (o.stopped)
+            o.stop.push_back(driverStop(err.text(), in, s, files, daily.get()));
+        else if (o.stopped && sink.errorCount() == 0)
             o.stop.push_back(errorAt("FLOWAC.IND", in.ind.lineNo(), "the file ends within group 1 (the run control record); the run stops without a message"));
-    } catch (const records::ReadError& e) {
-        o.stopped = true;
-        o.stop.push_back(unreadable(e.file(), e.line(), e.firstColumn(), e.lastColumn(), e.text(), e.field()));
     } catch (const flowacct::engine::OutOfOrderRight& right) {
         o.stopped = true;
         o.stopMessage = flowacct::output::outOfOrderMessage(right);
         o.stop.push_back(outOfOrder(s, right));
     }
+    // Every problem the readers found; a run of daily records out of step counts once, at its
+    // first record (the records after it are out of step only because of it).
+    std::set<std::string> outOfStep;
+    for (const records::Problem& p : sink.problems()) {
+        if (p.severity == records::Problem::Severity::Warning) {
+            o.repairs.push_back(repairWarning(p));
+            continue;
+        }
+        o.stopped = true;
+        if (p.message.find("WRONG DATE FOR DAY") != std::string::npos && !outOfStep.insert(p.file).second) continue;
+        o.stop.push_back(readerFinding(p, s, files, daily.get()));
+    }
     o.report = streams.text(s.reportStreams(1) > 0 ? s.reportStreams(1) : 2);
     return o;
 }
 
-// The run's repairs and notes in its report, as warnings at the records they are about.
-// The lines of the run's stop message are left out: the stop is an error of its own.
-void reportWarnings(const std::string& report, const std::string& stop, const DailyFiles& daily,
-                    std::vector<Finding>& out) {
+// The key diversions the run did not find in the list, from its report.
+void keyWarnings(const std::string& report, std::vector<Finding>& out) {
     std::string keys;
     int keyCount = 0;
-    for (std::size_t at = 0, end; at < report.size(); at = end + 1) {
-        end = report.find('\n', at);
-        if (end == std::string::npos) end = report.size();
-        const std::string_view view(report.data() + at, end - at);
-        if (view.find("ASSUMED") == std::string_view::npos && view.find("NO DIVERSION NUMBER FOUND") == std::string_view::npos)
-            continue;  // a listing, a page or a trace line
-        const std::string l(view);
-        if (!stop.empty() && stop.find(l) != std::string::npos) continue;
-        const std::vector<long long> v = numbersIn(l);
-        if (has(l, "GREATER THAN") && v.size() >= 3) {
-            const int number = static_cast<int>(v[0]), date = static_cast<int>(v.back());
-            const char* file = has(l, "STATION NUMBER") ? "FLOWAC.HSF" : has(l, "DIVERSION") ? "FLOWAC.HSD" : "FLOWAC.HSR";
-            const bool zero = has(l, "ZERO VALUE");
-            const char* what = has(l, "CONTENTS") ? "content" : has(l, "PRECIPITATION") ? "precipitation"
-                               : has(l, "EVAPORATION") ? "evaporation" : has(l, "DIVERSION") ? "diversion" : "flow";
-            out.push_back(warningAt(file, daily.of(file).lineOf(number, date),
-                                    std::string(what) + " of " + std::to_string(number) + " on day " + std::to_string(date) +
-                                        (has(l, "90000") && !has(l, "9000000") ? " is 90000 or more: " : " is 9000000 or more: ") +
-                                        (zero ? "zero will be used" : "the previous day's value will be used")));
-        } else if (has(l, "MISSING ON DAY") && v.size() >= 3) {
-            const int number = static_cast<int>(v[0]), date = static_cast<int>(v[1]), instead = static_cast<int>(v[2]);
-            const char* file = has(l, "REACH NUMBER") ? "FLOWAC.HSF" : has(l, "DIVERSION") ? "FLOWAC.HSD" : "FLOWAC.HSR";
-            const DailyIndex& x = daily.of(file);
-            int line = x.lineOf(instead, date);
-            if (line == 0) line = x.lineOfDate(date);
-            out.push_back(warningAt(file, line, std::to_string(number) + " is missing on day " + std::to_string(date) +
-                                                    ": the previous day's value will be used"));
-        } else if (has(l, "NO DIVERSION NUMBER FOUND FOR") && !v.empty()) {
-            keys += (keys.empty() ? "" : ", ") + std::to_string(v[0]);
-            ++keyCount;
-        }
+    for (std::size_t at = 0; (at = report.find("NO DIVERSION NUMBER FOUND FOR", at)) != std::string::npos; ++at) {
+        const std::size_t end = report.find('\n', at);
+        const std::vector<long long> v = numbersIn(report.substr(at, end - at));
+        if (v.empty()) continue;
+        keys += (keys.empty() ? "" : ", ") + std::to_string(v[0]);
+        ++keyCount;
     }
     if (keyCount > 0)
         out.push_back(warningAt("FLOWAC.DPL", 0, (keyCount == 1 ? "key diversion " : "key diversions ") + keys +
@@ -464,7 +478,8 @@ std::vector<Finding> checkFlow(const Files& given, const Options& options) {
 
     // Warnings: what the run repairs or reports, then the checker's own look at the files.
     const State& s = *whole->state;
-    reportWarnings(whole->report, whole->stopMessage, daily, out);
+    keyWarnings(whole->report, out);
+    for (const Finding& f : whole->repairs) out.push_back(f);
     rightWarnings(s, out);
     daily.warnings(options.jump, out);
     for (const std::string& n : flowInputs)
