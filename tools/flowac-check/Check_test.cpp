@@ -179,6 +179,20 @@ TEST(Check, ManyProblemsAtOnceSortedByFileAndLine) {
     EXPECT_TRUE(a < b && b < c && c < d) << all;
 }
 
+TEST(Check, FlowReadersGoOnPastAnError) {
+    Options o;
+    o.answers = "N\n";
+    Files f = readFiles(flowCase, flowInputs);
+    put(HSF, 5, 17, "  12X.5")(f);
+    put(HSD, 20, 17, "  4.4.4")(f);
+    put("FLOWAC.ALD", 2, 10, "2011194")(f);
+    const auto found = checkFlow(f, o);
+    const std::string all = showAll(found);
+    for (const char* at : {"FLOWAC.HSF:5:17: error:", "FLOWAC.HSD:20:17: error:", "FLOWAC.ALD:2:10: error:"})
+        EXPECT_NE(all.find(at), std::string::npos) << at << "\n" << all;
+    EXPECT_EQ(countsLine(found).rfind("3 errors", 0), 0u) << all;
+}
+
 TEST(Check, StoralReadersGoOnPastAnError) {
     Options o;
     o.storal = true;

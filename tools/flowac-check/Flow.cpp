@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <future>
 #include <memory>
+#include <map>
 #include <set>
 
 #include "Check.h"
@@ -307,16 +308,33 @@ Outcome runSteps(const network::Profile& profile, const Files& files, const std:
     }
     // Every problem the readers found; a run of daily records out of step counts once, at its
     // first record (the records after it are out of step only because of it).
-    std::set<std::string> outOfStep;
+    std::map<std::string, std::pair<std::size_t, int>> outOfStep;  // file: its finding, the records after it
     for (const records::Problem& p : sink.problems()) {
         if (p.severity == records::Problem::Severity::Warning) {
             o.repairs.push_back(repairWarning(p));
             continue;
         }
         o.stopped = true;
-        if (p.message.find("WRONG DATE FOR DAY") != std::string::npos && !outOfStep.insert(p.file).second) continue;
+        if (p.message.find("WRONG DATE FOR DAY") != std::string::npos) {
+            auto [it, first] = outOfStep.try_emplace(p.file, o.stop.size(), 0);
+            if (!first) {
+                ++it->second.second;
+                continue;
+            }
+        }
         o.stop.push_back(readerFinding(p, s, files, daily.get()));
     }
+    for (const auto& [file, at] : outOfStep)
+        if (at.second > 0)
+            o.stop[at.first].problem.message += " (and " + std::to_string(at.second) +
+                                                (at.second == 1 ? " record" : " records") + " out of step after it)";
+    // A day missing from the flow file puts the other two files out of step: one finding for it.
+    std::set<std::string> missingDays;
+    std::erase_if(o.stop, [&](const Finding& f) {
+        const std::string& m = f.problem.message;
+        if (m.rfind("day ", 0) != 0 || m.find(" is missing (") == std::string::npos) return false;
+        return !missingDays.insert(f.problem.file + m.substr(0, m.find(" ("))).second;
+    });
     o.report = streams.text(s.reportStreams(1) > 0 ? s.reportStreams(1) : 2);
     return o;
 }
