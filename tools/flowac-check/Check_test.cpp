@@ -112,7 +112,7 @@ const Case cases[] = {
      "FLOWAC.ALR:1:", "warning", {"the record of reservoir 13194000 is read for reservoir 13190000"}},
     {"key diversions not in the list", false, YYY, [](Files&) {}, "FLOWAC.DPL:", "warning",
      {"key diversions 1320", "not in the list: the run counts their values as 0"}},
-    {"a right's diversion not in the list", false, YYY, put("FLOWAC.RTS", 2, 28, "13195001"), "FLOWAC.RTS:2:28:",
+    {"a right's diversion not in the list", false, YYY, put("FLOWAC.RTS", 2, 28, "13195001"), "FLOWAC.RTS:2:26:",
      "warning", {"right 2: diversion 13195001 is not in FLOWAC.DPL: the right takes no part"}},
     {"storal: fill above the account's space", true, nullptr, put("STORAL.IND", 1, 38, "  999999.0"),
      "STORAL.IND:1:38:", "warning", {"is above the account's space", "RUNAWAY LOOP ALLOCATING"}},

@@ -197,7 +197,7 @@ Finding outOfOrder(const State& s, const flowacct::engine::OutOfOrderRight& righ
                                 "right " + std::to_string(i + 1) + " (" + std::to_string(right.date) + ", line " +
                                     std::to_string(i + 1) + ") is dated before right " + std::to_string(i) + " (" +
                                     std::to_string(right.followingDate) + ", line " + std::to_string(i) + "); " + stop,
-                                1, 10);
+                                layouts::rightYear.first, layouts::rightDay.last);
             f.problem.found = std::to_string(right.date);
             f.problem.expected = std::to_string(right.followingDate) + " or later";
             return f;
@@ -230,7 +230,8 @@ Finding readerFinding(const records::Problem& p, const State& s, const Files& fi
             }
         }
         Finding r = errorAt(p.file, p.line, "the record is dated " + std::to_string(found) + ", day 4 of this period is " +
-                                                std::to_string(s.dateKey(4)) + "; " + quoted(last), 10, 16);
+                                                std::to_string(s.dateKey(4)) + "; " + quoted(last), layouts::carriedDate.first,
+                            layouts::carriedDate.last);
         r.problem.found = std::to_string(found);
         r.problem.expected = std::to_string(s.dateKey(4));
         return r;
@@ -368,7 +369,7 @@ void rightWarnings(const State& s, std::vector<Finding>& out) {
                                     std::string(credit.count(i) ? "credit right " : "right ") + std::to_string(i) +
                                         ": diversion " + std::to_string(s.rightDivNo(i)) +
                                         " is not in FLOWAC.DPL: the right takes no part in the accounting",
-                                    28, 37));
+                                    layouts::rightDiversion.first, layouts::rightDiversion.last));
 }
 
 // The carried-over diversion totals matched to the list as the reader matches them: a record
@@ -396,7 +397,7 @@ void carriedOrder(const State& s, const std::string& text, std::vector<Finding>&
                                       (inList ? " is out of the list's order" : " is not in FLOWAC.DPL") +
                                       ": diversions " + std::to_string(s.divNumber(k)) + " to " +
                                       std::to_string(s.divNumber(n)) + " get carried-over totals of 0",
-                                  1, 8);
+                                  layouts::carriedNumber.first, layouts::carriedNumber.last);
             f.when = when;
             out.push_back(f);
             return;
@@ -422,7 +423,7 @@ void reservoirOrder(const State& s, const std::string& text, std::vector<Finding
         Finding f = warningAt("FLOWAC.ALR", k,
                               "the record of reservoir " + std::to_string(number) + " is read for reservoir " +
                                   std::to_string(s.resStationNo(k)) + " (the records are taken in the reservoirs' order)",
-                              1, 8);
+                              layouts::carriedNumber.first, layouts::carriedNumber.last);
         f.when = when;
         out.push_back(f);
     }

@@ -33,10 +33,12 @@ Finding refusalFinding(const std::string& message, const storage::StoralInputs& 
                        const std::string& answersFile) {
     const std::string m = trim(message);
     const std::string quoted = "the run stops: \"" + m + "\"";
-    if (has(m, "FROM STORAL.CRY")) return errorAt("STORAL.CRY", in.cry.lineNo(), "the record is not its user's; " + quoted, 1, 8);
+    if (has(m, "FROM STORAL.CRY")) return errorAt("STORAL.CRY", in.cry.lineNo(), "the record is not its user's; " + quoted,
+                                                  layouts::userNumber.first, layouts::userNumber.last);
     if (has(m, "HOLDS ONLY"))  // the space of user 13201991, cut by a flood-control answer
-        return errorAt("STORAL.SPA", s.roles.floodControlUser, quoted, 46, 54);
-    if (has(m, "IN STORAL.SPA IS REFUSED")) return errorAt("STORAL.SPA", in.spa.lineNo(), quoted, 1, 8);
+        return errorAt("STORAL.SPA", s.roles.floodControlUser, quoted, layouts::stonyGateSpace.first, layouts::stonyGateSpace.last);
+    if (has(m, "IN STORAL.SPA IS REFUSED")) return errorAt("STORAL.SPA", in.spa.lineNo(), quoted, layouts::userNumber.first,
+                                                            layouts::userNumber.last);
     if (has(m, "STORAL.SPA")) return errorAt("STORAL.SPA", 0, quoted);
     if (has(m, "STORAL.UNC")) return errorAt("STORAL.UNC", 1, quoted);
     if (has(m, "STORAL.IND")) return errorAt("STORAL.IND", in.ind.lineNo(), quoted);
@@ -75,7 +77,7 @@ void useOrder(const storage::Storal& s, const std::string& text, std::vector<Fin
                                         (listed ? " is out of the order of STORAL.SPA" : " is not in STORAL.SPA") +
                                         ": users " + std::to_string(s.user(i).userNumber) + " to " +
                                         std::to_string(s.user(n).userNumber) + " are charged no use",
-                                    1, 8));
+                                    layouts::userNumber.first, layouts::userNumber.last));
             return;
         }
         i = at + 1;
@@ -87,8 +89,8 @@ void useOrder(const storage::Storal& s, const std::string& text, std::vector<Fin
 Finding readerFinding(const records::Problem& p) {
     Finding f = fromProblem(p);
     if (p.message.find("FROM STORAL.CRY") != std::string::npos) {
-        f.problem.firstColumn = 1;
-        f.problem.lastColumn = 8;
+        f.problem.firstColumn = layouts::userNumber.first;
+        f.problem.lastColumn = layouts::userNumber.last;
         f.problem.message = "the record is not its user's; " + f.problem.message;
     }
     return f;
@@ -174,7 +176,7 @@ std::vector<Finding> checkStoral(const Files& given, const Options& options) {
                                     (runaway ? ": the allocation runs its passes to their limit (\"RUNAWAY LOOP ALLOCATING " +
                                                    trim(a.accountName) + " STORAGE\")"
                                              : ": the allocation cannot place it all"),
-                                38, 47));
+                                layouts::accountFill.first, layouts::accountFill.last));
     }
 
     // STORAL.CRY's names against the users' names.
@@ -188,7 +190,7 @@ std::vector<Finding> checkStoral(const Files& given, const Options& options) {
                                         "the name \"" + trim(std::string(r.a(1))) + "\" is not user " +
                                             std::to_string(u.userNumber) + "'s name \"" + trim(u.userName) +
                                             "\" in STORAL.SPA: is the record this user's?",
-                                        10, 27));
+                                        layouts::carryoverName.first, layouts::carryoverName.last));
         } catch (const records::ReadError&) {
             break;
         }
