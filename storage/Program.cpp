@@ -3,9 +3,9 @@
 // final, ask for the late-season fill and the carryover file, and pause.
 #include "storage/Program.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>

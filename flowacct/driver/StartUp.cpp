@@ -51,8 +51,25 @@ void startUp(State& s, InputFiles& f, ReportStreams& streams, platform::Console&
     startUp(s, f, streams, console, sink);
 }
 
-void startUp(State& s, InputFiles& f, ReportStreams& streams, platform::Console& console, records::ProblemSink& sink) {
+namespace {
+
+// Passes every problem on, counting the errors (a sink that goes on may have heard of some).
+struct Counted : records::ProblemSink {
+    explicit Counted(records::ProblemSink& to) : to(to) {}
+    void error(records::Problem p) override {
+        ++errors;
+        to.error(std::move(p));
+    }
+    void warning(records::Problem p) override { to.warning(std::move(p)); }
+    records::ProblemSink& to;
+    int errors = 0;
+};
+
+}  // namespace
+
+void startUp(State& s, InputFiles& f, ReportStreams& streams, platform::Console& console, records::ProblemSink& to) {
     const network::RunControl& c = s.control;
+    Counted sink(to);
     if (!readRunControl(s, f.ind, sink)) {
         streams.flushAll();
         throw platform::Stop{1, true};  // the control file ends within group 1: no message
@@ -61,6 +78,8 @@ void startUp(State& s, InputFiles& f, ReportStreams& streams, platform::Console&
     if (!checkRunControl(s, sink)) throw platform::Stop{1, false};
     holdDialogue(s, console);
     readControlGroups(s, f.ind, sink, streams, console);
+    // The other files are read against the control file's tables: not past a fault in them.
+    if (sink.errors > 0) throw platform::Stop{1, false};
 
     // The diversions' storage totals and the storage-right volumes start at 0 (the state is
     // created so); the season files set what the operator asked for.
