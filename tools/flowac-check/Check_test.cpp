@@ -78,6 +78,13 @@ const Case cases[] = {
      "error", {"dated 2011194, day 4 of this period is 2011193", "WRONG DAY"}},
     {"carried-over file read only under some answers", false, nullptr, put("FLOWAC.ALD", 2, 10, "2011194"),
      "FLOWAC.ALD:2:", "error", {"WRONG DAY", "only when the diversion totals are carried over"}},
+    {"a control file cut short (nothing after it is read against it)", false, YYY,
+     [](Files& f) {
+         auto ls = lines(*f["FLOWAC.IND"]);
+         ls.resize(6);
+         f["FLOWAC.IND"] = joined(ls);
+     },
+     "FLOWAC.IND:", "error", {"THE FILE ENDS IN GROUP"}},
     {"a missing file", false, YYY, [](Files& f) { f["FLOWAC.HSR"] = std::nullopt; }, "FLOWAC.HSR:", "error",
      {"FILE FLOWAC.HSR NOT FOUND"}},
     {"storal: a stop only a flood-control answer Y leads to", true, nullptr, put("STORAL.SPA", 1, 46, "  50000.0"),
