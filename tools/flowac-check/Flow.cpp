@@ -344,10 +344,11 @@ Outcome runSteps(const network::Profile& profile, const Files& files, const std:
 void keyWarnings(const std::string& report, std::vector<Finding>& out) {
     std::string keys;
     int keyCount = 0;
+    std::set<long long> seen;
     for (std::size_t at = 0; (at = report.find("NO DIVERSION NUMBER FOUND FOR", at)) != std::string::npos; ++at) {
         const std::size_t end = report.find('\n', at);
         const std::vector<long long> v = numbersIn(report.substr(at, end - at));
-        if (v.empty()) continue;
+        if (v.empty() || !seen.insert(v[0]).second) continue;  // a number may hold two key places
         keys += (keys.empty() ? "" : ", ") + std::to_string(v[0]);
         ++keyCount;
     }
