@@ -168,14 +168,16 @@ std::vector<Finding> checkStoral(const Files& given, const Options& options) {
     // An account's fill above its space: the allocation can never place it all.
     for (int r = 1; r <= storage::accountCount; ++r) {
         const storage::ReservoirAccount& a = s.accounts[static_cast<std::size_t>(r)];
-        if (!(a.accountFill > a.accountSpace)) continue;
+        const bool above = a.accountFill > a.accountSpace;
         const bool runaway = console.find("RUNAWAY LOOP ALLOCATING " + a.accountName) != std::string::npos;
+        if (!above && !runaway) continue;
+        const std::string loop = "the allocation runs its passes to their limit (\"RUNAWAY LOOP ALLOCATING " +
+                                 trim(a.accountName) + " STORAGE\")";
         out.push_back(warningAt("STORAL.IND", r,
                                 "the fill of " + trim(a.accountName) + ", " + shown(a.accountFill) +
-                                    ", is above the account's space " + shown(a.accountSpace) +
-                                    (runaway ? ": the allocation runs its passes to their limit (\"RUNAWAY LOOP ALLOCATING " +
-                                                   trim(a.accountName) + " STORAGE\")"
-                                             : ": the allocation cannot place it all"),
+                                    (above ? ", is above the account's space " + shown(a.accountSpace) +
+                                                 (runaway ? ": " + loop : ": the allocation cannot place it all")
+                                           : ", cannot be placed with the users' space: " + loop),
                                 layouts::accountFill.first, layouts::accountFill.last));
     }
 
