@@ -2,7 +2,7 @@
 // way the answers can choose the season totals, its day loop once, and the checker's own look
 // at the daily and carried-over files.
 #include <algorithm>
-#include <cmath>
+#include <cctype>
 #include <cstdio>
 #include <future>
 #include <memory>
@@ -154,8 +154,8 @@ Finding wrongDate(const std::string& file, int line, int expected, const std::st
     const int found = rec->date;
     const int group = x.groupAt(line);
     if (found < expected) {
-        if (file != "FLOWAC.HSF" && !flows.hasDate(found) && flows.spans(found)) {
-            const int after = flows.firstGroupAfter(found);
+        const int after = flows.firstGroupAfter(found);
+        if (file != "FLOWAC.HSF" && !flows.hasDate(found) && flows.spans(found) && after > 0) {
             Finding f = errorAt("FLOWAC.HSF", after, "day " + std::to_string(found) + " is missing (" + file +
                                                         " has it at line " + std::to_string(line) + "); " + quoted(message));
             f.problem.found = std::to_string(flows.groups[static_cast<std::size_t>(flows.groupAt(after))].date);
