@@ -47,9 +47,9 @@ def directories():
                 files[n] = open(os.path.join(path, n), "rb").read().decode("latin-1")
         out.append(("case " + d, prog, files))
 
-    spec = importlib.util.spec_from_file_location("catalogue", os.path.join(TOP, "tests", "robustness", "catalogue.py"))
-    cat = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(cat)
+    where = importlib.util.spec_from_file_location("catalogue", os.path.join(TOP, "tests", "robustness", "catalogue.py"))
+    cat = importlib.util.module_from_spec(where)
+    where.loader.exec_module(cat)
     bases = {"FLOWACPC": cat.flow_base(False), "FLOWAC": cat.flow_base(True), "Storal": cat.storal_base()}
     for case in cat.CASES:
         name, kind, edit = case[:3]
