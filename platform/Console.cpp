@@ -19,6 +19,10 @@ std::string streamName(std::FILE* f) {
 }  // namespace
 
 void Console::put(std::string_view text) {
+    if (text_) {
+        shown_.append(text);
+        return;
+    }
     if (std::fwrite(text.data(), 1, text.size(), out_) != text.size() && outError_ == 0) outError_ = errno ? errno : EIO;
 }
 
@@ -35,6 +39,7 @@ void Console::prompt(std::string_view text) {
 }
 
 void Console::flush() {
+    if (text_) return;
     if (std::fflush(out_) != 0 && outError_ == 0) outError_ = errno ? errno : EIO;
     if (outError_ != 0) {
         const std::string name = streamName(out_);
@@ -45,6 +50,21 @@ void Console::flush() {
 }
 
 std::optional<std::string> Console::readLine() {
+    if (text_) {  // as from a file: the last line may lack its line end
+        if (ended_ || at_ >= answers_.size()) {
+            ended_ = true;
+            return std::nullopt;
+        }
+        const std::size_t end = answers_.find('\n', at_);
+        std::string s = answers_.substr(at_, end == std::string::npos ? std::string::npos : end - at_);
+        at_ = end == std::string::npos ? answers_.size() : end + 1;
+        if (end == std::string::npos) ended_ = true;
+        if (s.size() > maxLine)
+            throw FileError(FileError::Kind::Other, "the answers",
+                            "the answers: a line longer than " + std::to_string(maxLine) + " characters is no answer");
+        if (!s.empty() && s.back() == '\r') s.pop_back();
+        return s;
+    }
     flush();
     if (ended_ || in_ == nullptr) return std::nullopt;
     std::string s;

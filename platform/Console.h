@@ -12,6 +12,10 @@ namespace platform {
 class Console {
 public:
     Console(std::FILE* in = stdin, std::FILE* out = stdout) : in_(in), out_(out) {}
+    // A console of text (a program's steps run in memory): the answers read from `answers`, what
+    // it shows kept in shown(); no file or stream is touched.
+    explicit Console(std::string answers) : in_(nullptr), out_(nullptr), text_(true), answers_(std::move(answers)) {}
+    const std::string& shown() const { return shown_; }
 
     void line(std::string_view text);    // the text and a line end
     void write(std::string_view text);   // the text as it stands (a record from a layout)
@@ -36,6 +40,10 @@ private:
     std::FILE* out_;
     bool ended_ = false;
     int outError_ = 0;  // errno of a failed write, not yet reported
+    bool text_ = false;
+    std::string answers_;  // text mode: the answers, read from at_ on
+    std::size_t at_ = 0;
+    std::string shown_;  // text mode: what was shown
 };
 
 // A message of a stop also goes to standard error.

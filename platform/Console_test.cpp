@@ -94,6 +94,22 @@ TEST(Console, PauseWaitsForOneLine) {
     EXPECT_EQ(t.console.readLine(), std::optional<std::string>("NEXT ANSWER"));
 }
 
+// A console of text reads its answers as a console over a file of the same text, and keeps what
+// it shows.
+TEST(Console, OfTextReadsAsOverAFile) {
+    for (const std::string typed : {"y\r\n\n  1200.5\nlast without end", "", "\n", "N\nY\n"}) {
+        Terminal t(typed);
+        Console text(typed);
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(text.readLine(), t.console.readLine()) << typed << " read " << k;
+    }
+    Console text("Y\n");
+    text.prompt(" Y/N ");
+    EXPECT_EQ(text.answerChar(), 'Y');
+    text.pause();
+    text.line(" NEXT");
+    EXPECT_EQ(text.shown(), " Y/N  PRESS ENTER TO CONTINUE\n NEXT\n");
+}
+
 TEST(RunProgram, EndsThroughItsStop) {
     struct Case {
         const char* name;

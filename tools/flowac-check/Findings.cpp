@@ -2,9 +2,8 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <filesystem>
 #include <tuple>
-
-#include <unistd.h>
 
 #include "Check.h"
 
@@ -32,18 +31,21 @@ Files readFiles(const std::string& dir, const std::vector<std::string>& names) {
 }
 
 InDirectory::InDirectory(const std::string& dir) {
-    char buf[4096];
-    if (getcwd(buf, sizeof buf)) back_ = buf;
-    if (chdir(dir.c_str()) != 0) back_.clear();
+    std::error_code ec;
+    back_ = std::filesystem::current_path(ec).string();
+    std::filesystem::current_path(dir, ec);
+    if (ec) back_.clear();
 }
 
 InDirectory::~InDirectory() {
-    if (!back_.empty() && chdir(back_.c_str()) != 0) std::perror("flowac-check");
+    std::error_code ec;
+    if (!back_.empty()) std::filesystem::current_path(back_, ec);
 }
 
 void outputsThere(const std::vector<std::string>& names, std::vector<Finding>& out) {
+    std::error_code ec;
     for (const std::string& n : names)
-        if (access(n.c_str(), F_OK) == 0)
+        if (std::filesystem::exists(n, ec))
             out.push_back(errorAt(n, 0, "an output of an earlier run is there: the run stops (\" FILE " + n +
                                             " ALREADY EXISTS\"); move it away first"));
 }

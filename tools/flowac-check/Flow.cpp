@@ -56,21 +56,6 @@ std::string whenNote(unsigned mask) {
     return out;
 }
 
-// A console that reads the given lines and shows nothing.
-struct QuietConsole {
-    std::FILE* in = nullptr;
-    std::FILE* out = nullptr;
-    std::string text;
-    explicit QuietConsole(const std::string& answers) : text(answers) {
-        in = text.empty() ? std::fopen("/dev/null", "r") : fmemopen(text.data(), text.size(), "r");
-        out = std::fopen("/dev/null", "w");
-    }
-    ~QuietConsole() {
-        if (in) std::fclose(in);
-        if (out) std::fclose(out);
-    }
-};
-
 // One run of the program's steps in memory.
 struct Outcome {
     std::unique_ptr<State> state;
@@ -285,8 +270,7 @@ Outcome runSteps(const network::Profile& profile, const Files& files, const std:
     State& s = *o.state;
     flowacct::InputFiles in = inputFiles(files);
     flowacct::ReportStreams streams;
-    QuietConsole qc(answers);
-    platform::Console console(qc.in, qc.out);
+    platform::Console console(answers);
     s.reportStream = 2;
     platform::StandardErrorCapture err;
     records::CollectingSink sink;  // the readers go on past what they find wrong

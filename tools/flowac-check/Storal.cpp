@@ -1,7 +1,5 @@
 // The check of a storage-allocation directory: the program's steps run in memory, then the
 // checker's own look at the users' files and the accounts.
-#include <cstdio>
-#include <cstdlib>
 #include <set>
 
 #include "Check.h"
@@ -109,12 +107,8 @@ Run runSteps(const Files& files, std::string answers, const std::string& answers
     storage::StoralInputs inputs{in("STORAL.IND"), in("STORAL.CRY"), in("STORAL.SPA"), in("STORAL.USE"),
                                  in("STORAL.UNC")};
     run.state.runDate = "20000101";
-    std::FILE* cin = answers.empty() ? std::fopen("/dev/null", "r") : fmemopen(answers.data(), answers.size(), "r");
-    char* shownText = nullptr;  // what the run shows on the console: the allocation's trace
-    std::size_t shownSize = 0;
-    std::FILE* cout = open_memstream(&shownText, &shownSize);
+    platform::Console console(std::move(answers));  // what it shows: the allocation's trace
     {
-        platform::Console console(cin, cout);
         NoOutputs none;
         platform::StandardErrorCapture err;
         records::CollectingSink sink;  // the readers go on past what they find wrong
@@ -127,10 +121,7 @@ Run runSteps(const Files& files, std::string answers, const std::string& answers
         }
         for (const records::Problem& p : sink.problems()) run.stop.push_back(readerFinding(p));
     }
-    if (cin) std::fclose(cin);
-    if (cout) std::fclose(cout);
-    if (shownText) run.console.assign(shownText, shownSize);
-    std::free(shownText);
+    run.console = console.shown();
     return run;
 }
 
