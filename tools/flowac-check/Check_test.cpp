@@ -126,6 +126,8 @@ const Case cases[] = {
     {"storal: a carryover record named otherwise than its user", true, nullptr,
      put("STORAL.CRY", 2, 10, "CANAL Z"), "STORAL.CRY:2:10:", "warning",
      {"the name \"CANAL Z\" is not user 10000001's name \"CANAL A\""}},
+    {"storal: an empty carryover file", true, nullptr, text("STORAL.CRY", ""), "STORAL.CRY:", "warning",
+     {"STORAL.CRY is empty: every user's carryover is 0"}},
     {"storal: a use record for a user not in the list", true, nullptr, put("STORAL.USE", 2, 1, "10000099"),
      "STORAL.USE:2:", "warning", {"user 10000099 is not in STORAL.SPA: users 10000002 to", "are charged no use"}},
 };

@@ -172,6 +172,9 @@ std::vector<Finding> checkStoral(const Files& given, const Options& options) {
                                 layouts::accountFill.first, layouts::accountFill.last));
     }
 
+    if (!s.users.empty() && files.at("STORAL.CRY")->find_first_not_of(" \r\n") == std::string::npos)
+        out.push_back(warningAt("STORAL.CRY", 0, "STORAL.CRY is empty: every user's carryover is 0"));
+
     // STORAL.CRY's names against the users' names.
     const std::vector<std::string> cry = splitLines(*files.at("STORAL.CRY"));
     for (std::size_t i = 0; i < cry.size() && i < s.users.size(); ++i) {
