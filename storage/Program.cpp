@@ -100,12 +100,12 @@ platform::Stop run(platform::Console& console, Kept& kept) {
 
 // At most six lines on standard error, each beginning with "Storal:": the carryover read, the
 // files written, and a pointer to the checker when STORAL.CRY was empty.
-void summary(const Kept& kept) {
+void summary(Kept& kept) {
     std::vector<std::string> lines;
     const int users = kept.state.userCount();
     bool emptyRead = false;
     if (kept.inputs && users > 0) {
-        const platform::InputFile& cry = kept.inputs->cry;
+        platform::InputFile& cry = kept.inputs->cry;
         if (cry.lineNo() == 0 && cry.atEnd()) {
             lines.push_back("STORAL.CRY is empty: every user's carryover is 0");
             emptyRead = true;

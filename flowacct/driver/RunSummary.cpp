@@ -30,7 +30,7 @@ std::vector<std::string> runSummary(const std::string& program, const RunRecord&
         else
             say("reservoir system totals from FLOSYS.IND, diversion totals carried over from FLOWAC.ALD and FLOWAC.ALR");
         // An empty file gives nothing to read: every total it carries starts at 0.
-        auto empty = [](const platform::InputFile& f) { return f.atEnd() && f.lineNo() == 0; };
+        auto empty = [](platform::InputFile& f) { return f.lineNo() == 0 && f.atEnd(); };
         std::vector<std::string> empties;
         if (!canal && empty(run.inputs->ald)) empties.push_back("FLOWAC.ALD is empty: every diversion's totals start at 0");
         if (!canal && empty(run.inputs->alr)) empties.push_back("FLOWAC.ALR is empty: every reservoir's evaporation to date starts at 0");

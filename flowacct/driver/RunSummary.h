@@ -14,7 +14,7 @@ namespace flowacct {
 // What the summary is made from; a part the run did not get to is left empty.
 struct RunRecord {
     const network::State* state = nullptr;  // once the run's state exists
-    const InputFiles* inputs = nullptr;     // once the files are open
+    InputFiles* inputs = nullptr;           // once the files are open
     std::vector<std::string> written;       // the files the run created
     int repairs = -1;                       // daily values repaired (-1: not counted)
 };
