@@ -58,7 +58,15 @@ TEST(WindowsFiles, LinesEndWithCrLfAndAreReadBackEitherWay) {
     auto out = OutputFile::create(name);
     out->write("13185000D2012100     114.4\n");
     out->write("99999901M2012100\n");
-    EXPECT_EQ(out->readBack(), "13185000D2012100     114.4\r\n99999901M2012100\r\n");
+    {  // read back while the file is still open for writing (the listing does so)
+        InputFile back = out->readBack();
+        std::string_view line;
+        ASSERT_TRUE(back.next(line));
+        EXPECT_EQ(line, "13185000D2012100     114.4");
+        ASSERT_TRUE(back.next(line));
+        EXPECT_EQ(line, "99999901M2012100");
+        EXPECT_FALSE(back.next(line));
+    }
     out.reset();
     EXPECT_EQ(raw(name), "13185000D2012100     114.4\r\n99999901M2012100\r\n");
     InputFile in = InputFile::open(name);
