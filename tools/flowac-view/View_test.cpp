@@ -3,10 +3,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "Rerun.h"
 #include "Season.h"
@@ -32,9 +35,19 @@ const char* const results =
     "99999902M2012154       6.5       7.5\n"
     "99999903M2012154      62.0     119.8     118.3     212.4      14.0\n";
 
+// The folders the tests make, removed when the test program ends.
+struct TempDirs {
+    std::vector<std::string> made;
+    ~TempDirs() {
+        for (const std::string& d : made) std::filesystem::remove_all(d);
+    }
+};
+TempDirs tempDirs;
+
 std::string tempDir() {
     char tmpl[] = "/tmp/view-test-XXXXXX";
-    return mkdtemp(tmpl);
+    if (!mkdtemp(tmpl)) throw std::runtime_error("cannot make a folder in /tmp");
+    return tempDirs.made.emplace_back(tmpl);
 }
 
 std::string write(const std::string& dir, const std::string& name, const std::string& text) {
