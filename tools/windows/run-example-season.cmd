@@ -61,8 +61,14 @@ copy /y "%EX%basin\*" "%RUNS%\run1\" >nul
 copy /y "%EX%run1\*" "%RUNS%\run1\" >nul
 if "%1"=="legacy" copy /y "%EX%legacy\run1\*" "%RUNS%\run1\" >nul
 if not exist "%RUNS%\run1\FLOWAC.HSF" ( echo cannot copy the files into %RUNS%\run1 & exit /b 1 )
+rem Every problem of the folder before the run (the example's warnings are explained in its README).
+copy /y "%EX%answers\run1-%1.txt" "%RUNS%\run1.answers" >nul
+set "CHECKBUILD="
+if "%1"=="legacy" set "CHECKBUILD=--legacy"
+"%BIN%\flowac-check.exe" %CHECKBUILD% --answers "%RUNS%\run1.answers" "%RUNS%\run1"
+if errorlevel 1 ( echo the check of %RUNS%\run1 found an error & exit /b 1 )
 pushd "%RUNS%\run1"
-"%BIN%\%2.exe" < "%EX%answers\run1-%1.txt" > console.txt
+"%BIN%\%2.exe" < "%RUNS%\run1.answers" > console.txt
 set STATUS=%ERRORLEVEL%
 popd
 if not "%STATUS%"=="0" ( echo run 1 stopped: see %RUNS%\run1\FLOWAC.RPT and console.txt & exit /b 1 )
