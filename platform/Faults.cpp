@@ -52,19 +52,19 @@ void writeCounts() {
     std::exit(2);
 }
 
-void parsePlan(const char* spec) {
-    const std::string s(spec);
+void parsePlan(const char* arg) {
+    const std::string s(arg);
     const auto a = s.find(':'), b = s.rfind(':');
-    if (a == std::string::npos || a == b || plan.planned == 8) badPlan(spec);
+    if (a == std::string::npos || a == b || plan.planned == 8) badPlan(arg);
     const std::string call = s.substr(0, a), k = s.substr(a + 1, b - a - 1), fault = s.substr(b + 1);
     int c = 0;
     while (c < Calls && call != callName[c]) ++c;
-    if (c == Calls) badPlan(spec);
+    if (c == Calls) badPlan(arg);
     Planned& p = plan.faults[plan.planned++];
     p.call = static_cast<Call>(c);
     char* end = nullptr;
     p.k = std::strtol(k.c_str(), &end, 10);
-    if (end == k.c_str() || *end != '\0' || p.k < 1) badPlan(spec);
+    if (end == k.c_str() || *end != '\0' || p.k < 1) badPlan(arg);
     if (fault == "EIO") p.fault = Fault::Eio;
     else if (fault == "ENOSPC") p.fault = Fault::Enospc;
     else if (fault == "EINTR") p.fault = Fault::Eintr;
@@ -73,7 +73,7 @@ void parsePlan(const char* spec) {
     else if (fault == "FULL" && p.call == Write) p.fault = Fault::Full;
     else if (fault == "STUCK" && p.call == Write) p.fault = Fault::Stuck;
     else if (fault == "KILL") p.fault = Fault::Kill;
-    else badPlan(spec);
+    else badPlan(arg);
 }
 
 // The fault of this call, if it is a planned one (counted either way).
