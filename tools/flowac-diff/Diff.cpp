@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "formats/flow/DateKey.h"
 #include "formats/flow/DiversionList.h"
 #include "formats/flow/Results.h"
 #include "formats/flow/ResultsReader.h"
@@ -125,18 +126,6 @@ std::string fixed(double v, int decimals) {
     return buf;
 }
 
-// Date keys as ranges: "2012-06-01 to 2012-06-03, 2012-06-09".
-std::string ranges(const std::vector<int>& keys) {
-    std::string out;
-    for (std::size_t i = 0; i < keys.size();) {
-        std::size_t j = i;
-        while (j + 1 < keys.size() && keys[j + 1] == keys[j] + 1) ++j;
-        out += (out.empty() ? "" : ", ") + isoDate(keys[i]) + (j > i ? " to " + isoDate(keys[j]) : "");
-        i = j + 1;
-    }
-    return out;
-}
-
 std::string readFile(const std::string& path) {
     try {
         platform::InputFile in = platform::InputFile::open(path);
@@ -193,8 +182,8 @@ Comparison compareResults(const std::string& nameA, const std::string& textA, co
         if (!b.days.count(d)) onlyA.push_back(d);
     for (int d : b.days)
         if (!a.days.count(d)) onlyB.push_back(d);
-    if (!onlyA.empty()) c.other.push_back({"days only in " + nameA + ": " + ranges(onlyA)});
-    if (!onlyB.empty()) c.other.push_back({"days only in " + nameB + ": " + ranges(onlyB)});
+    if (!onlyA.empty()) c.other.push_back({"days only in " + nameA + ": " + isoDateRanges(onlyA)});
+    if (!onlyB.empty()) c.other.push_back({"days only in " + nameB + ": " + isoDateRanges(onlyB)});
 
     auto state = std::make_unique<network::State>();
     std::map<int, int> reachOfGauge;

@@ -81,6 +81,14 @@ TEST(Diff, OneDiversionDifferingFromOneDayOnIsAllThatIsNamed) {
               "diversion,13195000,,,divCfs,cfs,2012-06-02,1.5,2012-06-02,12.0,13.5,2\n");
 }
 
+TEST(Diff, DaysOfOneRunOnlyAreNamedAsRangesOfDates) {
+    const std::string b = season(12.0, 12.0) + day(2012156, 12.0, 18650315) + day(2012157, 12.0, 18650315) +
+                          day(2012159, 12.0, 18650315);
+    const diff::Comparison c = diff::compareResults("A", season(12.0, 12.0), "B", b, diff::Options{});
+    ASSERT_EQ(c.other.size(), 1u) << diff::textReport(c);
+    EXPECT_EQ(c.other[0].what, "days only in B: 2012-06-04 to 2012-06-05, 2012-06-07");
+}
+
 TEST(Diff, ToleranceAndPriorityDatesInDaysSortedByTheLargest) {
     struct Case {
         double birch3;

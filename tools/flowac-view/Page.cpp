@@ -9,6 +9,7 @@
 #include <set>
 
 #include "Season.h"
+#include "formats/flow/DateKey.h"
 #include "formats/flow/Results.h"
 #include "network/Profile.h"
 #include "network/State.h"
@@ -290,18 +291,6 @@ std::string priorityChart(const std::string& id, const std::string& title, const
     return svg;
 }
 
-// Date keys as ranges: "2012-06-01 to 2012-06-20, 2012-07-01".
-std::string dayRanges(const std::vector<int>& keys) {
-    std::string out;
-    for (std::size_t i = 0; i < keys.size();) {
-        std::size_t j = i;
-        while (j + 1 < keys.size() && keys[j + 1] == keys[j] + 1) ++j;
-        out += (out.empty() ? "" : ", ") + isoDate(keys[i]) + (j > i ? " to " + isoDate(keys[j]) : "");
-        i = j + 1;
-    }
-    return out;
-}
-
 std::string cell(const std::string& text, const std::string& sortKey = "") {
     return "<td" + (sortKey.empty() ? std::string() : " data-sort=\"" + escape(sortKey) + "\"") + ">" + escape(text) +
            "</td>";
@@ -496,9 +485,10 @@ std::string seasonPage(const Season& season, std::vector<int> reaches) {
                   "<th>Days taken</th><th>Days given by a later file</th></tr></thead>\n<tbody>\n";
         for (std::size_t k = 0; k < season.sources.size(); ++k) {
             const Source& src = season.sources[k];
+            using formats::flow::isoDateRanges;
             sources += "<tr><td>" + std::to_string(k + 1) + "</td><td>" + escape(src.file) + "</td><td>" +
-                       dayRanges(src.used) + "</td><td>" + (src.replaced.empty() ? "-" : dayRanges(src.replaced)) +
-                       "</td></tr>\n";
+                       isoDateRanges(src.used) + "</td><td>" +
+                       (src.replaced.empty() ? "-" : isoDateRanges(src.replaced)) + "</td></tr>\n";
         }
         sources += "</tbody>\n</table>\n</section>\n";
     }
