@@ -99,22 +99,6 @@ const char* kindOf(char type) {
     return type == 'D' ? "diversion" : type == 'R' ? "reservoir" : type == 'F' ? "reach" : "system";
 }
 
-std::string isoDate(int dateKey) {
-    int year = dateKey / 1000, doy = dateKey % 1000;
-    static const int length[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    int month = 0;
-    while (month < 12) {
-        int n = length[month] + (month == 1 && network::isLeapYear(year) ? 1 : 0);
-        if (doy <= n) break;
-        doy -= n;
-        ++month;
-    }
-    if (month == 12 || doy < 1) return std::to_string(dateKey);
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month + 1, doy);
-    return buf;
-}
-
 std::string isoPriority(const std::string& text) {
     if (text.size() != 8 || text.find_first_not_of("0123456789") != std::string::npos) return text;
     return text.substr(0, 4) + "-" + text.substr(4, 2) + "-" + text.substr(6, 2);
