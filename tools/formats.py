@@ -18,6 +18,7 @@ group, and output stops at the first field no value is left for. Two additions f
 hand-typed records of test inputs: a whole number (int) given to an F field is written without
 its point, Decimals(value, d) with d decimals of its own, and None leaves a field blank.
 """
+import collections
 import csv
 import glob
 import io
@@ -324,6 +325,19 @@ def record(file, name):
         return definitions()[(file, name)]
     except KeyError:
         raise LayoutError("no layout of %s %r in formats/" % (file, name)) from None
+
+
+FlowInputs = collections.namedtuple("FlowInputs", "ind1 dpl rts hsf hsd hsr")
+
+
+def flow_inputs():
+    """The layouts the test inputs of the flow-accounting program are written in, as
+    FlowInputs(ind1, dpl, rts, hsf, hsd, hsr): the first group of the control file and the
+    record of the diversion list, of the rights file and of the three history files (flows,
+    diversions, reservoirs)."""
+    return FlowInputs(record("FLOWAC.IND", "group 1"), record("FLOWAC.DPL", "diversion"),
+                      record("FLOWAC.RTS", "right"), record("FLOWAC.HSF", "flow"),
+                      record("FLOWAC.HSD", "diversion"), record("FLOWAC.HSR", "reservoir"))
 
 
 def int_group(values, layout=None):

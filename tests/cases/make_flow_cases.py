@@ -21,12 +21,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "tools"))
 import formats  # noqa: E402  (the layouts of the files, from formats/)
 
-IND1 = formats.record("FLOWAC.IND", "group 1")
-DPL = formats.record("FLOWAC.DPL", "diversion")
-RTS = formats.record("FLOWAC.RTS", "right")
-HSF = formats.record("FLOWAC.HSF", "flow")
-HSD = formats.record("FLOWAC.HSD", "diversion")
-HSR = formats.record("FLOWAC.HSR", "reservoir")
+IND1, DPL, RTS, HSF, HSD, HSR = formats.flow_inputs()
 GAUGES = {1: 13185000, 2: 13186000, 3: 13190500}
 RES_STATIONS = [13190000, 13194000, 13201500, 13203550]
 

@@ -46,15 +46,10 @@ STORAL_INPUTS = ["STORAL.IND", "STORAL.CRY", "STORAL.SPA", "STORAL.USE", "STORAL
 # ---------------------------------------------------------------------------------------------
 # The working directories.
 
-IND1 = formats.record("FLOWAC.IND", "group 1")
+IND1, DPL, RTS, HSF, HSD, HSR = formats.flow_inputs()
 GROUP = formats.record("FLOWAC.IND", "groups 2-11")
 REACH_NAMES = formats.record("FLOWAC.IND", "group 12")
 RES_NAMES = formats.record("FLOWAC.IND", "group 13")
-DPL = formats.record("FLOWAC.DPL", "diversion")
-RTS = formats.record("FLOWAC.RTS", "right")
-HSF = formats.record("FLOWAC.HSF", "flow")
-HSD = formats.record("FLOWAC.HSD", "diversion")
-HSR = formats.record("FLOWAC.HSR", "reservoir")
 # The layout of the records of each file (of the files whose records are all alike).
 LAYOUT = {"FLOWAC.DPL": DPL, "FLOWAC.RTS": RTS, "FLOWAC.HSF": HSF, "FLOWAC.HSD": HSD, "FLOWAC.HSR": HSR}
 
