@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Archive.h"
+#include "platform/Stop.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ void show(const archive::RunInfo& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::startProgram(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
     for (const std::string& a : args) {
         if (a == "--help" || a == "-h") {

@@ -13,6 +13,7 @@
 #include "Season.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "platform/Stop.h"
 #ifdef FLOWAC_ARCHIVE
 #include "ArchiveSeason.h"
 #endif
@@ -67,6 +68,7 @@ void writeFile(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::startProgram(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string control, diversions, run, answersFile;
     std::vector<int> reaches;

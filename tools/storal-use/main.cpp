@@ -2,5 +2,9 @@
 #include <iostream>
 
 #include "StoralUse.h"
+#include "platform/Stop.h"
 
-int main(int argc, char** argv) { return storaluse::run(argc, argv, std::cout, std::cerr); }
+int main(int argc, char** argv) {
+    platform::startProgram(argc, argv);
+    return storaluse::run(argc, argv, std::cout, std::cerr);
+}
