@@ -3,6 +3,7 @@
 #include "flowacct/output/Results.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -134,9 +135,47 @@ std::string dayRecords(const network::State& s) {
     return out;
 }
 
+namespace {
+
+// Whether a record as the writer lays it out lists as it stands: no field of asterisks, and
+// every value a number (its point in the ninth of its ten columns, not Infinity or NaN) of at
+// most six whole digits (the second column a blank or a minus), which a float holds nearer
+// than any other tenth. Not a reach's record, whose last value is the priority date, listed as
+// a tenth of itself.
+bool listsAsWritten(std::string_view record) {
+    constexpr std::size_t pointAt = valueColumns - static_cast<std::size_t>(valueField.d) - 1;
+    constexpr std::size_t typeAt = static_cast<std::size_t>(idField.w);
+    constexpr std::size_t dateAt = typeAt + static_cast<std::size_t>(typeField.w);
+    if (record[typeAt] == ReachResult::type || record[0] == '*' || record[dateAt] == '*') return false;
+    for (std::size_t at = frameColumns; at + valueColumns <= record.size(); at += valueColumns)
+        if ((record[at + 1] != ' ' && record[at + 1] != '-') || record[at + pointAt] != '.') return false;
+    return true;
+}
+template <const records::Layout& L>
+constexpr bool tenthsAfterTheFrame() {
+    return L[0].edit == records::Edit::I && L[0].w == idField.w && L[2].edit == records::Edit::I &&
+           L[2].w == dateField.w && L[3].edit == records::Edit::F && L[3].w == valueField.w && L[3].d == valueField.d;
+}
+static_assert(tenthsAfterTheFrame<DiversionResult::layout>() && tenthsAfterTheFrame<ReservoirResult::layout>() &&
+              tenthsAfterTheFrame<SystemResult::layout>(), "the records that list as written hold F10.1 values");
+
+}  // namespace
+
 void ResultsFile::appendDay(const network::State& s) {
+    const std::string records = dayRecords(s);
+    const std::size_t known = listedAsWritten_.size();
+    for (std::size_t at = 0; at < records.size();) {
+        const std::size_t end = records.find('\n', at);
+        listedAsWritten_.push_back(listsAsWritten(std::string_view(records).substr(at, end - at)));
+        at = end + 1;
+    }
     // The file is written and cut back in whole days only: it never ends inside a day's records.
-    nal_.writePiece(dayRecords(s), "day");
+    try {
+        nal_.writePiece(records, "day");
+    } catch (...) {
+        listedAsWritten_.resize(known);
+        throw;
+    }
 }
 
 namespace {
@@ -145,17 +184,30 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A field as the writer lays out an Iw value: blanks, an optional minus, one to nine digits to
 // the end of the field, no leading zero but a lone one, no -0. Read as I and written back it is
-// the same text.
-bool writtenWhole(std::string_view f) {
+// the same text; `value` is the number.
+bool writtenWhole(std::string_view f, std::int64_t& value) {
     std::size_t i = 0;
     while (i < f.size() && f[i] == ' ') ++i;
     const bool negative = i < f.size() && f[i] == '-';
     if (negative) ++i;
     const std::size_t first = i;
-    while (i < f.size() && isDigit(f[i])) ++i;
+    value = 0;
+    while (i < f.size() && isDigit(f[i])) value = value * 10 + (f[i++] - '0');
+    if (negative) value = -value;
     const std::size_t n = i - first;
     return i == f.size() && n >= 1 && n <= 9 && (f[first] != '0' || (n == 1 && !negative));
 }
+bool writtenWhole(std::string_view f) {
+    std::int64_t value;
+    return writtenWhole(f, value);
+}
+
+// A whole number n in a value's columns (no point) reads as n tenths: the float nearest n / 10.
+// The division in double is that float's value before its one rounding: n / 10 lies nearer to
+// the double quotient than to any point halfway between two floats, unless it is such a point
+// itself (then a double holds it exactly), so rounding the quotient rounds n / 10.
+float tenthsOf(std::int64_t n) { return static_cast<float>(static_cast<double>(n) / 10.0); }
+static_assert(valueField.d == 1, "tenthsOf reads one implied decimal");
 
 // A field as the writer lays out an F10.1 value below a million: blanks, an optional minus,
 // one to six digits (no leading zero but a lone one), the point and one decimal. Read as a
@@ -173,12 +225,30 @@ bool writtenTenths(std::string_view f) {
     return true;
 }
 
+// Appends the record shifted right with `present` of its values, the others as `zero`
+// (0.0 as the writer lays it out), and the line end; returns where the listing line starts.
+char* appendShifted(std::string_view line, std::size_t present, std::string& out, std::string_view zero) {
+    const std::size_t start = out.size();
+    out.resize(start + shift + frameColumns + listedValues * valueColumns + 1);
+    char* const listed = out.data() + start;
+    std::memset(listed, ' ', shift);
+    std::memcpy(listed + shift, line.data(), frameColumns + present * valueColumns);
+    for (std::size_t v = present; v < listedValues; ++v)
+        std::memcpy(listed + shift + frameColumns + v * valueColumns, zero.data(), valueColumns);
+    listed[shift + frameColumns + listedValues * valueColumns] = '\n';
+    return listed;
+}
+
+// The listing line of a record that lists as written.
+void copyAsWritten(std::string_view line, std::string& out, std::string_view zero) {
+    appendShifted(line, std::min<std::size_t>((line.size() - frameColumns) / valueColumns, listedValues), out, zero);
+}
+
 // The listing line of a record whose frame and values are whole fields as the writer makes
 // them: the record shifted right, each value that reads back as it stands copied, any other
-// read and written again (a date in a value's columns), the missing ones as `zero` (0.0 as the
-// writer lays it out). False, with nothing appended, for any other record. `value` is room for
-// reading one value.
-bool copyListed(std::string_view line, std::string& out, records::Record& value, std::string_view zero) {
+// read and written again (a date in a value's columns), the missing ones as `zero`. False, with
+// nothing appended, for any other record. `normalized` is room for reading one value.
+bool copyListed(std::string_view line, std::string& out, std::string& normalized, std::string_view zero) {
     if (line.size() < frameColumns) return false;
     std::size_t present = (line.size() - frameColumns) / valueColumns;
     if (present >= listedValues) {
@@ -191,39 +261,44 @@ bool copyListed(std::string_view line, std::string& out, records::Record& value,
         !writtenWhole(line.substr(dateAt, static_cast<std::size_t>(dateField.w))))
         return false;
     const std::size_t start = out.size();
-    out.resize(start + shift + frameColumns + listedValues * valueColumns + 1);
-    char* const listed = out.data() + start;
-    std::memset(listed, ' ', shift);
-    std::memcpy(listed + shift, line.data(), frameColumns + present * valueColumns);
+    char* const listed = appendShifted(line, present, out, zero);
     for (std::size_t v = 0; v < present; ++v) {
         const std::size_t at = frameColumns + v * valueColumns;
-        if (writtenTenths(line.substr(at, valueColumns))) continue;
-        try {
-            value.load(listedValue, line.substr(at, valueColumns));
-        } catch (const records::ReadError&) {
+        const std::string_view field = line.substr(at, valueColumns);
+        if (writtenTenths(field)) continue;
+        std::int64_t whole = 0;
+        float read;
+        const char* why = nullptr;
+        if (writtenWhole(field, whole)) {
+            read = tenthsOf(whole);
+        } else if (records::parseF(field, valueField.d, normalized, why)) {
+            read = records::toFloat(normalized);
+        } else {
             out.resize(start);
             return false;
         }
-        records::writeF(listed + shift + at, valueField.w, valueField.d, value.f(0));
+        records::writeF(listed + shift + at, valueField.w, valueField.d, read);
     }
-    for (std::size_t v = present; v < listedValues; ++v)
-        std::memcpy(listed + shift + frameColumns + v * valueColumns, zero.data(), valueColumns);
-    listed[shift + frameColumns + listedValues * valueColumns] = '\n';
     return true;
 }
 
 // The listing lines of the first limit + 1 records of a results file, appended to `out`;
-// `full` is called whenever `out` has grown past a block (it may empty it).
+// `full` is called whenever `out` has grown past a block (it may empty it). `asWritten`, when
+// given, tells for the first records of the file whether each lists as written.
 template <class Full>
-void listRecords(platform::InputFile& in, int limit, std::string& out, Full&& full) {
+void listRecords(platform::InputFile& in, int limit, std::string& out, Full&& full,
+                 const std::vector<bool>* asWritten = nullptr) {
     constexpr std::size_t block = 1 << 16;
     const std::string& fileName = in.name();
     std::string_view line;
-    records::Record value;
+    std::string normalized;
     const std::string zero = records::format(listedValue, 0.0f).substr(0, valueColumns);
     int count = 0;
     while (in.next(line)) {
-        if (!copyListed(line, out, value, zero)) {
+        const std::size_t k = static_cast<std::size_t>(count);
+        if (asWritten && k < asWritten->size() && (*asWritten)[k] && line.size() >= frameColumns) {
+            copyAsWritten(line, out, zero);
+        } else if (!copyListed(line, out, normalized, zero)) {
             const Listed l = readListed(line, fileName, in.lineNo());
             records::append(out, listingLine, l.id, l.type, l.date, l.value);
         }
@@ -249,10 +324,13 @@ void ResultsFile::writeListing(network::State& s, ReportStreams& streams) {
     // Block by block into the report: the listing of a whole year is never held at once.
     std::string out;
     platform::InputFile in = nal_.readBack();
-    listRecords(in, limit, out, [&] {
-        streams.write(s.reportStream, out);
-        out.clear();
-    });
+    listRecords(
+        in, limit, out,
+        [&] {
+            streams.write(s.reportStream, out);
+            out.clear();
+        },
+        &listedAsWritten_);
     streams.write(s.reportStream, out);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "flowacct/ReportStreams.h"
 #include "network/State.h"
@@ -26,6 +27,10 @@ public:
 
 private:
     platform::OutputFile& nal_;
+    // For each record written, in turn: whether its listing line is the record as written,
+    // shifted right, with the values it lacks as 0.0. The listing copies those records as they
+    // are read back, without reading their fields.
+    std::vector<bool> listedAsWritten_;
 };
 
 // The records of day s.day as the results file holds them (what appendDay writes).

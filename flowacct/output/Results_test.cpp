@@ -5,10 +5,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 #include <unistd.h>
 #include "formats/flow/Results.h"
+#include "records/Digits.h"
 #include "records/Read.h"
 #include "records/Write.h"
 #include "tests/TextLines.h"
@@ -131,6 +134,15 @@ TEST(ResultsFile, ListingLinesAreTheRecordsReadAndWrittenBack) {
         const float v = static_cast<float>(next() % 100000) / 100000.0f * magnitude * ((next() & 1) ? 1 : -1);
         fields.push_back(records::format(value, v).substr(0, 10));
     }
+    // whole numbers of one to nine digits, priority dates among them, read as tenths
+    constexpr records::Layout whole{"I10"};
+    for (int k = 0; k < 400; ++k) {
+        const long long magnitude = static_cast<long long>(records::digits::kPow10[1 + next() % 9]);
+        const long long n = static_cast<long long>(next()) % magnitude;
+        fields.push_back(records::format(whole, static_cast<int>((next() & 1) ? n : -n)).substr(0, 10));
+    }
+    for (int date : {18650315, 19110113, 19900103, 20240229, 99999999, 16777217, 16777219})
+        fields.push_back(records::format(whole, date).substr(0, 10));
     const std::vector<std::string> frames = {records::format(frame, 13185000, "F", 2012075).substr(0, 16),
                                              records::format(frame, -1234567, "D", -999999).substr(0, 16),
                                              "99999901M2012075", "  013185F2012075", "      -0R      0",
@@ -237,6 +249,58 @@ TEST_F(ResultsListing, ListsLimitPlusOneRecordsFromTheStart) {
         int n = 0;
         while (back.next(line)) ++n;
         EXPECT_EQ(n, 16);
+    }
+}
+
+// The listing of the records the run wrote, most copied as written, is the listing of the file
+// read back record by record: values of every magnitude (beyond a million, beyond the field,
+// -0, not a number), identifiers and dates that do not fit, in both builds.
+TEST_F(ResultsListing, RecordsListedAsWrittenListAsTheFileReadBack) {
+    std::uint32_t seed = 2024;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    const float specials[] = {-0.0f, 999999.9f, 999999.94f, 999999.96f, -999999.9f, 1048576.1f, 1e12f, -0.04f,
+                              std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+    auto value = [&]() -> float {
+        if (next() % 8 == 0) return specials[next() % std::size(specials)];
+        const float magnitude = static_cast<float>(1u << (next() % 26));
+        return static_cast<float>(next() % 100000) / 100000.0f * magnitude * ((next() & 1) ? 1 : -1);
+    };
+    for (const network::Profile* p : {&network::currentProfile, &network::legacyProfile}) {
+        const std::string name = (dir / (p == &network::currentProfile ? "FLOWAC.NAL.current" : "FLOWAC.NAL.legacy")).string();
+        auto nal = platform::OutputFile::create(name);
+        ResultsFile results(*nal);
+        network::State s = smallDay(*p, 3);
+        for (int day = 1; day <= 60; ++day) {
+            s.day = day;
+            s.dateKey(day) = next() % 40 == 0 ? 12345678 : 2012000 + day;
+            s.divNumber(1) = next() % 40 == 0 ? 123456789 : 13190100;
+            s.divNumber(2) = next() % 40 == 0 ? -9999999 : 13195000;
+            for (int i = 1; i <= 2; ++i) {
+                s.divCfs(i) = value();
+                s.divStorageCfs(i) = value();
+                s.divStorageUsedToDate(i) = value();
+                s.divStorageRemaining(i) = value();
+                s.divDivertedToDate(i) = value();
+            }
+            s.reservoirEvapToDate(1) = value();
+            s.reservoirStoredTotal(1) = value();
+            s.reservoirContentPair(1, 2) = value();
+            for (int r = 1; r <= 3; ++r) s.reachGain(r) = value();
+            s.rightDate(7) = static_cast<int>(next() % 100000000);
+            for (int a = 1; a <= p->storageRights; ++a) s.storageRightStored(a) = value();
+            s.yearToDate(1 + static_cast<int>(next() % 5)) = value();
+            results.appendDay(s);
+        }
+        s.control.resultsListingLimit = 1000;
+        s.reportStream = 2;
+        ReportStreams streams;
+        results.writeListing(s, streams);
+        nal.reset();
+        platform::InputFile back = platform::InputFile::open(name);
+        std::string_view line;
+        std::string listedOneByOne = "1\n";
+        while (back.next(line)) listedOneByOne += listingLines("FLOWAC.NAL", std::string(line) + "\n", 0);
+        EXPECT_EQ(streams.text(2), listedOneByOne) << name;
     }
 }
 
