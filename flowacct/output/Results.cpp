@@ -3,11 +3,13 @@
 #include "flowacct/output/Results.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include "formats/flow/Results.h"
+#include "records/Digits.h"
 #include "records/Layout.h"
 #include "records/Read.h"
 #include "records/Write.h"
@@ -99,21 +101,48 @@ Listed readListed(std::string_view line, const std::string& fileName, int lineNo
     }
 }
 
+// Whether a whole number laid out in an Iw field lists as it stands: it fits.
+bool wholeFits(long long v, int w) {
+    const long long top = static_cast<long long>(records::digits::kPow10[w]);
+    return v < top && v > -top / 10;
+}
+
+// Whether a value laid out as F10.1 lists as it stands: a number below a million, of at most
+// six whole digits, which a float holds nearer than any other tenth (not Infinity or NaN).
+template <class V>
+bool tenthsFit(V v) {
+    return std::fabs(static_cast<double>(v)) < 999999.9;
+}
+
+template <const Layout& L>
+constexpr bool tenthsAfterTheFrame() {
+    return L[0].edit == records::Edit::I && L[0].w == idField.w && L[2].edit == records::Edit::I &&
+           L[2].w == dateField.w && L[3].edit == records::Edit::F && L[3].w == valueField.w && L[3].d == valueField.d;
+}
+
+// Appends the record of R, and when asked whether it lists as written.
+template <class R, class Id, class... V>
+void put(std::string& out, std::vector<bool>* listedAsWritten, Id id, int key, const V&... values) {
+    static_assert(tenthsAfterTheFrame<R::layout>(), "the listing takes the values as F10.1 after the frame");
+    R::append(out, id, key, values...);
+    if (listedAsWritten)
+        listedAsWritten->push_back(wholeFits(id, idField.w) && wholeFits(key, dateField.w) && (tenthsFit(values) && ...));
+}
+
 }  // namespace
 
-ResultsFile::ResultsFile(platform::OutputFile& nal) : nal_(nal) {}
-
-std::string dayRecords(const network::State& s) {
+std::string dayRecords(const network::State& s, std::vector<bool>* listedAsWritten) {
     const int key = s.dateKey(s.day);
     std::string out;
     out.reserve(static_cast<std::size_t>(s.control.diversionCount + s.control.reservoirCount + s.control.reachCount + 3) *
                 static_cast<std::size_t>(ReachResult::layout.width()));
     for (int i = 1; i <= s.control.diversionCount; ++i)
-        DiversionResult::append(out, s.divNumber(i), key, s.divCfs(i), s.divStorageCfs(i), s.divStorageUsedToDate(i),
-                                s.divStorageRemaining(i), s.divDivertedToDate(i));
+        put<DiversionResult>(out, listedAsWritten, s.divNumber(i), key, s.divCfs(i), s.divStorageCfs(i),
+                             s.divStorageUsedToDate(i), s.divStorageRemaining(i), s.divDivertedToDate(i));
     for (int v = 1; v <= s.control.reservoirCount; ++v)
-        ReservoirResult::append(out, s.resStationNo(v), key, s.reservoirEvapToDate(v), s.reservoirEvapCfs(v),
-                                s.reservoirAccrualCfs(v), s.reservoirStoredTotal(v), s.reservoirContentPair(v, 2));
+        put<ReservoirResult>(out, listedAsWritten, s.resStationNo(v), key, s.reservoirEvapToDate(v),
+                             s.reservoirEvapCfs(v), s.reservoirAccrualCfs(v), s.reservoirStoredTotal(v),
+                             s.reservoirContentPair(v, 2));
     for (int r = 1; r <= s.control.reachCount; ++r) {
         // A reach without a gauge number in this build, or without a last right, shows 0 (the
         // driver refuses such a network before the day loop; this keeps the tables in bounds).
@@ -122,53 +151,27 @@ std::string dayRecords(const network::State& s) {
         const int lastDate = last >= 1 && last <= network::cap::rights ? s.rightDate(last) : 0;
         ReachResult::append(out, gauge, key, s.reachNaturalFlow(r), s.reachActualFlow(r), s.reachStoredFlow(r),
                             s.reachGain(r), lastDate);
+        // the priority date in a value's columns lists as a tenth of itself
+        if (listedAsWritten) listedAsWritten->push_back(false);
     }
-    SystemResult::append(out, SystemResult::storageRights1to5, key, s.storageRightStored(1), s.storageRightStored(2),
-                         s.storageRightStored(3), s.storageRightStored(4), s.storageRightStored(5));
+    put<SystemResult>(out, listedAsWritten, SystemResult::storageRights1to5, key, s.storageRightStored(1),
+                      s.storageRightStored(2), s.storageRightStored(3), s.storageRightStored(4),
+                      s.storageRightStored(5));
     if (s.profile->secondSystemRecordValues == 2)
-        SystemResult::append(out, SystemResult::storageRights6and7, key, s.storageRightStored(6),
-                             s.storageRightStored(7));
+        put<SystemResult>(out, listedAsWritten, SystemResult::storageRights6and7, key, s.storageRightStored(6),
+                          s.storageRightStored(7));
     else
-        SystemResult::append(out, SystemResult::storageRights6and7, key, s.storageRightStored(6));
-    SystemResult::append(out, SystemResult::yearTotals, key, s.yearToDate(1), s.yearToDate(2), s.yearToDate(3),
-                         s.yearToDate(4), s.yearToDate(5));
+        put<SystemResult>(out, listedAsWritten, SystemResult::storageRights6and7, key, s.storageRightStored(6));
+    put<SystemResult>(out, listedAsWritten, SystemResult::yearTotals, key, s.yearToDate(1), s.yearToDate(2),
+                      s.yearToDate(3), s.yearToDate(4), s.yearToDate(5));
     return out;
 }
 
-namespace {
-
-// Whether a record as the writer lays it out lists as it stands: no field of asterisks, and
-// every value a number (its point in the ninth of its ten columns, not Infinity or NaN) of at
-// most six whole digits (the second column a blank or a minus), which a float holds nearer
-// than any other tenth. Not a reach's record, whose last value is the priority date, listed as
-// a tenth of itself.
-bool listsAsWritten(std::string_view record) {
-    constexpr std::size_t pointAt = valueColumns - static_cast<std::size_t>(valueField.d) - 1;
-    constexpr std::size_t typeAt = static_cast<std::size_t>(idField.w);
-    constexpr std::size_t dateAt = typeAt + static_cast<std::size_t>(typeField.w);
-    if (record[typeAt] == ReachResult::type || record[0] == '*' || record[dateAt] == '*') return false;
-    for (std::size_t at = frameColumns; at + valueColumns <= record.size(); at += valueColumns)
-        if ((record[at + 1] != ' ' && record[at + 1] != '-') || record[at + pointAt] != '.') return false;
-    return true;
-}
-template <const records::Layout& L>
-constexpr bool tenthsAfterTheFrame() {
-    return L[0].edit == records::Edit::I && L[0].w == idField.w && L[2].edit == records::Edit::I &&
-           L[2].w == dateField.w && L[3].edit == records::Edit::F && L[3].w == valueField.w && L[3].d == valueField.d;
-}
-static_assert(tenthsAfterTheFrame<DiversionResult::layout>() && tenthsAfterTheFrame<ReservoirResult::layout>() &&
-              tenthsAfterTheFrame<SystemResult::layout>(), "the records that list as written hold F10.1 values");
-
-}  // namespace
+ResultsFile::ResultsFile(platform::OutputFile& nal) : nal_(nal) {}
 
 void ResultsFile::appendDay(const network::State& s) {
-    const std::string records = dayRecords(s);
     const std::size_t known = listedAsWritten_.size();
-    for (std::size_t at = 0; at < records.size();) {
-        const std::size_t end = records.find('\n', at);
-        listedAsWritten_.push_back(listsAsWritten(std::string_view(records).substr(at, end - at)));
-        at = end + 1;
-    }
+    const std::string records = dayRecords(s, &listedAsWritten_);
     // The file is written and cut back in whole days only: it never ends inside a day's records.
     try {
         nal_.writePiece(records, "day");

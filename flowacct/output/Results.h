@@ -33,8 +33,9 @@ private:
     std::vector<bool> listedAsWritten_;
 };
 
-// The records of day s.day as the results file holds them (what appendDay writes).
-std::string dayRecords(const network::State& s);
+// The records of day s.day as the results file holds them (what appendDay writes); with
+// `listedAsWritten`, whether each lists as written (see ResultsFile) is appended to it.
+std::string dayRecords(const network::State& s, std::vector<bool>* listedAsWritten = nullptr);
 
 // The listing lines of a results file's text: at most limit + 1 records, each line ending in '\n'
 // (without the leading "1" line). An unreadable field lists as 0.
