@@ -37,6 +37,11 @@ constexpr int listedValues = valueField.repeat;
 constexpr std::size_t shift = static_cast<std::size_t>(listingLine[0].w);  // the listing's 6X
 constexpr std::size_t frameColumns = static_cast<std::size_t>(idField.w + typeField.w + dateField.w);
 constexpr std::size_t valueColumns = static_cast<std::size_t>(valueField.w);
+constexpr std::size_t typeAt = static_cast<std::size_t>(idField.w);
+// The value of a reach's record that holds its priority date.
+constexpr std::size_t reachDate = 4;
+static_assert(ReachResult::layout[3].repeat == reachDate && ReachResult::layout[4].edit == records::Edit::I &&
+              ReachResult::layout[4].w == valueField.w);
 constexpr Layout listedValue{"F10.1"};  // one value of the listing, read on its own
 static_assert(listedValue[0].w == valueField.w && listedValue[0].d == valueField.d && listedValue.fieldCount() == 1);
 
@@ -109,10 +114,10 @@ bool wholeFits(long long v, int w) {
 
 // Whether a value laid out as F10.1 lists as it stands: a number below a million, of at most
 // six whole digits, which a float holds nearer than any other tenth (not Infinity or NaN).
-template <class V>
-bool tenthsFit(V v) {
-    return std::fabs(static_cast<double>(v)) < 999999.9;
-}
+bool valueFits(double v) { return std::fabs(v) < 999999.9; }
+// A whole number in a value's columns (a reach's priority date) lists as a tenth of itself,
+// worked out from its digits when it has at most nine.
+bool valueFits(int v) { return wholeFits(v, 9); }
 
 template <const Layout& L>
 constexpr bool tenthsAfterTheFrame() {
@@ -126,7 +131,7 @@ void put(std::string& out, std::vector<bool>* listedAsWritten, Id id, int key, c
     static_assert(tenthsAfterTheFrame<R::layout>(), "the listing takes the values as F10.1 after the frame");
     R::append(out, id, key, values...);
     if (listedAsWritten)
-        listedAsWritten->push_back(wholeFits(id, idField.w) && wholeFits(key, dateField.w) && (tenthsFit(values) && ...));
+        listedAsWritten->push_back(wholeFits(id, idField.w) && wholeFits(key, dateField.w) && (valueFits(values) && ...));
 }
 
 }  // namespace
@@ -149,10 +154,8 @@ std::string dayRecords(const network::State& s, std::vector<bool>* listedAsWritt
         const int gauge = r <= s.profile->gaugeNumbers ? s.flowStationNo(r) : 0;
         const int last = s.reachLastRight(r);
         const int lastDate = last >= 1 && last <= network::cap::rights ? s.rightDate(last) : 0;
-        ReachResult::append(out, gauge, key, s.reachNaturalFlow(r), s.reachActualFlow(r), s.reachStoredFlow(r),
-                            s.reachGain(r), lastDate);
-        // the priority date in a value's columns lists as a tenth of itself
-        if (listedAsWritten) listedAsWritten->push_back(false);
+        put<ReachResult>(out, listedAsWritten, gauge, key, s.reachNaturalFlow(r), s.reachActualFlow(r),
+                         s.reachStoredFlow(r), s.reachGain(r), lastDate);
     }
     put<SystemResult>(out, listedAsWritten, SystemResult::storageRights1to5, key, s.storageRightStored(1),
                       s.storageRightStored(2), s.storageRightStored(3), s.storageRightStored(4),
@@ -242,9 +245,17 @@ char* appendShifted(std::string_view line, std::size_t present, std::string& out
     return listed;
 }
 
-// The listing line of a record that lists as written.
+// The listing line of a record that lists as written: a reach's priority date, the whole
+// number in its last value's columns, as a tenth of itself.
 void copyAsWritten(std::string_view line, std::string& out, std::string_view zero) {
-    appendShifted(line, std::min<std::size_t>((line.size() - frameColumns) / valueColumns, listedValues), out, zero);
+    const std::size_t present = std::min<std::size_t>((line.size() - frameColumns) / valueColumns, listedValues);
+    char* const listed = appendShifted(line, present, out, zero);
+    if (line[typeAt] == ReachResult::type && present > reachDate) {
+        const std::size_t at = frameColumns + reachDate * valueColumns;
+        std::int64_t date = 0;
+        writtenWhole(line.substr(at, valueColumns), date);
+        records::writeF(listed + shift + at, valueField.w, valueField.d, tenthsOf(date));
+    }
 }
 
 // The listing line of a record whose frame and values are whole fields as the writer makes

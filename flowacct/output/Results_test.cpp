@@ -286,7 +286,8 @@ TEST_F(ResultsListing, RecordsListedAsWrittenListAsTheFileReadBack) {
             s.reservoirStoredTotal(1) = value();
             s.reservoirContentPair(1, 2) = value();
             for (int r = 1; r <= 3; ++r) s.reachGain(r) = value();
-            s.rightDate(7) = static_cast<int>(next() % 100000000);
+            // a priority date of eight digits, or of nine or ten, or below 0
+            s.rightDate(7) = next() % 8 == 0 ? static_cast<int>(next()) : static_cast<int>(next() % 100000000);
             for (int a = 1; a <= p->storageRights; ++a) s.storageRightStored(a) = value();
             s.yearToDate(1 + static_cast<int>(next() % 5)) = value();
             results.appendDay(s);
