@@ -25,5 +25,15 @@ struct ReportHeading {
 
 inline constexpr Definition reportHeadingDefinition{"FLOWAC.RPT", "day heading", ReportHeading::currentMeasured,
     "version month dayOfMonth year runDate"};
+inline constexpr Definition projectedHeadingDefinition{"FLOWAC.RPT", "day heading, projected day",
+    ReportHeading::currentProjected, "version month dayOfMonth year runDate"};
+inline constexpr Definition legacyHeadingDefinition{"FLOWAC.RPT", "day heading, legacy build",
+    ReportHeading::legacyMeasured, "version month dayOfMonth year runDate"};
+inline constexpr Definition legacyProjectedHeadingDefinition{"FLOWAC.RPT", "day heading, legacy build, projected day",
+    ReportHeading::legacyProjected, "version month dayOfMonth year runDate"};
+
+// Every layout of the report that other tools read, for the tools that list them.
+inline constexpr const Definition* reportDefinitions[] = {&reportHeadingDefinition, &projectedHeadingDefinition,
+                                                          &legacyHeadingDefinition, &legacyProjectedHeadingDefinition};
 
 }  // namespace formats::flow

@@ -8,6 +8,7 @@
 
 #include "formats/Definition.h"
 #include "formats/flow/Inputs.h"
+#include "formats/flow/ReportHeading.h"
 #include "formats/flow/Results.h"
 #include "formats/flow/Totals.h"
 #include "formats/storal/Files.h"
@@ -19,6 +20,7 @@ const std::span<const formats::Definition* const> definitionLists[] = {
     formats::flow::inputDefinitions,
     formats::flow::totalsDefinitions,
     formats::flow::resultsDefinitions,
+    formats::flow::reportDefinitions,
     formats::storal::storalDefinitions,
 };
 
