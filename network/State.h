@@ -70,9 +70,6 @@ struct State {
     Table<float, cap::reaches> reachNaturalFlowDiverted;
     Table<int, cap::reaches> reachLastRight;
     Table<float, cap::reaches> prorationFactor;
-    Table<double, cap::reaches> groupDemand;
-    Table<double, cap::reaches> limitedDemand;
-    Table<double, cap::reaches> cumulativeDemand;
 
     // ---- Diversions (one spare position after diversionCount) ----
     Table<int, cap::diversionSlots> divNumber;

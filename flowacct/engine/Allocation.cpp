@@ -72,14 +72,16 @@ bool inSeason(int start, int end, int doy) {
 }
 
 void seasonWindows(State& s) {
+    // the lagged day of year of each reach, 0 for a diversion without a reach (no lag)
+    int lagged[network::cap::reaches + 1];
+    lagged[0] = network::nonLeapDayOfYear(s, s.day);
+    for (int r = 1; r <= network::cap::reaches; ++r) lagged[r] = network::nonLeapDayOfYear(s, s.day + s.reachDivLag(r));
     for (int i = 1; i <= s.control.rightCount; ++i) {
         const int dv = s.rightDiv(i);
         if (dv < 1) continue;
         const int reach = s.divReach(dv);
-        const int lag = reach < 1 ? 0 : s.reachDivLag(reach);  // a diversion without a reach: no lag
-        s.availableCfs(i) = s.rightAmount(i);
-        if (!inSeason(s.rightSeasonStart(i), s.rightSeasonEnd(i), network::nonLeapDayOfYear(s, s.day + lag)))
-            s.availableCfs(i) = 0;
+        const int doy = reach < 1 ? lagged[0] : lagged[reach];
+        s.availableCfs(i) = inSeason(s.rightSeasonStart(i), s.rightSeasonEnd(i), doy) ? s.rightAmount(i) : 0;
     }
 }
 
@@ -108,20 +110,48 @@ struct ShareOrder {
     int count = 0;
     int reach[network::cap::reaches];
     int down[network::cap::reaches];
-    int factorCount = 0;  // the reaches among them up to reachCount, whose factors a pass checks
-    int factorReach[network::cap::reaches];
+    bool checked[network::cap::reaches];       // the reach is up to reachCount: a pass checks its factor
+    bool shares[network::cap::reaches + 1]{};  // by reach: the reach is in the order
+    int clearCount = 0;  // the reaches whose demands a pass reads: those of the order and below them
+    int clear[network::cap::reaches];
+    bool oneSweep = false;  // the factors are carried upstream in one sweep (see carryFactors)
 };
 
 ShareOrder shareOrder(const State& s) {
     ShareOrder o;
+    bool cleared[network::cap::reaches + 1]{};
+    auto clear = [&](int r) {
+        if (r != 0 && !cleared[r]) o.clear[o.clearCount++] = r;
+        if (r != 0) cleared[r] = true;
+    };
+    bool listedOnce = true;
     for (int k = 1; k <= s.control.reachCount; ++k) {
         const int r = s.reachOrder(k);
         if (r <= 0 || s.reachKind(r) == 2) continue;
+        if (o.shares[r]) listedOnce = false;
         o.reach[o.count] = r;
         o.down[o.count] = s.reachDown(r);
+        o.checked[o.count] = r <= s.control.reachCount;
+        o.shares[r] = true;
+        clear(r);
+        clear(o.down[o.count]);
         ++o.count;
-        if (r <= s.control.reachCount) o.factorReach[o.factorCount++] = r;
     }
+    // one sweep upstream needs every reach listed once, before the reach below it, and enough
+    // routing passes for the longest chain of them
+    if (!listedOnce) return o;
+    int position[network::cap::reaches + 1];
+    int chain[network::cap::reaches];  // reaches from this one down while they are in the order
+    int longest = 0;
+    for (int k = 0; k < o.count; ++k) position[o.reach[k]] = k;
+    for (int k = o.count - 1; k >= 0; --k) {
+        const int down = o.down[k];
+        const bool downShares = down != 0 && o.shares[down];
+        if (downShares && position[down] <= k) return o;
+        chain[k] = 1 + (downShares ? chain[position[down]] : 0);
+        longest = std::max(longest, chain[k]);
+    }
+    o.oneSweep = longest <= s.control.routingPasses;
     return o;
 }
 
@@ -131,53 +161,24 @@ struct PassFactors {
     bool unsettled = false;  // a reach shares at a factor above 0.00001 and below 0.999
 };
 
-// One pass's proration factors (as prorationFactors).
-PassFactors groupFactors(State& s, int g, int h, const ShareOrder& order) {
-    const int reaches = s.control.reachCount;
-    float before[network::cap::reaches];
-    std::memcpy(before, s.prorationFactor.data(), sizeof before);
-    bool changed = false;
-    for (int r = 1; r <= reaches; ++r) {
-        s.groupDemand(r) = 0;
-        s.cumulativeDemand(r) = 0;
-        s.limitedDemand(r) = 0;
-    }
-    // the group's demand per reach; a right that cannot take any more asks for nothing
-    for (int i = g; i <= h; ++i) {
-        const int dv = allocatedDiversion(s, i);
-        if (dv == 0) continue;
-        const int r = s.divReach(dv);
-        const float available = s.availableCfs(i);
-        if ((s.rightType(i) == 0 && s.divStorageCfs(dv) <= 0) || s.prorationFactor(r) <= 0)
-            s.availableCfs(i) = 0;
-        const int slot = s.rightVolumeSlot(i);
-        if (slot >= 1 && s.rightVolumeLimit(i) <= s.volumeUsed(slot)) s.availableCfs(i) = 0;
-        if (!sameBits(available, s.availableCfs(i))) changed = true;
-        s.groupDemand(r) += s.availableCfs(i);
-    }
-    // downstream accumulation: the share each reach can meet of all the demand above it
-    for (int k = 0; k < order.count; ++k) {
-        const int r = order.reach[k];
-        s.cumulativeDemand(r) += s.groupDemand(r);
-        s.limitedDemand(r) += s.groupDemand(r);
-        const float excess = static_cast<float>(s.reachRemainingNaturalFlow(r) - s.limitedDemand(r));
-        if (excess < 0 && s.cumulativeDemand(r) > 0) {
-            if (s.reachRemainingNaturalFlow(r) <= 0.1f)
-                s.prorationFactor(r) = 0;
-            else
-                s.prorationFactor(r) = static_cast<float>(s.reachRemainingNaturalFlow(r) / s.cumulativeDemand(r));
-            s.limitedDemand(r) += excess;
-        } else {
-            s.prorationFactor(r) = 1;
+// A reach never serves a larger share than any reach below it: the factors carried upstream,
+// sweep by sweep in processing order, at most routingPasses sweeps (a sweep that carries
+// nothing leaves every later sweep nothing to carry, so they end there).
+// One sweep upstream comes to the same when every reach of the order stands before the reach
+// below it and routingPasses is at least its longest chain of reaches: each sweep in processing
+// order carries a factor one reach further up, so the sweeps end with every reach at the least
+// factor from it down its chain (a factor is taken as it stands, never worked on; none is -0,
+// and a NaN is never carried nor replaced). In reverse order each reach meets the reach below
+// it already at that least factor and takes it at once.
+void carryFactors(State& s, const ShareOrder& order) {
+    if (order.oneSweep) {
+        for (int k = order.count - 1; k >= 0; --k) {
+            const int r = order.reach[k];
+            const int down = order.down[k];
+            if (down != 0 && s.prorationFactor(down) < s.prorationFactor(r)) s.prorationFactor(r) = s.prorationFactor(down);
         }
-        const int down = order.down[k];
-        if (down != 0) {
-            s.cumulativeDemand(down) += s.cumulativeDemand(r);
-            s.limitedDemand(down) += s.limitedDemand(r);
-        }
+        return;
     }
-    // a reach never serves a larger share than any reach below it (a pass that changes nothing
-    // leaves every later pass nothing to change, so the passes end there)
     for (int pass = 1; pass <= s.control.routingPasses; ++pass) {
         bool carried = false;
         for (int k = 0; k < order.count; ++k) {
@@ -190,12 +191,64 @@ PassFactors groupFactors(State& s, int g, int h, const ShareOrder& order) {
         }
         if (!carried) break;
     }
+}
+
+// One pass's proration factors (as prorationFactors).
+PassFactors groupFactors(State& s, int g, int h, const ShareOrder& order) {
+    float before[network::cap::reaches];
+    std::memcpy(before, s.prorationFactor.data(), sizeof before);
+    // a pass's demands by reach: its group's own, all of them from the reach up (cumulative),
+    // and as much of that as the reaches could meet (limited); never read outside the order
+    double groupDemand[network::cap::reaches + 1], cumulativeDemand[network::cap::reaches + 1],
+        limitedDemand[network::cap::reaches + 1];
+    for (int k = 0; k < order.clearCount; ++k) {
+        const int r = order.clear[k];
+        groupDemand[r] = 0;
+        cumulativeDemand[r] = 0;
+        limitedDemand[r] = 0;
+    }
+    bool changed = false;
+    // the group's demand per reach; a right that cannot take any more asks for nothing
+    for (int i = g; i <= h; ++i) {
+        const int dv = allocatedDiversion(s, i);
+        if (dv == 0) continue;
+        const int r = s.divReach(dv);
+        const float available = s.availableCfs(i);
+        if ((s.rightType(i) == 0 && s.divStorageCfs(dv) <= 0) || s.prorationFactor(r) <= 0)
+            s.availableCfs(i) = 0;
+        const int slot = s.rightVolumeSlot(i);
+        if (slot >= 1 && s.rightVolumeLimit(i) <= s.volumeUsed(slot)) s.availableCfs(i) = 0;
+        if (!sameBits(available, s.availableCfs(i))) changed = true;
+        if (order.shares[r]) groupDemand[r] += s.availableCfs(i);
+    }
+    // downstream accumulation: the share each reach can meet of all the demand above it
+    for (int k = 0; k < order.count; ++k) {
+        const int r = order.reach[k];
+        cumulativeDemand[r] += groupDemand[r];
+        limitedDemand[r] += groupDemand[r];
+        const float excess = static_cast<float>(s.reachRemainingNaturalFlow(r) - limitedDemand[r]);
+        if (excess < 0 && cumulativeDemand[r] > 0) {
+            if (s.reachRemainingNaturalFlow(r) <= 0.1f)
+                s.prorationFactor(r) = 0;
+            else
+                s.prorationFactor(r) = static_cast<float>(s.reachRemainingNaturalFlow(r) / cumulativeDemand[r]);
+            limitedDemand[r] += excess;
+        } else {
+            s.prorationFactor(r) = 1;
+        }
+        const int down = order.down[k];
+        if (down != 0) {
+            cumulativeDemand[down] += cumulativeDemand[r];
+            limitedDemand[down] += limitedDemand[r];
+        }
+    }
+    carryFactors(s, order);
     // (the factors of the reaches outside the order stay at 1: neither changed nor unsettled)
     PassFactors pass{changed, false};
-    for (int k = 0; k < order.factorCount; ++k) {
-        const int r = order.factorReach[k];
-        const float factor = s.prorationFactor(r);
-        if (!sameBits(before[r - 1], factor)) pass.changed = true;
+    for (int k = 0; k < order.count; ++k) {
+        if (!order.checked[k]) continue;
+        const float factor = s.prorationFactor(order.reach[k]);
+        if (!sameBits(before[order.reach[k] - 1], factor)) pass.changed = true;
         if (factor > 0.00001f && factor < 0.999f) pass.unsettled = true;
     }
     return pass;

@@ -350,11 +350,7 @@ TEST(OutOfOrderRight, IsThrownWithTheTwoDates) {
 // accumulated downstream in processing order, then carried upstream routingPasses times (the
 // computation that prorationFactors ends once a carrying pass carries nothing).
 void plainProrationFactors(State& s, int g, int h) {
-    for (int r = 1; r <= s.control.reachCount; ++r) {
-        s.groupDemand(r) = 0;
-        s.cumulativeDemand(r) = 0;
-        s.limitedDemand(r) = 0;
-    }
+    network::Table<double, network::cap::reaches> groupDemand, cumulativeDemand, limitedDemand;
     for (int i = g; i <= h; ++i) {
         const int dv = s.rightDiv(i);
         if (dv < 1 || s.divReach(dv) < 1) continue;
@@ -362,27 +358,27 @@ void plainProrationFactors(State& s, int g, int h) {
         if ((s.rightType(i) == 0 && s.divStorageCfs(dv) <= 0) || s.prorationFactor(r) <= 0) s.availableCfs(i) = 0;
         const int slot = s.rightVolumeSlot(i);
         if (slot >= 1 && s.rightVolumeLimit(i) <= s.volumeUsed(slot)) s.availableCfs(i) = 0;
-        s.groupDemand(r) += s.availableCfs(i);
+        groupDemand(r) += s.availableCfs(i);
     }
     auto shares = [&](int r) { return r > 0 && s.reachKind(r) != 2; };
     for (int k = 1; k <= s.control.reachCount; ++k) {
         const int r = s.reachOrder(k);
         if (!shares(r)) continue;
-        s.cumulativeDemand(r) += s.groupDemand(r);
-        s.limitedDemand(r) += s.groupDemand(r);
-        const float excess = static_cast<float>(s.reachRemainingNaturalFlow(r) - s.limitedDemand(r));
-        if (excess < 0 && s.cumulativeDemand(r) > 0) {
+        cumulativeDemand(r) += groupDemand(r);
+        limitedDemand(r) += groupDemand(r);
+        const float excess = static_cast<float>(s.reachRemainingNaturalFlow(r) - limitedDemand(r));
+        if (excess < 0 && cumulativeDemand(r) > 0) {
             s.prorationFactor(r) = s.reachRemainingNaturalFlow(r) <= 0.1f
                                        ? 0.0f
-                                       : static_cast<float>(s.reachRemainingNaturalFlow(r) / s.cumulativeDemand(r));
-            s.limitedDemand(r) += excess;
+                                       : static_cast<float>(s.reachRemainingNaturalFlow(r) / cumulativeDemand(r));
+            limitedDemand(r) += excess;
         } else {
             s.prorationFactor(r) = 1;
         }
         const int down = s.reachDown(r);
         if (down != 0) {
-            s.cumulativeDemand(down) += s.cumulativeDemand(r);
-            s.limitedDemand(down) += s.limitedDemand(r);
+            cumulativeDemand(down) += cumulativeDemand(r);
+            limitedDemand(down) += limitedDemand(r);
         }
     }
     for (int pass = 1; pass <= s.control.routingPasses; ++pass) {
@@ -479,9 +475,6 @@ void expectSameAllocation(const State& a, const State& b) {
     EXPECT_SAME_TABLE(reachNaturalFlowDiverted);
     EXPECT_SAME_TABLE(reachLastRight);
     EXPECT_SAME_TABLE(prorationFactor);
-    EXPECT_SAME_TABLE(groupDemand);
-    EXPECT_SAME_TABLE(cumulativeDemand);
-    EXPECT_SAME_TABLE(limitedDemand);
     EXPECT_SAME_TABLE(volumeUsed);
     EXPECT_SAME_TABLE(storageRightStored);
     EXPECT_SAME_TABLE(reservoirAccrualCfs);
