@@ -107,19 +107,25 @@ namespace {
 // each with the reach below it: the same for every group and pass of the day. Only their
 // factors are worked out; every other reach keeps the factor 1 its group starts with.
 struct ShareOrder {
+    static constexpr int most = network::cap::reaches;
     int count = 0;
-    int reach[network::cap::reaches];
-    int down[network::cap::reaches];
-    bool checked[network::cap::reaches];       // the reach is up to reachCount: a pass checks its factor
-    bool shares[network::cap::reaches + 1]{};  // by reach: the reach is in the order
-    int clearCount = 0;  // the reaches whose demands a pass reads: those of the order and below them
-    int clear[network::cap::reaches];
-    bool oneSweep = false;  // the factors are carried upstream in one sweep (see carryFactors)
+    int reach[most];
+    int down[most];
+    int checkedCount = 0;  // the reaches among them up to reachCount, whose factors a pass checks
+    int checked[most];
+    bool shares[most + 1]{};  // by reach: the reach is in the order
+    int clearCount = 0;       // the reaches whose demands a pass reads: those of the order and below them
+    int clear[most];
+    // The factors carried upstream by handing each one below 1 up to the reaches above it
+    // (see groupFactors): above[k] are the reaches within routingPasses reaches above reach[k].
+    bool handedUp = false;
+    int aboveCount[most];
+    int above[most][most];
 };
 
 ShareOrder shareOrder(const State& s) {
     ShareOrder o;
-    bool cleared[network::cap::reaches + 1]{};
+    bool cleared[ShareOrder::most + 1]{};
     auto clear = [&](int r) {
         if (r != 0 && !cleared[r]) o.clear[o.clearCount++] = r;
         if (r != 0) cleared[r] = true;
@@ -131,27 +137,30 @@ ShareOrder shareOrder(const State& s) {
         if (o.shares[r]) listedOnce = false;
         o.reach[o.count] = r;
         o.down[o.count] = s.reachDown(r);
-        o.checked[o.count] = r <= s.control.reachCount;
+        if (r <= s.control.reachCount) o.checked[o.checkedCount++] = r;
         o.shares[r] = true;
         clear(r);
         clear(o.down[o.count]);
         ++o.count;
     }
-    // one sweep upstream needs every reach listed once, before the reach below it, and enough
-    // routing passes for the longest chain of them
+    // handing up needs every reach listed once, before the reach below it, and every reach
+    // below one of the order in the order
     if (!listedOnce) return o;
-    int position[network::cap::reaches + 1];
-    int chain[network::cap::reaches];  // reaches from this one down while they are in the order
-    int longest = 0;
+    int position[ShareOrder::most + 1];
     for (int k = 0; k < o.count; ++k) position[o.reach[k]] = k;
-    for (int k = o.count - 1; k >= 0; --k) {
+    for (int k = 0; k < o.count; ++k) {
         const int down = o.down[k];
-        const bool downShares = down != 0 && o.shares[down];
-        if (downShares && position[down] <= k) return o;
-        chain[k] = 1 + (downShares ? chain[position[down]] : 0);
-        longest = std::max(longest, chain[k]);
+        if (down != 0 && (!o.shares[down] || position[down] <= k)) return o;
+        o.aboveCount[k] = 0;
     }
-    o.oneSweep = longest <= s.control.routingPasses;
+    o.handedUp = true;
+    for (int k = 0; k < o.count; ++k) {
+        int below = k;
+        for (int pass = 1; pass <= s.control.routingPasses && o.down[below] != 0; ++pass) {
+            below = position[o.down[below]];
+            o.above[below][o.aboveCount[below]++] = o.reach[k];
+        }
+    }
     return o;
 }
 
@@ -160,38 +169,6 @@ struct PassFactors {
     bool changed = false;    // the pass changed a factor or a right's available flow
     bool unsettled = false;  // a reach shares at a factor above 0.00001 and below 0.999
 };
-
-// A reach never serves a larger share than any reach below it: the factors carried upstream,
-// sweep by sweep in processing order, at most routingPasses sweeps (a sweep that carries
-// nothing leaves every later sweep nothing to carry, so they end there).
-// One sweep upstream comes to the same when every reach of the order stands before the reach
-// below it and routingPasses is at least its longest chain of reaches: each sweep in processing
-// order carries a factor one reach further up, so the sweeps end with every reach at the least
-// factor from it down its chain (a factor is taken as it stands, never worked on; none is -0,
-// and a NaN is never carried nor replaced). In reverse order each reach meets the reach below
-// it already at that least factor and takes it at once.
-void carryFactors(State& s, const ShareOrder& order) {
-    if (order.oneSweep) {
-        for (int k = order.count - 1; k >= 0; --k) {
-            const int r = order.reach[k];
-            const int down = order.down[k];
-            if (down != 0 && s.prorationFactor(down) < s.prorationFactor(r)) s.prorationFactor(r) = s.prorationFactor(down);
-        }
-        return;
-    }
-    for (int pass = 1; pass <= s.control.routingPasses; ++pass) {
-        bool carried = false;
-        for (int k = 0; k < order.count; ++k) {
-            const int r = order.reach[k];
-            const int down = order.down[k];
-            if (down != 0 && s.prorationFactor(down) < s.prorationFactor(r)) {
-                s.prorationFactor(r) = s.prorationFactor(down);
-                carried = true;
-            }
-        }
-        if (!carried) break;
-    }
-}
 
 // One pass's proration factors (as prorationFactors).
 PassFactors groupFactors(State& s, int g, int h, const ShareOrder& order) {
@@ -222,6 +199,8 @@ PassFactors groupFactors(State& s, int g, int h, const ShareOrder& order) {
         if (order.shares[r]) groupDemand[r] += s.availableCfs(i);
     }
     // downstream accumulation: the share each reach can meet of all the demand above it
+    int shortCount = 0;  // the reaches that cannot meet it, in processing order
+    int shortAt[network::cap::reaches];
     for (int k = 0; k < order.count; ++k) {
         const int r = order.reach[k];
         cumulativeDemand[r] += groupDemand[r];
@@ -233,6 +212,7 @@ PassFactors groupFactors(State& s, int g, int h, const ShareOrder& order) {
             else
                 s.prorationFactor(r) = static_cast<float>(s.reachRemainingNaturalFlow(r) / cumulativeDemand[r]);
             limitedDemand[r] += excess;
+            shortAt[shortCount++] = k;
         } else {
             s.prorationFactor(r) = 1;
         }
@@ -242,13 +222,46 @@ PassFactors groupFactors(State& s, int g, int h, const ShareOrder& order) {
             limitedDemand[down] += limitedDemand[r];
         }
     }
-    carryFactors(s, order);
+    // A reach never serves a larger share than any reach below it: the factors are carried
+    // upstream sweep by sweep in processing order, at most routingPasses sweeps (a sweep that
+    // carries nothing leaves every later sweep nothing to carry, so they end there).
+    // When every reach of the order stands before the reach below it, and each reach below one
+    // of the order is in it, sweep p gives each reach the least of its factor and its lower
+    // neighbour's as sweep p - 1 left them: the sweeps leave each reach the least factor of
+    // itself and the routingPasses reaches below it. The factors of the accumulation are 1 but
+    // for the reaches short of water, whose factors (0, or a remaining flow over a larger
+    // demand) are below 1 or at it, and none is NaN or -0: so handing each short reach's factor
+    // up to the reaches above it, in processing order (before any reach below hands it one),
+    // gives each reach that least factor, the same bits as the sweeps.
+    if (order.handedUp) {
+        for (int n = 0; n < shortCount; ++n) {
+            const int k = shortAt[n];
+            const float factor = s.prorationFactor(order.reach[k]);
+            for (int j = 0; j < order.aboveCount[k]; ++j) {
+                float& upper = s.prorationFactor(order.above[k][j]);
+                upper = std::min(upper, factor);
+            }
+        }
+    } else {
+        for (int sweep = 1; sweep <= s.control.routingPasses; ++sweep) {
+            bool carried = false;
+            for (int k = 0; k < order.count; ++k) {
+                const int r = order.reach[k];
+                const int down = order.down[k];
+                if (down != 0 && s.prorationFactor(down) < s.prorationFactor(r)) {
+                    s.prorationFactor(r) = s.prorationFactor(down);
+                    carried = true;
+                }
+            }
+            if (!carried) break;
+        }
+    }
     // (the factors of the reaches outside the order stay at 1: neither changed nor unsettled)
     PassFactors pass{changed, false};
-    for (int k = 0; k < order.count; ++k) {
-        if (!order.checked[k]) continue;
-        const float factor = s.prorationFactor(order.reach[k]);
-        if (!sameBits(before[order.reach[k] - 1], factor)) pass.changed = true;
+    for (int k = 0; k < order.checkedCount; ++k) {
+        const int r = order.checked[k];
+        const float factor = s.prorationFactor(r);
+        if (!sameBits(before[r - 1], factor)) pass.changed = true;
         if (factor > 0.00001f && factor < 0.999f) pass.unsettled = true;
     }
     return pass;

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -417,7 +418,8 @@ bool plainShareGroupShortage(State& s, AllocationReport& report, int g, int h) {
 }
 
 // A random river of 2 to 8 reaches, each flowing into a later one (a few of kind 2 or missing
-// from the processing order, left out of the sharing), and one to six groups of one to five rights of equal date: canals,
+// from the processing order, left out of the sharing; a sixth of the processing orders shuffled
+// or with a reach listed twice; routing passes from 1 to the number of reaches), and one to six groups of one to five rights of equal date: canals,
 // operational and storage rights, some with a volume limit, on random reaches (some on none),
 // with random amounts, diversions and flows (a fifth of them 0).
 std::unique_ptr<Net> randomRiver(std::mt19937& random) {
@@ -436,6 +438,11 @@ std::unique_ptr<Net> randomRiver(std::mt19937& random) {
         s.reachActualFlow(r) = flow(100);
     }
     s.control.routingPasses = pick(1, reaches);
+    // a few processing orders not from the top down, or with a reach twice
+    switch (pick(0, 5)) {
+        case 0: std::shuffle(&s.reachOrder(1), &s.reachOrder(1) + reaches, random); break;
+        case 1: s.reachOrder(pick(1, reaches)) = pick(1, reaches); break;
+    }
     s.control.convergenceReach = pick(1, reaches);
     s.control.iterationTrace = pick(0, 1);
     s.control.reservoirCount = 1;
@@ -522,6 +529,65 @@ TEST(PriorityAllocation, PassesAreThoseOfThePlainPassLoop) {
     // the random rivers reach both ends of a group that does not settle
     EXPECT_GE(gaveUp, 50);
     EXPECT_GE(repeated, 50);
+}
+
+// The processing order lists every reach once, before the reach below it, and every reach
+// below one of the order is in it; longest: the most reaches in a line down among them.
+bool orderFromTheTop(const State& s, int& longest) {
+    int position[network::cap::reaches + 1] = {};
+    int at = 0;
+    for (int k = 1; k <= s.control.reachCount; ++k) {
+        const int r = s.reachOrder(k);
+        if (r <= 0 || s.reachKind(r) == 2) continue;
+        if (position[r] != 0) return false;
+        position[r] = ++at;
+    }
+    longest = 0;
+    for (int r = 1; r <= s.control.reachCount; ++r) {
+        if (position[r] == 0) continue;
+        int line = 1;
+        for (int below = r; s.reachDown(below) != 0; below = s.reachDown(below), ++line)
+            if (position[s.reachDown(below)] <= position[below]) return false;
+        longest = std::max(longest, line);
+    }
+    return true;
+}
+
+// One pass's factors against the rule as it stands, from random factors of an earlier pass, on
+// random rivers: every shape of processing order, routing passes below and above the longest
+// line of reaches.
+TEST(PriorityAllocation, PassFactorsAreThoseOfThePlainPass) {
+    std::mt19937 random(20);
+    int fromTheTop = 0, fewerPasses = 0, outOfOrder = 0, shared = 0;
+    for (int k = 0; k < 4000; ++k) {
+        SCOPED_TRACE(k);
+        std::unique_ptr<Net> n = randomRiver(random);
+        State& s = n->s;
+        startAllocation(s);
+        seasonWindows(s);
+        for (int r = 1; r <= s.control.reachCount; ++r) {
+            const int kind = std::uniform_int_distribution<int>(0, 3)(random);
+            s.prorationFactor(r) = kind == 0 ? 0.0f : kind == 1 ? 1.0f : std::uniform_real_distribution<float>(0, 1)(random);
+        }
+        auto plain = std::make_unique<Net>(*n);
+        // every right in one group
+        prorationFactors(s, 1, s.control.rightCount);
+        plainProrationFactors(plain->s, 1, s.control.rightCount);
+        expectSameAllocation(s, plain->s);
+        int longest = 0;
+        if (!orderFromTheTop(s, longest)) ++outOfOrder;
+        else if (longest > s.control.routingPasses) ++fewerPasses;
+        else ++fromTheTop;
+        for (int r = 1; r <= s.control.reachCount; ++r)
+            if (s.prorationFactor(r) > 0 && s.prorationFactor(r) < 1) {
+                ++shared;
+                break;
+            }
+    }
+    EXPECT_GE(fromTheTop, 500);
+    EXPECT_GE(fewerPasses, 500);
+    EXPECT_GE(outOfOrder, 500);
+    EXPECT_GE(shared, 1000);
 }
 
 }  // namespace
