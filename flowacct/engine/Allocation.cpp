@@ -331,18 +331,19 @@ bool shareGroupShortage(State& s, AllocationReport& report, int g, int h, const 
     }
 }
 
-// The take of right ir (as allocateRight); true when it changed the state.
-bool takeForRight(State& s, AllocationReport& report, int ir, bool groupOfOne) {
-    const int dv = allocatedDiversion(s, ir);
-    if (dv == 0) return false;
-    const int r = s.divReach(dv);
+// The trace's line of right ir on diversion dv and reach r, after its take.
+void traceTake(const State& s, AllocationReport& report, int ir, int dv, int r) {
+    if (s.control.iterationTrace > 0)
+        report.rightAllocated({ir, s.reachRemainingNaturalFlow(r), s.divStorageCfs(dv), s.prorationFactor(r)});
+}
+
+// The take of right ir (diversion dv on reach r) from `take`, not 0, on: its limits, the
+// booking and the trace; true when it changed the state.
+bool limitAndBook(State& s, AllocationReport& report, int ir, int dv, int r, float take) {
     const int type = s.rightType(ir);
-    if (groupOfOne) s.prorationFactor(r) = 1;
-    float take = static_cast<float>(s.prorationFactor(r) * s.availableCfs(ir));
 
     // The limits of the right's type; false when it takes nothing (straight to the trace).
     auto limitTake = [&]() -> bool {
-        if (take == 0) return false;
         if (type == 0) take = std::min(take, s.divStorageCfs(dv));
         if (type < 0) {
             // operational: its own reach only, and what the reach carries for it
@@ -394,10 +395,21 @@ bool takeForRight(State& s, AllocationReport& report, int ir, bool groupOfOne) {
         s.divStorageCfs(dv) -= take;
         if (type >= 0) s.reachNaturalFlowDiverted(r) += take;
     }
-    if (s.control.iterationTrace > 0)
-        report.rightAllocated({ir, s.reachRemainingNaturalFlow(r), s.divStorageCfs(dv), s.prorationFactor(r)});
+    traceTake(s, report, ir, dv, r);
     // a take that comes to nothing still counts: only a pass of no takes at all repeats itself
     return took || !sameBits(available, s.availableCfs(ir));
+}
+
+// The take of right ir (as allocateRight); true when it changed the state.
+bool takeForRight(State& s, AllocationReport& report, int ir, bool groupOfOne) {
+    const int dv = allocatedDiversion(s, ir);
+    if (dv == 0) return false;
+    const int r = s.divReach(dv);
+    if (groupOfOne) s.prorationFactor(r) = 1;
+    const float take = static_cast<float>(s.prorationFactor(r) * s.availableCfs(ir));
+    if (take != 0) return limitAndBook(s, report, ir, dv, r, take);
+    traceTake(s, report, ir, dv, r);  // nothing asked: nothing changes
+    return false;
 }
 
 }  // namespace
