@@ -113,7 +113,7 @@ struct ShareOrder {
     int down[most];
     int checkedCount = 0;  // the reaches among them up to reachCount, whose factors a pass checks
     int checked[most];
-    bool shares[most + 1]{};  // by reach: the reach is in the order
+    int at[most + 1];         // by reach: its first position in the order, -1 for none
     int clearCount = 0;       // the reaches whose demands a pass reads: those of the order and below them
     int clear[most];
     // The factors carried upstream by handing each one below 1 up to the reaches above it
@@ -125,6 +125,7 @@ struct ShareOrder {
 
 ShareOrder shareOrder(const State& s) {
     ShareOrder o;
+    std::fill(std::begin(o.at), std::end(o.at), -1);
     bool cleared[ShareOrder::most + 1]{};
     auto clear = [&](int r) {
         if (r != 0 && !cleared[r]) o.clear[o.clearCount++] = r;
@@ -134,11 +135,11 @@ ShareOrder shareOrder(const State& s) {
     for (int k = 1; k <= s.control.reachCount; ++k) {
         const int r = s.reachOrder(k);
         if (r <= 0 || s.reachKind(r) == 2) continue;
-        if (o.shares[r]) listedOnce = false;
+        if (o.at[r] >= 0) listedOnce = false;
         o.reach[o.count] = r;
         o.down[o.count] = s.reachDown(r);
         if (r <= s.control.reachCount) o.checked[o.checkedCount++] = r;
-        o.shares[r] = true;
+        if (o.at[r] < 0) o.at[r] = o.count;
         clear(r);
         clear(o.down[o.count]);
         ++o.count;
@@ -146,18 +147,16 @@ ShareOrder shareOrder(const State& s) {
     // handing up needs every reach listed once, before the reach below it, and every reach
     // below one of the order in the order
     if (!listedOnce) return o;
-    int position[ShareOrder::most + 1];
-    for (int k = 0; k < o.count; ++k) position[o.reach[k]] = k;
     for (int k = 0; k < o.count; ++k) {
         const int down = o.down[k];
-        if (down != 0 && (!o.shares[down] || position[down] <= k)) return o;
+        if (down != 0 && o.at[down] <= k) return o;
         o.aboveCount[k] = 0;
     }
     o.handedUp = true;
     for (int k = 0; k < o.count; ++k) {
         int below = k;
         for (int pass = 1; pass <= s.control.routingPasses && o.down[below] != 0; ++pass) {
-            below = position[o.down[below]];
+            below = o.at[o.down[below]];
             o.above[below][o.aboveCount[below]++] = o.reach[k];
         }
     }
@@ -178,13 +177,9 @@ PassFactors groupFactors(State& s, int g, int h, const ShareOrder& order) {
     // and as much of that as the reaches could meet (limited); never read outside the order
     double groupDemand[network::cap::reaches + 1], cumulativeDemand[network::cap::reaches + 1],
         limitedDemand[network::cap::reaches + 1];
-    for (int k = 0; k < order.clearCount; ++k) {
-        const int r = order.clear[k];
-        groupDemand[r] = 0;
-        cumulativeDemand[r] = 0;
-        limitedDemand[r] = 0;
-    }
+    for (int k = 0; k < order.clearCount; ++k) groupDemand[order.clear[k]] = 0;
     bool changed = false;
+    int first = order.count;  // the first position in the order whose reach is asked for water
     // the group's demand per reach; a right that cannot take any more asks for nothing
     for (int i = g; i <= h; ++i) {
         const int dv = allocatedDiversion(s, i);
@@ -196,12 +191,21 @@ PassFactors groupFactors(State& s, int g, int h, const ShareOrder& order) {
         const int slot = s.rightVolumeSlot(i);
         if (slot >= 1 && s.rightVolumeLimit(i) <= s.volumeUsed(slot)) s.availableCfs(i) = 0;
         if (!sameBits(available, s.availableCfs(i))) changed = true;
-        if (order.shares[r]) groupDemand[r] += s.availableCfs(i);
+        if (order.at[r] >= 0) {
+            groupDemand[r] += s.availableCfs(i);
+            if (s.availableCfs(i) != 0) first = std::min(first, order.at[r]);
+        }
     }
-    // downstream accumulation: the share each reach can meet of all the demand above it
+    // downstream accumulation: the share each reach can meet of all the demand above it (the
+    // reaches before the first one asked for water have no demand yet: factor 1)
     int shortCount = 0;  // the reaches that cannot meet it, in processing order
     int shortAt[network::cap::reaches];
-    for (int k = 0; k < order.count; ++k) {
+    for (int k = 0; k < first; ++k) s.prorationFactor(order.reach[k]) = 1;
+    for (int k = 0; k < order.clearCount && first < order.count; ++k) {
+        cumulativeDemand[order.clear[k]] = 0;
+        limitedDemand[order.clear[k]] = 0;
+    }
+    for (int k = first; k < order.count; ++k) {
         const int r = order.reach[k];
         cumulativeDemand[r] += groupDemand[r];
         limitedDemand[r] += groupDemand[r];
