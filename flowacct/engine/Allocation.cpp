@@ -72,16 +72,17 @@ bool inSeason(int start, int end, int doy) {
 }
 
 void seasonWindows(State& s) {
-    // the lagged day of year of each reach, 0 for a diversion without a reach (no lag)
+    // the lagged day of year of each reach; at 0, of a diversion without a reach (no lag)
     int lagged[network::cap::reaches + 1];
     lagged[0] = network::nonLeapDayOfYear(s, s.day);
     for (int r = 1; r <= network::cap::reaches; ++r) lagged[r] = network::nonLeapDayOfYear(s, s.day + s.reachDivLag(r));
     for (int i = 1; i <= s.control.rightCount; ++i) {
         const int dv = s.rightDiv(i);
         if (dv < 1) continue;
-        const int reach = s.divReach(dv);
-        const int doy = reach < 1 ? lagged[0] : lagged[reach];
-        s.availableCfs(i) = inSeason(s.rightSeasonStart(i), s.rightSeasonEnd(i), doy) ? s.rightAmount(i) : 0;
+        const int start = s.rightSeasonStart(i), end = s.rightSeasonEnd(i);
+        bool in = start <= 0 && end <= 0;  // all year: no day to look up
+        if (!in) in = inSeason(start, end, lagged[std::max(s.divReach(dv), 0)]);
+        s.availableCfs(i) = in ? s.rightAmount(i) : 0;
     }
 }
 
@@ -165,8 +166,10 @@ ShareOrder shareOrder(const State& s) {
 
 // What one pass's proration factors came to.
 struct PassFactors {
-    bool changed = false;    // the pass changed a factor or a right's available flow
     bool unsettled = false;  // a reach shares at a factor above 0.00001 and below 0.999
+    // The pass changed a right's available flow or a factor (the factors looked at only in a
+    // pass that leaves a reach unsettled: the passes end after any other).
+    bool changed = false;
 };
 
 // One pass's proration factors (as prorationFactors).
@@ -261,12 +264,14 @@ PassFactors groupFactors(State& s, int g, int h, const ShareOrder& order) {
         }
     }
     // (the factors of the reaches outside the order stay at 1: neither changed nor unsettled)
-    PassFactors pass{changed, false};
-    for (int k = 0; k < order.checkedCount; ++k) {
+    PassFactors pass{false, changed};
+    for (int k = 0; k < order.checkedCount && !pass.unsettled; ++k) {
+        const float factor = s.prorationFactor(order.checked[k]);
+        pass.unsettled = factor > 0.00001f && factor < 0.999f;
+    }
+    for (int k = 0; k < order.checkedCount && pass.unsettled && !pass.changed; ++k) {
         const int r = order.checked[k];
-        const float factor = s.prorationFactor(r);
-        if (!sameBits(before[r - 1], factor)) pass.changed = true;
-        if (factor > 0.00001f && factor < 0.999f) pass.unsettled = true;
+        pass.changed = !sameBits(before[r - 1], s.prorationFactor(r));
     }
     return pass;
 }
