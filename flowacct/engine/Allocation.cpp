@@ -115,8 +115,6 @@ struct ShareOrder {
     int checkedCount = 0;  // the reaches among them up to reachCount, whose factors a pass checks
     int checked[most];
     int at[most + 1];         // by reach: its first position in the order, -1 for none
-    int clearCount = 0;       // the reaches whose demands a pass reads: those of the order and below them
-    int clear[most];
     // The factors carried upstream by handing each one below 1 up to the reaches above it
     // (see groupFactors): above[k] are the reaches within routingPasses reaches above reach[k].
     bool handedUp = false;
@@ -127,11 +125,6 @@ struct ShareOrder {
 ShareOrder shareOrder(const State& s) {
     ShareOrder o;
     std::fill(std::begin(o.at), std::end(o.at), -1);
-    bool cleared[ShareOrder::most + 1]{};
-    auto clear = [&](int r) {
-        if (r != 0 && !cleared[r]) o.clear[o.clearCount++] = r;
-        if (r != 0) cleared[r] = true;
-    };
     bool listedOnce = true;
     for (int k = 1; k <= s.control.reachCount; ++k) {
         const int r = s.reachOrder(k);
@@ -141,8 +134,6 @@ ShareOrder shareOrder(const State& s) {
         o.down[o.count] = s.reachDown(r);
         if (r <= s.control.reachCount) o.checked[o.checkedCount++] = r;
         if (o.at[r] < 0) o.at[r] = o.count;
-        clear(r);
-        clear(o.down[o.count]);
         ++o.count;
     }
     // handing up needs every reach listed once, before the reach below it, and every reach
@@ -177,10 +168,9 @@ PassFactors groupFactors(State& s, int g, int h, const ShareOrder& order) {
     float before[network::cap::reaches];
     std::memcpy(before, s.prorationFactor.data(), sizeof before);
     // a pass's demands by reach: its group's own, all of them from the reach up (cumulative),
-    // and as much of that as the reaches could meet (limited); never read outside the order
-    double groupDemand[network::cap::reaches + 1], cumulativeDemand[network::cap::reaches + 1],
+    // and as much of that as the reaches could meet (limited)
+    double groupDemand[network::cap::reaches + 1]{}, cumulativeDemand[network::cap::reaches + 1],
         limitedDemand[network::cap::reaches + 1];
-    for (int k = 0; k < order.clearCount; ++k) groupDemand[order.clear[k]] = 0;
     bool changed = false;
     int first = order.count;  // the first position in the order whose reach is asked for water
     // the group's demand per reach; a right that cannot take any more asks for nothing
@@ -194,19 +184,17 @@ PassFactors groupFactors(State& s, int g, int h, const ShareOrder& order) {
         const int slot = s.rightVolumeSlot(i);
         if (slot >= 1 && s.rightVolumeLimit(i) <= s.volumeUsed(slot)) s.availableCfs(i) = 0;
         if (!sameBits(available, s.availableCfs(i))) changed = true;
-        if (order.at[r] >= 0) {
-            groupDemand[r] += s.availableCfs(i);
-            if (s.availableCfs(i) != 0) first = std::min(first, order.at[r]);
-        }
+        groupDemand[r] += s.availableCfs(i);
+        if (s.availableCfs(i) != 0 && order.at[r] >= 0) first = std::min(first, order.at[r]);
     }
     // downstream accumulation: the share each reach can meet of all the demand above it (the
     // reaches before the first one asked for water have no demand yet: factor 1)
     int shortCount = 0;  // the reaches that cannot meet it, in processing order
     int shortAt[network::cap::reaches];
     for (int k = 0; k < first; ++k) s.prorationFactor(order.reach[k]) = 1;
-    for (int k = 0; k < order.clearCount && first < order.count; ++k) {
-        cumulativeDemand[order.clear[k]] = 0;
-        limitedDemand[order.clear[k]] = 0;
+    if (first < order.count) {
+        std::fill(std::begin(cumulativeDemand), std::end(cumulativeDemand), 0.0);
+        std::fill(std::begin(limitedDemand), std::end(limitedDemand), 0.0);
     }
     for (int k = first; k < order.count; ++k) {
         const int r = order.reach[k];
