@@ -114,7 +114,7 @@ struct ShareOrder {
     int down[most];
     int checkedCount = 0;  // the reaches among them up to reachCount, whose factors a pass checks
     int checked[most];
-    int at[most + 1];         // by reach: its first position in the order, -1 for none
+    int at[most + 1];      // by reach: its first position in the order, -1 for none
     // The factors carried upstream by handing each one below 1 up to the reaches above it
     // (see groupFactors): above[k] are the reaches within routingPasses reaches above reach[k].
     bool handedUp = false;

@@ -1,14 +1,15 @@
 // The priority allocation on small networks built here: sharing within a group, protection of
 // the reaches below, operational rights, season windows, volume limits, the convergence reach,
-// the pass limit, the last right and the decree steps, and the rights out of order; the
-// repeated passes of a group against the plain pass loop on random rivers.
+// the pass limit, the last right and the decree steps, and the rights out of order; on random
+// rivers, the passes of a group against the plain pass loop and one pass's factors against the
+// plain pass.
 #include "flowacct/engine/Allocation.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -419,9 +420,10 @@ bool plainShareGroupShortage(State& s, AllocationReport& report, int g, int h) {
 
 // A random river of 2 to 8 reaches, each flowing into a later one (a few of kind 2 or missing
 // from the processing order, left out of the sharing; a sixth of the processing orders shuffled
-// or with a reach listed twice; routing passes from 1 to the number of reaches), and one to six groups of one to five rights of equal date: canals,
-// operational and storage rights, some with a volume limit, on random reaches (some on none),
-// with random amounts, diversions and flows (a fifth of them 0).
+// or with a reach listed twice; routing passes from 1 to the number of reaches), and one to six
+// groups of one to five rights of equal date: canals, operational and storage rights, some with
+// a volume limit, on random reaches (some on none), with random amounts, diversions and flows
+// (a fifth of them 0).
 std::unique_ptr<Net> randomRiver(std::mt19937& random) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     auto flow = [&](float most) {
