@@ -251,11 +251,21 @@ PassFactors groupFactors(State& s, int g, int h, const ShareOrder& order) {
             if (!carried) break;
         }
     }
-    // (the factors of the reaches outside the order stay at 1: neither changed nor unsettled)
+    // (the factors of the reaches outside the order stay at 1: neither changed nor unsettled;
+    // handed up, so do those of the order but the short reaches and the reaches above them)
     PassFactors pass{false, changed};
-    for (int k = 0; k < order.checkedCount && !pass.unsettled; ++k) {
-        const float factor = s.prorationFactor(order.checked[k]);
-        pass.unsettled = factor > 0.00001f && factor < 0.999f;
+    auto unsettledAt = [&](int r) {
+        const float factor = s.prorationFactor(r);
+        return r <= s.control.reachCount && factor > 0.00001f && factor < 0.999f;
+    };
+    if (order.handedUp) {
+        for (int n = 0; n < shortCount && !pass.unsettled; ++n) {
+            const int k = shortAt[n];
+            pass.unsettled = unsettledAt(order.reach[k]);
+            for (int j = 0; j < order.aboveCount[k] && !pass.unsettled; ++j) pass.unsettled = unsettledAt(order.above[k][j]);
+        }
+    } else {
+        for (int k = 0; k < order.checkedCount && !pass.unsettled; ++k) pass.unsettled = unsettledAt(order.checked[k]);
     }
     for (int k = 0; k < order.checkedCount && pass.unsettled && !pass.changed; ++k) {
         const int r = order.checked[k];
