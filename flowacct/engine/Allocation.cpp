@@ -161,6 +161,9 @@ struct PassFactors {
     // The pass changed a right's available flow or a factor (the factors looked at only in a
     // pass that leaves a reach unsettled: the passes end after any other).
     bool changed = false;
+    // A right asks for water. Where none does, no factor comes from a demand: each is 0 or 1,
+    // and every take is 0.
+    bool asked = false;
 };
 
 // One pass's proration factors (as prorationFactors).
@@ -172,6 +175,7 @@ PassFactors groupFactors(State& s, int g, int h, const ShareOrder& order) {
     double groupDemand[network::cap::reaches + 1]{}, cumulativeDemand[network::cap::reaches + 1],
         limitedDemand[network::cap::reaches + 1];
     bool changed = false;
+    bool asked = false;
     int first = order.count;  // the first position in the order whose reach is asked for water
     // the group's demand per reach; a right that cannot take any more asks for nothing
     for (int i = g; i <= h; ++i) {
@@ -185,7 +189,9 @@ PassFactors groupFactors(State& s, int g, int h, const ShareOrder& order) {
         if (slot >= 1 && s.rightVolumeLimit(i) <= s.volumeUsed(slot)) s.availableCfs(i) = 0;
         if (!sameBits(available, s.availableCfs(i))) changed = true;
         groupDemand[r] += s.availableCfs(i);
-        if (s.availableCfs(i) != 0 && order.at[r] >= 0) first = std::min(first, order.at[r]);
+        if (s.availableCfs(i) == 0) continue;
+        asked = true;
+        if (order.at[r] >= 0) first = std::min(first, order.at[r]);
     }
     // downstream accumulation: the share each reach can meet of all the demand above it (the
     // reaches before the first one asked for water have no demand yet: factor 1)
@@ -253,7 +259,7 @@ PassFactors groupFactors(State& s, int g, int h, const ShareOrder& order) {
     }
     // (the factors of the reaches outside the order stay at 1: neither changed nor unsettled;
     // handed up, so do those of the order but the short reaches and the reaches above them)
-    PassFactors pass{false, changed};
+    PassFactors pass{false, changed, asked};
     auto unsettledAt = [&](int r) {
         const float factor = s.prorationFactor(r);
         return r <= s.control.reachCount && factor > 0.00001f && factor < 0.999f;
@@ -311,8 +317,9 @@ bool shareGroupShortage(State& s, AllocationReport& report, int g, int h, const 
             const PassFactors pass = groupFactors(s, g, h, order);
             bool changed = pass.changed;
             unsettled = pass.unsettled;
-            for (int ir = g; ir <= h; ++ir)
-                if (takeForRight(s, report, ir, false)) changed = true;
+            if (pass.asked || s.control.iterationTrace > 0)  // else the takes would change nothing
+                for (int ir = g; ir <= h; ++ir)
+                    if (takeForRight(s, report, ir, false)) changed = true;
             repeating = !changed;
         } else if (s.control.iterationTrace > 0) {
             if (!takesKept) {
