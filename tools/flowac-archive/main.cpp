@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Archive.h"
+#include "StandardOutput.h"
 #include "platform/Stop.h"
 
 namespace {
@@ -57,10 +58,8 @@ void show(const archive::RunInfo& r) {
         std::printf("  %-7s %s %10lld  %s\n", f.role.c_str(), f.sha256.c_str(), f.size, f.name.c_str());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    platform::startProgram(argc, argv);
+// The command line's work and its exit status; main checks that what it wrote arrived.
+int run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     for (const std::string& a : args) {
         if (a == "--help" || a == "-h") {
@@ -146,4 +145,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    platform::startProgram(argc, argv);
+    return tools::endStandardOutput("flowac-archive", run(argc, argv));
 }

@@ -2,9 +2,10 @@
 #include <iostream>
 
 #include "Carry.h"
+#include "StandardOutput.h"
 #include "platform/Stop.h"
 
 int main(int argc, char** argv) {
     platform::startProgram(argc, argv);
-    return carry::run(argc, argv, std::cout, std::cerr);
+    return tools::endStandardOutput("flowac-carry", carry::run(argc, argv, std::cout, std::cerr));
 }

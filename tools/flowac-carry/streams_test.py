@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """flowac-carry with its standard streams closed, or with a standard output whose reader has
 gone: it writes the three files as it does with them open (none of them opened where its own
-text would land in it) and ends with status 0, not by a signal.
+text would land in it) and ends with status 0, not by a signal; with the reader gone its
+summary is lost, and that is status 1 (tools/standard_output_test.py checks the message).
 
     streams_test.py FLOWAC-CARRY RESULTS DATE
 """
@@ -37,12 +38,12 @@ def main():
         status, want = run("open")
         if status != 0 or len(want) != len(FILES):
             problems.append("with its streams open: status %d, files %s" % (status, sorted(want)))
-        for what, redirect, gone in [("standard output closed", ">&-", False),
-                                     ("all three closed", "<&- >&- 2>&-", False),
-                                     ("standard output a closed pipe", "", True)]:
+        for what, redirect, gone, wanted in [("standard output closed", ">&-", False, 0),
+                                             ("all three closed", "<&- >&- 2>&-", False, 0),
+                                             ("standard output a closed pipe", "", True, 1)]:
             status, got = run(what.replace(" ", "-"), redirect, gone)
-            if status != 0:
-                problems.append("%s: status %d" % (what, status))
+            if status != wanted:
+                problems.append("%s: status %d, not %d" % (what, status, wanted))
             if got != want:
                 problems.append("%s: the files written are not those of the run with its streams open" % what)
     finally:

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "Check.h"
+#include "StandardOutput.h"
+#include "platform/Stop.h"
 
 namespace {
 
@@ -34,9 +36,8 @@ int usageError(const std::string& why) {
     return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The command line's work and its exit status; main checks that what it wrote arrived.
+int run(int argc, char** argv) {
     check::Options o;
     bool json = false, strict = false, haveDir = false;
     std::string answersFile;
@@ -100,12 +101,17 @@ int main(int argc, char** argv) {
     }
     const std::vector<check::Finding> found = o.storal ? check::checkStoral(files, o) : check::checkFlow(files, o);
     const std::string prefix = o.dir == "." ? "" : (o.dir.back() == '/' ? o.dir : o.dir + "/");
-    if (json)
-        std::cout << check::jsonReport(found, prefix);
-    else
-        std::cout << check::textReport(found, prefix) << check::countsLine(found);
+    tools::writeStandardOutput(json ? check::jsonReport(found, prefix)
+                                    : check::textReport(found, prefix) + check::countsLine(found));
     bool errors = false, warnings = false;
     for (const check::Finding& f : found)
         (f.problem.severity == records::Problem::Severity::Error ? errors : warnings) = true;
     return errors || (strict && warnings) ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    platform::startProgram(argc, argv);
+    return tools::endStandardOutput("flowac-check", run(argc, argv));
 }

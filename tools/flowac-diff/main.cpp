@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "Diff.h"
+#include "StandardOutput.h"
+#include "platform/Stop.h"
 #ifdef FLOWAC_ARCHIVE
 #include "ArchiveOperand.h"
 #endif
@@ -31,9 +33,8 @@ int usageError(const std::string& what) {
     return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The command line's work and its exit status; main checks that what it wrote arrived.
+int run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc), files;
     diff::Options options;
     bool csv = false;
@@ -72,10 +73,17 @@ int main(int argc, char** argv) {
         const diff::Comparison c = diff::compare(files[0], files[1], options);
 #endif
         const std::string out = csv ? diff::csvReport(c) : diff::textReport(c);
-        std::fwrite(out.data(), 1, out.size(), stdout);
+        tools::writeStandardOutput(out);
         return c.same() ? 0 : 1;
     } catch (const diff::DiffError& e) {
         std::fprintf(stderr, "flowac-diff: error: %s\n", e.what());
         return 2;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    platform::startProgram(argc, argv);
+    return tools::endStandardOutput("flowac-diff", run(argc, argv));
 }

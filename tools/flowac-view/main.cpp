@@ -11,6 +11,7 @@
 
 #include "Rerun.h"
 #include "Season.h"
+#include "StandardOutput.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Stop.h"
@@ -65,10 +66,8 @@ void writeFile(const std::string& path, const std::string& text) {
     f->flush();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    platform::startProgram(argc, argv);
+// The command line's work and its exit status; main checks that what it wrote arrived.
+int run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string control, diversions, run, answersFile;
     std::vector<int> reaches;
@@ -174,4 +173,11 @@ int main(int argc, char** argv) {
         return fail(e.what());
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    platform::startProgram(argc, argv);
+    return tools::endStandardOutput("flowac-view", run(argc, argv));
 }

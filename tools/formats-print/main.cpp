@@ -6,12 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "StandardOutput.h"
 #include "formats/Definition.h"
 #include "formats/flow/Inputs.h"
 #include "formats/flow/ReportHeading.h"
 #include "formats/flow/Results.h"
 #include "formats/flow/Totals.h"
 #include "formats/storal/Files.h"
+#include "platform/Stop.h"
 
 namespace {
 
@@ -40,11 +42,10 @@ constexpr const char* usage =
     "then one row per layout with its file (FLOWAC.DPL), its record (diversion), the layout in the\n"
     "files' notation (Iw, Fw.d, Aw, nX, ...) and the names of its first values, blank-separated\n"
     "(a run of A fields is one value; none for a group of like values).\n"
-    "Exit status 0; 2 for an unknown argument.\n";
+    "Exit status 0; 1 when standard output cannot be written; 2 for an unknown argument.\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The command line's work and its exit status; main checks that what it wrote arrived.
+int run(int argc, char** argv) {
     for (int k = 1; k < argc; ++k) {
         const std::string_view a = argv[k];
         if (a == "--help" || a == "-h") {
@@ -62,6 +63,13 @@ int main(int argc, char** argv) {
     for (const auto& list : definitionLists)
         for (const formats::Definition* d : list)
             out += csvField(d->file) + "," + csvField(d->record) + "," + csvField(d->layout.source()) + "," + csvField(d->fields) + "\n";
-    std::cout << out;
-    return std::cout.good() ? 0 : 1;
+    tools::writeStandardOutput(out);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    platform::startProgram(argc, argv);
+    return tools::endStandardOutput("formats-print", run(argc, argv));
 }

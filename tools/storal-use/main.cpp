@@ -2,9 +2,10 @@
 #include <iostream>
 
 #include "StoralUse.h"
+#include "StandardOutput.h"
 #include "platform/Stop.h"
 
 int main(int argc, char** argv) {
     platform::startProgram(argc, argv);
-    return storaluse::run(argc, argv, std::cout, std::cerr);
+    return tools::endStandardOutput("storal-use", storaluse::run(argc, argv, std::cout, std::cerr));
 }
