@@ -29,7 +29,8 @@ constexpr const char* help =
     "  --help, --version\n"
     "\n"
     "Output: FILE:LINE:COLUMN: error|warning: message, by file and line, then the counts.\n"
-    "Exit status: 0 no error, 1 an error (or with --strict a warning), 2 usage.\n";
+    "Exit status: 0 no error, 1 an error (or with --strict a warning), 2 usage; 1 also when\n"
+    "standard output cannot be written.\n";
 
 int usageError(const std::string& why) {
     std::cerr << "flowac-check: " << why << "\n" << usage;

@@ -26,7 +26,8 @@ const char* const usage =
     "  --tolerance X  differences up to X count as none (default 0.05; priority dates exactly)\n"
     "  --csv          a table with a header row instead of the lines\n"
     "  --help, --version\n"
-    "Exit status: 0 the runs agree, 1 they differ, 2 usage or a file that cannot be read.\n";
+    "Exit status: 0 the runs agree, 1 they differ, 2 usage or a file that cannot be read;\n"
+    "1 also when standard output cannot be written.\n";
 
 int usageError(const std::string& what) {
     std::fprintf(stderr, "flowac-diff: error: %s (see --help)\n", what.c_str());
