@@ -20,15 +20,7 @@ namespace records {
 
 namespace fixed {
 
-// The first column (from 0) and the first value (from 0) of item i of the layout.
-constexpr int columnOf(const Layout& layout, int i) {
-    int column = 0;
-    for (int k = 0; k < i; ++k) {
-        const Item& it = layout[k];
-        column += Layout::isField(it.edit) ? it.repeat * it.w : it.w;
-    }
-    return column;
-}
+// The first value (from 0) of item i of the layout.
 constexpr int valueOf(const Layout& layout, int i) {
     int value = 0;
     for (int k = 0; k < i; ++k) {
@@ -55,7 +47,7 @@ std::string_view textOf(const T& v) {
 template <const Layout& L, int i, class Values>
 [[gnu::always_inline]] inline void put(char* line, const Values& values) {
     constexpr Item it = L[i];
-    constexpr int column = columnOf(L, i);
+    constexpr int column = L.columnOfItem(i);
     constexpr int first = valueOf(L, i);
     if constexpr (it.edit == Edit::Text) {
         std::memcpy(line + column, it.text.data(), static_cast<std::size_t>(it.w));

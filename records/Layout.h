@@ -115,6 +115,16 @@ public:
         return {};
     }
 
+    // The first column (from 0) of item i of a one-line layout.
+    constexpr int columnOfItem(int i) const {
+        int column = 0;
+        for (int k = 0; k < i; ++k) {
+            const Item& it = items_[k];
+            column += isField(it.edit) ? it.repeat * it.w : it.w;
+        }
+        return column;
+    }
+
     static constexpr bool isField(Edit e) { return e == Edit::I || e == Edit::F || e == Edit::A; }
 
 private:

@@ -87,15 +87,7 @@ private:
 
 namespace plain {
 
-// The first column and the first field (both from 0) of item i of a one-line layout.
-constexpr int columnOf(const Layout& layout, int i) {
-    int column = 0;
-    for (int k = 0; k < i; ++k) {
-        const Item& it = layout[k];
-        column += Layout::isField(it.edit) ? it.repeat * it.w : it.w;
-    }
-    return column;
-}
+// The first field (from 0) of item i of a one-line layout.
 constexpr int fieldOf(const Layout& layout, int i) {
     int field = 0;
     for (int k = 0; k < i; ++k) field += Layout::isField(layout[k].edit) ? layout[k].repeat : 0;
@@ -155,7 +147,7 @@ template <const Layout& L, int i>
 [[gnu::always_inline]] inline bool Record::plainItem(const char* line, Field* fields) {
     constexpr Item it = L[i];
     if constexpr (Layout::isField(it.edit)) {
-        constexpr int column = plain::columnOf(L, i);
+        constexpr int column = L.columnOfItem(i);
         Field* f = fields + plain::fieldOf(L, i);
         for (int k = 0; k < it.repeat; ++k, ++f) {
             const char* t = line + column + k * it.w;
