@@ -5,6 +5,7 @@
 // results file use it; the layout stays the one definition of their columns.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -43,15 +44,37 @@ std::string_view textOf(const T& v) {
         return std::string_view(v);
 }
 
+// One Iw or Fw.d field into its columns, which hold blanks already; w and d are constants of
+// the code made for it.
+template <Edit E, int W, int D, class T>
+[[gnu::always_inline]] inline void putNumber(char* dst, const T& v) {
+    if constexpr (E == Edit::I) {
+        static_assert(isWhole<T>, "a value for an I field that is no whole number");
+        digits::fixedI<W>(dst, static_cast<std::int64_t>(v));
+    } else if constexpr (std::is_same_v<T, float>) {
+        digits::fixedF<W, D>(dst, v);
+    } else {
+        static_assert(isReal<T>, "a value for an F field that is no float or double");
+        digits::blankF(dst, W, D, v);
+    }
+}
+
+// The run of Iw or Fw.d fields of item i, into the line.
+template <const Layout& L, int i, class Values, std::size_t... k>
+[[gnu::always_inline]] inline void putRun(char* line, const Values& values, std::index_sequence<k...>) {
+    constexpr Item it = L[i];
+    constexpr int column = L.columnOfItem(i);
+    constexpr std::size_t first = static_cast<std::size_t>(valueOf(L, i));
+    (putNumber<it.edit, it.w, it.d>(line + column + static_cast<int>(k) * it.w, std::get<first + k>(values)), ...);
+}
+
 // Item i of the layout, into the line.
 template <const Layout& L, int i, class Values>
 [[gnu::always_inline]] inline void put(char* line, const Values& values) {
     constexpr Item it = L[i];
     constexpr int column = L.columnOfItem(i);
     constexpr int first = valueOf(L, i);
-    if constexpr (it.edit == Edit::Text) {
-        std::memcpy(line + column, it.text.data(), static_cast<std::size_t>(it.w));
-    } else if constexpr (it.edit == Edit::A) {
+    if constexpr (it.edit == Edit::A) {  // (literal text stands in the empty line already)
         using T = std::remove_cvref_t<std::tuple_element_t<first, Values>>;
         static_assert(!isWhole<T> && !isReal<T>, "a number for an A field");
         const std::string_view v = textOf(std::get<first>(values));
@@ -67,22 +90,29 @@ template <const Layout& L, int i, class Values>
                 std::memcpy(line + column + (w - v.size()), v.data(), v.size());
         }
     } else if constexpr (it.edit == Edit::I || it.edit == Edit::F) {
-        [&]<std::size_t... k>(std::index_sequence<k...>) {
-            (
-                [&] {
-                    using T = std::remove_cvref_t<std::tuple_element_t<first + k, Values>>;
-                    char* const dst = line + column + static_cast<int>(k) * it.w;
-                    if constexpr (it.edit == Edit::I) {
-                        static_assert(isWhole<T>, "a value for an I field that is no whole number");
-                        digits::blankI(dst, it.w, static_cast<std::int64_t>(std::get<first + k>(values)));
-                    } else {
-                        static_assert(isReal<T>, "a value for an F field that is no float or double");
-                        digits::blankF(dst, it.w, it.d, std::get<first + k>(values));
-                    }
-                }(),
-                ...);
-        }(std::make_index_sequence<static_cast<std::size_t>(it.repeat)>());
+        putRun<L, i>(line, values, std::make_index_sequence<static_cast<std::size_t>(it.repeat)>());
     }
+}
+
+// The line of the layout before its fields are filled in: its literal text, blanks elsewhere,
+// and its line end.
+template <const Layout& L>
+inline constexpr auto emptyLine = [] {
+    constexpr std::size_t width = static_cast<std::size_t>(L.lastColumn());
+    std::array<char, width + (L.noAdvance() ? 0 : 1)> line{};
+    for (char& c : line) c = ' ';
+    for (int i = 0; i < L.size(); ++i)
+        if (L[i].edit == Edit::Text)
+            for (std::size_t k = 0; k < L[i].text.size(); ++k)
+                line[static_cast<std::size_t>(L.columnOfItem(i)) + k] = L[i].text[k];
+    if constexpr (!L.noAdvance()) line[width] = '\n';
+    return line;
+}();
+
+// Every item of the layout, into the line.
+template <const Layout& L, class Values, int... i>
+[[gnu::always_inline]] inline void putAll(char* line, const Values& values, std::integer_sequence<int, i...>) {
+    (put<L, i>(line, values), ...);
 }
 
 }  // namespace fixed
@@ -92,15 +122,11 @@ void appendFixed(std::string& out, const A&... args) {
     static_assert(L.lineCount() == 1, "appendFixed writes one-line layouts");
     static_assert(sizeof...(A) == static_cast<std::size_t>(L.recordValues()),
                   "appendFixed takes a value for every field (a run of A fields takes one)");
-    constexpr std::size_t width = static_cast<std::size_t>(L.lastColumn());
     const std::size_t start = out.size();
-    out.resize(start + width + (L.noAdvance() ? 0 : 1), ' ');
+    out.append(fixed::emptyLine<L>.data(), fixed::emptyLine<L>.size());
     char* const line = out.data() + start;
     const std::tuple<const A&...> values(args...);
-    [&]<int... i>(std::integer_sequence<int, i...>) {
-        (fixed::put<L, i>(line, values), ...);
-    }(std::make_integer_sequence<int, L.size()>());
-    if constexpr (!L.noAdvance()) line[width] = '\n';
+    fixed::putAll<L>(line, values, std::make_integer_sequence<int, L.size()>());
 }
 
 }  // namespace records
