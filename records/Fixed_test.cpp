@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "records/Fixed.h"
 #include "records/Write.h"
@@ -19,6 +20,12 @@ constexpr records::Layout resultRecord{"I8, 'D', I7, 5F10.1"};
 constexpr records::Layout traceLine{"' ', I5, 2F10.3, F10.7"};
 constexpr records::Layout mixed{"'1', A1, 2X, A6, F7.0, I3, 3F9.2, \"END'S\", 4X, F5.3, 3X"};
 constexpr records::Layout prompt{"' VALUE? ', F8.2, 1X, $"};
+constexpr records::Layout reachRow{"2X, I2, 2X, 6A4, 1X, A1, 1X, A3, I3, 9F9.0, I11"};
+// Every width and decimals the fixed fields treat apart: below and at nine columns, one column
+// for the zero before the point or none, up to nine decimals and beyond, up to 19 columns and beyond.
+constexpr records::Layout reals{"F1.0, F2.0, F2.1, F3.1, F4.2, F5.3, F7.0, F8.2, F9.0, F9.7, F10.1, F10.3, F10.7, "
+                                "F10.9, F12.1, F12.9, F13.10, F19.9, F20.1"};
+constexpr records::Layout wholes{"I1, I2, I3, I5, I7, I8, I9, I11, I19, I20"};
 
 std::mt19937 rng(20261231);
 
@@ -73,7 +80,53 @@ TEST(AppendFixed, SameRecordsAsTheGeneralWriter) {
         records::append(general, mixed, flag, std::string_view(word), v[1], number, v[2], d, v[3], v[4]);
         records::appendFixed<prompt>(fixed, v[5]);
         records::append(general, prompt, v[5]);
+        const std::string reachName = anyText();
+        const int length = static_cast<int>(reachName.size());  // 0 to 26: I2 overflows too
+        records::appendFixed<reachRow>(fixed, length, reachName, "*", std::string_view(word), number % 1000, v[0],
+                                       v[1], v[2], v[3], v[4], v[5], v[6], v[0] * 0.001f, v[1] * 1e3f, whole);
+        records::append(general, reachRow, length, reachName, "*", std::string_view(word), number % 1000, v[0], v[1],
+                        v[2], v[3], v[4], v[5], v[6], v[0] * 0.001f, v[1] * 1e3f, whole);
         ASSERT_EQ(fixed, general) << "case " << n;
+    }
+}
+
+// The values at every edge of the fixed fields: each power of ten as the field scales it and
+// the floats beside it (where the digits grow by one, or rounding carries into a new digit),
+// the ties of each number of decimals, the largest values scaled exactly, negatives, -0,
+// values that round to 0, non-finite values; and whole numbers at each power of ten.
+TEST(AppendFixed, SameFieldsAsTheGeneralWriterAtEveryEdge) {
+    std::vector<float> values = {0.0f, -0.0f, std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min(),
+                                 std::numeric_limits<float>::max(), 0x1p52f, 0x1p53f, 0x1p63f, 0x1p64f};
+    for (int d = 0; d <= 10; ++d) {
+        for (int k = -1; k <= 20; ++k) {
+            const double unit = std::pow(10.0, -d);  // one in the last decimal
+            for (double edge : {std::pow(10.0, k) * unit, std::pow(10.0, k) * unit - unit / 2, unit / 2}) {
+                const float f = static_cast<float>(edge);
+                values.insert(values.end(), {f, std::nextafter(f, 0.0f), std::nextafter(f, 1e38f)});
+            }
+            values.push_back(static_cast<float>(std::ldexp(0x1p52, 0) * unit));
+        }
+        for (int odd : {1, 3, 5, 7, 99, 12345, 999999})  // halfway between two values of d decimals
+            values.push_back(std::ldexp(static_cast<float>(odd), -(d + 1)));
+    }
+    for (std::size_t n = values.size(), k = 0; k < n; ++k) values.push_back(-values[k]);
+    for (float v : values) {
+        std::string fixed, general;
+        records::appendFixed<reals>(fixed, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v);
+        records::append(general, reals, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v);
+        ASSERT_EQ(fixed, general) << std::hexfloat << v;
+    }
+
+    std::vector<std::int64_t> wholeValues = {std::numeric_limits<std::int64_t>::min(),
+                                             std::numeric_limits<std::int64_t>::max()};
+    for (std::int64_t p = 1, k = 0; k <= 18; ++k, p *= 10)
+        for (std::int64_t v : {p, p - 1, p + 1, -p, 1 - p, -p - 1}) wholeValues.push_back(v);
+    for (std::int64_t v : wholeValues) {
+        std::string fixed, general;
+        records::appendFixed<wholes>(fixed, v, v, v, v, v, v, v, v, v, v);
+        records::append(general, wholes, v, v, v, v, v, v, v, v, v, v);
+        ASSERT_EQ(fixed, general) << v;
     }
 }
 
