@@ -82,7 +82,15 @@ inline constexpr char kDigitPairs[201] =
     // The decimals two at a time, in 32-bit arithmetic for the usual magnitudes.
     auto decimals = [&](auto& x) {
         int k = d;
-        for (; k >= 2; k -= 2) {
+        for (; k >= 4; k -= 4) {
+            const auto four = static_cast<std::uint32_t>(x % 10000);
+            x /= 10000;
+            p -= 4;
+            std::memcpy(p, kDigitPairs + 2 * (four / 100), 2);
+            std::memcpy(p + 2, kDigitPairs + 2 * (four % 100), 2);
+        }
+        if (k >= 2) {
+            k -= 2;
             p -= 2;
             std::memcpy(p, kDigitPairs + 2 * (x % 100), 2);
             x /= 100;
