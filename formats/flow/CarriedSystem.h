@@ -8,6 +8,7 @@
 #include <string>
 
 #include "formats/Definition.h"
+#include "records/Fixed.h"
 #include "records/Read.h"
 #include "records/Write.h"
 
@@ -44,7 +45,7 @@ struct SystemRecord {
     template <class... V>
     static void append(std::string& out, Number number, int dateKey, const V&... values) {
         static_assert(sizeof...(V) >= 1 && sizeof...(V) <= maxValues);
-        records::append(out, layoutOf<sizeof...(V)>, static_cast<int>(number), type, dateKey, values...);
+        records::appendFixed<layoutOf<sizeof...(V)>>(out, static_cast<int>(number), type, dateKey, values...);
     }
 };
 
