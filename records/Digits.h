@@ -209,7 +209,8 @@ template <int W, int D>
                 return;
             }
             // |value| * 10^D is exact in a double (24 bits of the float, at most 21 of 5^D); below
-            // 2^52, adding and taking away 2^52 rounds it to a whole number, ties to even.
+            // 2^52, adding and taking away 2^52 rounds it to a whole number, ties to even (the default
+            // rounding, the only one the programs use).
             const double x = std::fabs(static_cast<double>(value)) * static_cast<double>(kPow10[D]);
             if (x < 0x1p52) {  // also false for infinity and NaN
                 const std::uint64_t q = static_cast<std::uint64_t>((x + 0x1p52) - 0x1p52);
