@@ -79,7 +79,7 @@ inline constexpr char kDigitPairs[201] =
 // (0 when it is 0) unless `dropZero`, and the minus.
 [[gnu::always_inline]] inline void layDigits(char* end, int d, bool negative, std::uint64_t q, bool dropZero) {
     char* p = end;
-    // The decimals two at a time, in 32-bit arithmetic for the usual magnitudes.
+    // The decimals four and two at a time, in 32-bit arithmetic for the usual magnitudes.
     auto decimals = [&](auto& x) {
         int k = d;
         for (; k >= 4; k -= 4) {
@@ -168,8 +168,9 @@ void blankDouble(char* dst, int w, int d, double value);
 inline void blankF(char* dst, int w, int d, double value) { blankDouble(dst, w, d, value); }
 
 // The fields of a width and decimals fixed in the code (the writers made for a layout): whether
-// a number fits is one comparison, and its digits are laid out from the last one without being
-// counted first; a number that does not fit goes to blankI and blankF above.
+// a number fits is one comparison, its digits are laid out from the last one without being
+// counted first, a zero is its text; a number that does not fit, a float that needs its leading
+// zero dropped and the fields too wide for the fast paths go to blankI and blankF above.
 
 // Iw on blanks.
 template <int W>
@@ -204,7 +205,7 @@ template <int W, int D>
         const int room = W - 1 - (negative ? 1 : 0);  // the columns beside the point and the minus
         if (room > D) {  // a zero before the point fits
             if (value == 0) {  // 0, and -0 with its minus
-                std::memcpy(dst + (W - D - 2), kZero<D>.data(), D + 2);
+                std::memcpy(dst + (W - D - 2), kZero<D>.data(), kZero<D>.size());
                 if (negative) dst[W - D - 3] = '-';
                 return;
             }

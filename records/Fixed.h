@@ -1,8 +1,9 @@
 // A record of a layout known when the program is compiled, written by code made for that
 // layout: appendFixed<layout>(out, a, b, c...) appends what records::append(out, layout, a, b,
 // c...) appends for a one-line layout given a value for every field, each field laid out at its
-// columns with its width and decimals fixed in the code. The hot records of the reports and the
-// results file use it; the layout stays the one definition of their columns.
+// columns with its width and decimals fixed in the code, on a copy of the layout's empty line
+// made when the program is compiled. The hot records of the reports and the results file use
+// it; the layout stays the one definition of their columns.
 #pragma once
 
 #include <array>
