@@ -105,7 +105,7 @@ TEST(AppendFixed, SameFieldsAsTheGeneralWriterAtEveryEdge) {
                 const float f = static_cast<float>(edge);
                 values.insert(values.end(), {f, std::nextafter(f, 0.0f), std::nextafter(f, 1e38f)});
             }
-            values.push_back(static_cast<float>(std::ldexp(0x1p52, 0) * unit));
+            values.push_back(static_cast<float>(0x1p52 * unit));  // the largest scaled exactly
         }
         for (int odd : {1, 3, 5, 7, 99, 12345, 999999})  // halfway between two values of d decimals
             values.push_back(std::ldexp(static_cast<float>(odd), -(d + 1)));
@@ -120,8 +120,9 @@ TEST(AppendFixed, SameFieldsAsTheGeneralWriterAtEveryEdge) {
 
     std::vector<std::int64_t> wholeValues = {std::numeric_limits<std::int64_t>::min(),
                                              std::numeric_limits<std::int64_t>::max()};
-    for (std::int64_t p = 1, k = 0; k <= 18; ++k, p *= 10)
-        for (std::int64_t v : {p, p - 1, p + 1, -p, 1 - p, -p - 1}) wholeValues.push_back(v);
+    for (std::int64_t p = 1; p <= std::numeric_limits<std::int64_t>::max() / 10; p *= 10)  // up to 10^18
+        for (std::int64_t v : {p, p - 1, p + 1, -p, 1 - p, -p - 1, 10 * p, 10 * p - 1, -10 * p, 1 - 10 * p})
+            wholeValues.push_back(v);
     for (std::int64_t v : wholeValues) {
         std::string fixed, general;
         records::appendFixed<wholes>(fixed, v, v, v, v, v, v, v, v, v, v);
