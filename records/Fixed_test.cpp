@@ -105,7 +105,7 @@ TEST(AppendFixed, SameFieldsAsTheGeneralWriterAtEveryEdge) {
                 const float f = static_cast<float>(edge);
                 values.insert(values.end(), {f, std::nextafter(f, 0.0f), std::nextafter(f, 1e38f)});
             }
-            values.push_back(static_cast<float>(0x1p52 * unit));  // the largest scaled exactly
+            values.push_back(static_cast<float>(0x1p52 * unit));  // where the fast rounding ends
         }
         for (int odd : {1, 3, 5, 7, 99, 12345, 999999})  // halfway between two values of d decimals
             values.push_back(std::ldexp(static_cast<float>(odd), -(d + 1)));
