@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -64,6 +65,28 @@ TEST(WriteF, AgreesWithTheExactConversion) {
                 expectExact(w, d, z);
                 expectExact(w, d, static_cast<double>(z));
             }
+}
+
+TEST(WriteI, AgreesWithTheDecimalDigits) {
+    // Each power of ten and the numbers beside it (where the digits grow by one), both signs, the
+    // extremes, and numbers of every size in between; in every width, asterisks where they do not fit.
+    std::vector<std::int64_t> values = {0, std::numeric_limits<std::int64_t>::min(),
+                                        std::numeric_limits<std::int64_t>::max()};
+    for (std::int64_t p = 1; p <= std::numeric_limits<std::int64_t>::max() / 10; p *= 10)
+        for (std::int64_t v : {p, p - 1, p + 1, 10 * p - 1}) values.insert(values.end(), {v, -v});
+    std::mt19937_64 rng(12);
+    for (int k = 0; k < 2000; ++k) values.push_back(static_cast<std::int64_t>(rng()) >> (rng() % 64));
+    for (std::int64_t v : values) {
+        char digits[24];
+        const std::string text(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+        for (int w = 1; w <= 21; ++w) {
+            char out[24];
+            records::writeI(out, w, v);
+            const std::size_t n = static_cast<std::size_t>(w);
+            ASSERT_EQ(std::string(out, n), text.size() > n ? std::string(n, '*') : std::string(n - text.size(), ' ') + text)
+                << "I" << w << " of " << v;
+        }
+    }
 }
 
 TEST(Write, RecordsLongerThanTheLineBufferAndLongLists) {
