@@ -154,6 +154,31 @@ ssize_t write(int fd, const void* buf, size_t n) {
     return r;
 }
 
+ssize_t writev(int fd, const iovec* v, int n) {
+    const Fault f = faults::faultOf(faults::Write);
+    if (faults::plan.full) return faults::failed<ssize_t>(Fault::Enospc);
+    if (f == Fault::Short || f == Fault::Full || f == Fault::Stuck) {
+        faults::plan.full = f != Fault::Short;
+        faults::plan.stuck = f == Fault::Stuck;
+        // Half of what was asked, as write: the pieces up to it, the last one cut.
+        size_t total = 0;
+        for (int i = 0; i < n; ++i) total += v[i].iov_len;
+        size_t left = total > 1 ? total / 2 : total;
+        iovec half[8];
+        int m = 0;
+        for (int i = 0; i < n && i < 8 && left > 0; ++i) {
+            half[m] = v[i];
+            if (half[m].iov_len > left) half[m].iov_len = left;
+            left -= half[m++].iov_len;
+        }
+        return ::writev(fd, half, m);
+    }
+    if (faults::fails(f)) return faults::failed<ssize_t>(f);
+    const ssize_t r = ::writev(fd, v, n);
+    faults::killIf(f);
+    return r;
+}
+
 off_t lseek(int fd, off_t at, int whence) {
     const Fault f = faults::faultOf(faults::Lseek);
     if (faults::fails(f)) return faults::failed<off_t>(f);

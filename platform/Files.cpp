@@ -9,6 +9,9 @@
 #include <fcntl.h>
 #include <utility>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/uio.h>
+#endif
 #include <unistd.h>
 
 #include "platform/Stop.h"
@@ -259,20 +262,54 @@ void OutputFile::writeFull() { writeOut(wholeEnd(buffer_.size())); }
 
 void OutputFile::flush() { writeOut(buffer_.size()); }
 
-void OutputFile::writeOut(std::size_t n) {
+#ifndef _WIN32
+void OutputFile::writeAlong(std::string_view text) {
+    const std::size_t end = text.rfind('\n');
+    if (piece_ || end == std::string_view::npos) {  // no whole line to go on with (or pieces): buffered
+        buffer_.append(text);
+        if (buffer_.size() >= kBufferSize) writeFull();
+        return;
+    }
+    writeOut(buffer_.size(), text.substr(0, end + 1));
+    buffer_.append(text.substr(end + 1));
+}
+#endif
+
+void OutputFile::writeOut(std::size_t n, std::string_view more) {
     if (failed_) {
         buffer_.clear();
         return;
     }
+    const std::size_t total = n + more.size();
+    // Where the last whole line or piece of the first `k` bytes written ends (0: none); a line
+    // of `more` ends a line (`more` is only written to a file of lines).
+    auto wholeOf = [&](std::size_t k) {
+        if (k > n) {
+            const std::size_t at = more.substr(0, k - n).rfind('\n');
+            if (at != std::string_view::npos) return n + at + 1;
+            k = n;
+        }
+        return wholeEnd(k);
+    };
     std::size_t done = 0;
-    while (done < n) {
-        const ssize_t w = sys::write(fd_, buffer_.data() + done, n - done);
+    while (done < total) {
+        ssize_t w;
+        if (done >= n)
+            w = sys::write(fd_, more.data() + (done - n), total - done);
+#ifndef _WIN32
+        else if (!more.empty()) {
+            iovec both[2] = {{buffer_.data() + done, n - done}, {const_cast<char*>(more.data()), more.size()}};
+            w = sys::writev(fd_, both, 2);
+        }
+#endif
+        else
+            w = sys::write(fd_, buffer_.data() + done, n - done);
         if (w < 0 && errno == EINTR) continue;
         if (w < 0) {
             const int e = errno;
             // A write cut short (a full disk): the file keeps whole lines or pieces only, so
             // that the report and the results file end on a whole record.
-            const std::size_t whole = wholeEnd(done);
+            const std::size_t whole = wholeOf(done);
             if (whole > 0) whole_ = length_ + static_cast<long long>(whole);
             if (whole_ != length_ + static_cast<long long>(done) &&
                 again([&] { return sys::ftruncate(fd_, static_cast<off_t>(whole_)); }) != 0) {
@@ -286,9 +323,9 @@ void OutputFile::writeOut(std::size_t n) {
         }
         done += static_cast<std::size_t>(w);
     }
-    const std::size_t whole = wholeEnd(n);
+    const std::size_t whole = wholeOf(total);
     if (whole > 0) whole_ = length_ + static_cast<long long>(whole);
-    length_ += static_cast<long long>(n);
+    length_ += static_cast<long long>(total);
     buffer_.erase(0, n);
     if (!pieceEnds_.empty()) {
         auto kept = std::upper_bound(pieceEnds_.begin(), pieceEnds_.end(), n);

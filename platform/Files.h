@@ -83,7 +83,9 @@ private:
 
 // A new output file, created exclusively (an existing file is never opened for writing).
 // Appends are buffered and written by the run itself, in the calling thread: a writer thread
-// saved a capacity run under a tenth of its time for more processor time (README).
+// saved a capacity run under a tenth of its time for more processor time (README). A long
+// text is not copied into the buffer: it goes to the file from where it is, with the buffer
+// before it, in one call.
 // Each write call ends on a whole line, or for a file written in pieces (writePiece) on a whole
 // piece, so that a run killed between two writes leaves whole lines or pieces. A write that
 // fails cuts the file back to the end of its last whole line or piece, the file takes no more
@@ -100,8 +102,13 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     void write(std::string_view text) {
-        // A long text (a day's pages) fills the buffer and goes on once it is written: the
-        // buffer does not grow to the longest text.
+#ifndef _WIN32
+        // A long text (a day's pages) or one that does not fit goes to the file straight from
+        // where it is, after what the buffer holds, in one call: it is not copied.
+        if (text.size() >= kLongText || buffer_.size() + text.size() > kBufferSize) return writeAlong(text);
+#else
+        // A long text fills the buffer and goes on once it is written (its line ends are made
+        // in the buffer): the buffer does not grow to the longest text.
         while (buffer_.size() < kBufferSize && buffer_.size() + text.size() > kBufferSize) {
             const std::size_t room = kBufferSize - buffer_.size();
             const std::size_t at = buffer_.size();
@@ -110,6 +117,7 @@ public:
             text.remove_prefix(room);
             writeFull();
         }
+#endif
         const std::size_t from = buffer_.size();
         buffer_.append(text);
         systemLineEnds(buffer_, from);
@@ -151,13 +159,19 @@ public:
 private:
 #ifndef FLOWAC_FAULTS
     static constexpr std::size_t kBufferSize = 1 << 16;
+    static constexpr std::size_t kLongText = 1 << 12;  // written without a copy
 #else
     static constexpr std::size_t kBufferSize = 1 << 9;  // many writes, for the fault tests
+    static constexpr std::size_t kLongText = 1 << 8;
 #endif
     OutputFile(std::string name, int fd);
     void writeFull();  // a full buffer: written up to its last whole line or piece
-    // Writes the first `n` bytes of the buffer and drops them from it.
-    void writeOut(std::size_t n);
+    // The buffer and the whole lines of `text` written in one call, the rest of the text (a
+    // line without its end) kept in the buffer.
+    void writeAlong(std::string_view text);
+    // Writes the first `n` bytes of the buffer and then `more`, and drops those bytes from the
+    // buffer.
+    void writeOut(std::size_t n, std::string_view more = {});
     // Where the last whole line or piece of the buffer's first `n` bytes ends (0: none).
     std::size_t wholeEnd(std::size_t n) const;
     [[noreturn]] void fail(const std::string& what, int error);

@@ -179,6 +179,13 @@ TEST(OutputFile, BufferedWritesReachTheFileAtTheEnd) {
             all += line;
             out->record(row, k, k * 0.25f, -k * 1.5f, 1.0f / static_cast<float>(k + 1));
             all += records::format(row, k, k * 0.25f, -k * 1.5f, 1.0f / static_cast<float>(k + 1));
+            if (k % 1000 == 999) {  // a long text (a day's pages), written from where it is
+                std::string page;
+                for (int j = 0; j < 200; ++j) page += " PAGE " + std::to_string(k) + " LINE " + std::to_string(j) + "\n";
+                if (k % 2000 == 1999) page += "A LINE ENDED BY THE NEXT TEXT ";  // its rest stays buffered
+                out->write(page);
+                all += page;
+            }
         }
         out->write("LAST LINE WITHOUT ITS END");
         all += "LAST LINE WITHOUT ITS END";
@@ -212,43 +219,51 @@ TEST(OutputFile, ReadBackGivesEverythingWrittenAndWritingGoesOn) {
 }
 
 #ifndef _WIN32  // a process file size limit, FIFOs and devices: Linux only (Windows: tests/windows)
-// A disk that fills while a full buffer is written: the failure is reported at once, naming
-// the file, and the file ends on its last whole line, the lines before it all there in order.
+// A disk that fills while a full buffer, or a long text after it, is written: the failure is
+// reported at once, naming the file, and the file ends on its last whole line, the lines
+// before it all there in order.
 TEST(OutputFile, AFullDiskInTheMiddleOfARunIsReportedAndTheFileKeepsWholeLines) {
-    Folder dir;
-    const std::string name = dir / "FLOWAC.RPT";
-    constexpr rlim_t limit = 300 * 1024;  // the disk is full after 300 KB
-    auto line = [](int k) { return "LINE " + std::to_string(k) + " OF A REPORT THAT DOES NOT FIT"; };
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {  // the limit holds for this process only
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit r{limit, limit};
-        ::setrlimit(RLIMIT_FSIZE, &r);
-        int status = 3;  // no failure reported
-        int k = 0;
-        try {
-            auto out = OutputFile::create(name);
-            for (; k < 100000; ++k) out->write(line(k) + "\n");
-            out->flush();
-        } catch (const FileError& e) {
-            status = std::string(e.what()).rfind(name + ": cannot be written: ", 0) == 0 ? 0 : 4;
-            if (k > 20000) status = 5;  // reported long after it happened (800 KB of lines later)
+    for (const int linesAWrite : {1, 7, 150}) {  // lines, a few lines, long texts (pages)
+        SCOPED_TRACE(linesAWrite);
+        Folder dir;
+        const std::string name = dir / "FLOWAC.RPT";
+        constexpr rlim_t limit = 300 * 1024;  // the disk is full after 300 KB
+        auto line = [](int k) { return "LINE " + std::to_string(k) + " OF A REPORT THAT DOES NOT FIT"; };
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {  // the limit holds for this process only
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit r{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &r);
+            int status = 3;  // no failure reported
+            int k = 0;
+            try {
+                auto out = OutputFile::create(name);
+                for (; k < 100000; k += linesAWrite) {
+                    std::string text;
+                    for (int j = k; j < k + linesAWrite; ++j) text += line(j) + "\n";
+                    out->write(text);
+                }
+                out->flush();
+            } catch (const FileError& e) {
+                status = std::string(e.what()).rfind(name + ": cannot be written: ", 0) == 0 ? 0 : 4;
+                if (k > 20000) status = 5;  // reported long after it happened (800 KB of lines later)
+            }
+            ::_exit(status);
         }
-        ::_exit(status);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        const std::string text = contents(name);
+        EXPECT_LE(text.size(), limit);
+        EXPECT_GT(text.size(), limit - 100);
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.back(), '\n');
+        std::istringstream in(text);
+        std::string got;
+        for (int k = 0; std::getline(in, got); ++k) ASSERT_EQ(got, line(k));
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    const std::string text = contents(name);
-    EXPECT_LE(text.size(), limit);
-    EXPECT_GT(text.size(), limit - 100);
-    ASSERT_FALSE(text.empty());
-    EXPECT_EQ(text.back(), '\n');
-    std::istringstream in(text);
-    std::string got;
-    for (int k = 0; std::getline(in, got); ++k) ASSERT_EQ(got, line(k));
 }
 
 // An input must be a regular file: a folder, a FIFO (not waited on), a device and a file

@@ -8,6 +8,9 @@
 #include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/uio.h>
+#endif
 
 #ifdef _WIN32
 #include "platform/Windows.h"
@@ -34,6 +37,7 @@ inline int close(int fd) { return ::close(fd); }
 inline int open(const char* path, int flags, mode_t mode = 0) { return ::open(path, flags, mode); }
 inline ssize_t read(int fd, void* buf, size_t n) { return ::read(fd, buf, n); }
 inline ssize_t write(int fd, const void* buf, size_t n) { return ::write(fd, buf, n); }
+inline ssize_t writev(int fd, const iovec* v, int n) { return ::writev(fd, v, n); }
 inline off_t lseek(int fd, off_t at, int whence) { return ::lseek(fd, at, whence); }
 inline int ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 inline int close(int fd) { return ::close(fd); }
@@ -41,6 +45,7 @@ inline int close(int fd) { return ::close(fd); }
 int open(const char* path, int flags, mode_t mode = 0);
 ssize_t read(int fd, void* buf, size_t n);
 ssize_t write(int fd, const void* buf, size_t n);
+ssize_t writev(int fd, const iovec* v, int n);  // counted as a write
 off_t lseek(int fd, off_t at, int whence);
 int ftruncate(int fd, off_t length);
 int close(int fd);
