@@ -26,7 +26,7 @@ std::string ReportStreams::fileName(int stream) {
 
 void ReportStreams::write(int stream, std::string_view text) {
     if (inMemory_) {
-        if (!dropping_) memory_[stream].append(text);
+        if (!dropping_) kept(stream).append(text);
         return;
     }
     file(stream).write(text);
@@ -55,7 +55,13 @@ std::string ReportStreams::take(int stream) {
     if (it == memory_.end()) return std::string();
     std::string t = std::move(it->second);
     memory_.erase(it);
+    kept_ = nullptr;
     return t;
+}
+
+void ReportStreams::collectIn(int stream, std::string&& room) {
+    room.clear();
+    kept(stream) = std::move(room);
 }
 
 void reportMessage(ReportStreams& streams, const network::State& state, std::string_view text) {

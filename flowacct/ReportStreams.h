@@ -30,7 +30,7 @@ public:
     void line(int stream, const records::Layout& layout, const A&... args) {
         if (dropping_) return;
         if (inMemory_)
-            records::append(memory_[stream], layout, args...);
+            records::append(kept(stream), layout, args...);
         else
             file(stream).record(layout, args...);
     }
@@ -38,8 +38,9 @@ public:
     // stream n.
     template <const records::Layout& L, class... A>
     void fixedLine(int stream, const A&... args) {
+        if (dropping_) return;
         if (inMemory_)
-            records::appendFixed<L>(memory_[stream], args...);
+            records::appendFixed<L>(kept(stream), args...);
         else
             file(stream).fixedRecord<L>(args...);
     }
@@ -51,12 +52,22 @@ public:
     std::string text(int stream) const;
     // As text, leaving the stream empty.
     std::string take(int stream);
+    // In memory: stream n's text is collected from now on in `room` (emptied first; its
+    // capacity kept, so that text laid out day after day is not grown afresh each day).
+    void collectIn(int stream, std::string&& room);
 
     static std::string fileName(int stream);  // FLOWAC.RPT, FLOWAC.R03, FLOWAC.R120
     std::vector<std::string> createdFiles() const;  // the files of the streams written so far
 
 private:
     platform::OutputFile& file(int stream);  // created on first use
+    std::string& kept(int stream) {           // in memory: the text of stream n
+        if (!kept_ || stream != keptStream_) {  // lines mostly go where the last one went
+            kept_ = &memory_[stream];
+            keptStream_ = stream;
+        }
+        return *kept_;
+    }
 
     bool inMemory_;
     bool dropping_ = false;
@@ -64,6 +75,8 @@ private:
     int lastStream_ = 0;
     platform::OutputFile* last_ = nullptr;  // the file of lastStream_
     std::map<int, std::string> memory_;
+    int keptStream_ = 0;
+    std::string* kept_ = nullptr;  // the text of keptStream_
 };
 
 // A message to the current report stream (state.reportStream), e.g. a repair of a daily value.

@@ -34,6 +34,22 @@ TEST(AllocationLines, TraceIterationAndOutOfOrderLines) {
               "1   RIGHT  18990101 FOLLOWING  19100101 IS OUT OF ORDER\n");
 }
 
+// A checker's day loop keeps none of the lines (streams that stopped keeping): the trace of a
+// long season would otherwise grow in memory.
+TEST(AllocationLines, StreamsThatStoppedKeepingKeepNoLine) {
+    network::State s;
+    s.reportStream = 2;
+    ReportStreams streams;
+    AllocationLines lines(streams, s);
+    lines.rightAllocated({1, 2, 3, 0.5f});
+    streams.stopKeeping();
+    const RightTake takes[] = {{7, 1, 2, 1}, {8, 3, 4, 1}};
+    lines.rightAllocated(takes[0]);
+    lines.passRepeated(takes);
+    lines.groupGaveUp(19050601, 594);
+    EXPECT_EQ(streams.text(2), "     1     2.000     3.000 0.5000000\n");
+}
+
 TEST(AllocationLines, RepeatedPassesAreTheLinesOfTheirTakes) {
     // groups of random takes, each pass told again a few times, sometimes a take changed or
     // the stream changed in between, some passes without takes

@@ -127,6 +127,7 @@ void writeDayPages(network::State& s, ReportStreams& streams, const platform::Da
 
     if (laidOut.day != s.day || laidOut.section != section || laidOut.runDate != runDate) {
         ReportStreams pages;  // laid out in memory, then written to the stream in one piece
+        pages.collectIn(s.reportStream, std::move(laidOut.text));  // in the room of the day before
         writeHeading(s, pages, runDate);
         writeReachTable(s, pages);
         if (section) writeStorageSection(s, pages);

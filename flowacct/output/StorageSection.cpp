@@ -107,26 +107,36 @@ int wholePart(float x) {
     return static_cast<int>(x);
 }
 
-void writeReservoirTable(const network::State& s, ReportStreams& streams) {
-    const StorageSectionLayouts& layouts = layoutsOf(*s.profile);
+// The rows by the writers made for the build's layouts (records::appendFixed).
+template <const StorageSectionLayouts& L>
+void writeReservoirRows(const network::State& s, ReportStreams& streams) {
     const int out = s.reportStream;
-    streams.line(out, layouts.reservoirHeader);
     const int reservoirs = std::min(s.control.reservoirCount, network::cap::reservoirs);
     for (int v = 1; v <= reservoirs; ++v) {
         const int k = v;  // the right half shows storage right k = v
-        streams.line(out, layouts.reservoirRow, v, s.resName(v), s.reservoirContentPair(v, 1),
-                     s.reservoirContentPair(v, 2), s.reservoirChangeCfs(v), s.reservoirAccrualCfs(v),
-                     s.reservoirStoredTotal(v), s.reservoirEvapToDate(v), k, rightReservoirName(s, k),
-                     s.storageRightAmount(k), s.storageRightStored(k));
+        streams.fixedLine<L.reservoirRow>(out, v, s.resName(v), s.reservoirContentPair(v, 1),
+                                          s.reservoirContentPair(v, 2), s.reservoirChangeCfs(v),
+                                          s.reservoirAccrualCfs(v), s.reservoirStoredTotal(v),
+                                          s.reservoirEvapToDate(v), k, rightReservoirName(s, k),
+                                          s.storageRightAmount(k), s.storageRightStored(k));
     }
-    streams.line(out, layouts.storageRight5, 5, rightReservoirName(s, 5), s.storageRightAmount(5),
-                 s.storageRightStored(5));
-    streams.line(out, layouts.reservoirTotal, s.dayTotal(11), s.dayTotal(12), s.dayTotal(4), s.dayTotal(15),
-                 s.dayTotal(10), s.dayTotal(17), 6, rightReservoirName(s, 6), s.storageRightAmount(6),
-                 s.storageRightStored(6));
-    if (layouts.storageRight7)
-        streams.line(out, *layouts.storageRight7, 7, rightReservoirName(s, 7), s.storageRightAmount(7),
-                     s.storageRightStored(7));
+    streams.fixedLine<L.storageRight5>(out, 5, rightReservoirName(s, 5), s.storageRightAmount(5),
+                                       s.storageRightStored(5));
+    streams.fixedLine<L.reservoirTotal>(out, s.dayTotal(11), s.dayTotal(12), s.dayTotal(4), s.dayTotal(15),
+                                        s.dayTotal(10), s.dayTotal(17), 6, rightReservoirName(s, 6),
+                                        s.storageRightAmount(6), s.storageRightStored(6));
+    if constexpr (L.storageRight7 != nullptr)
+        streams.fixedLine<*L.storageRight7>(out, 7, rightReservoirName(s, 7), s.storageRightAmount(7),
+                                            s.storageRightStored(7));
+}
+
+void writeReservoirTable(const network::State& s, ReportStreams& streams) {
+    const bool legacy = s.profile->reportLayouts == network::ReportLayouts::legacy;
+    streams.line(s.reportStream, layoutsOf(*s.profile).reservoirHeader);
+    if (legacy)
+        writeReservoirRows<legacyLayouts>(s, streams);
+    else
+        writeReservoirRows<currentLayouts>(s, streams);
 }
 
 void writeSummary(const network::State& s, ReportStreams& streams) {
@@ -148,12 +158,10 @@ void writeFullDiversionTable(const network::State& s, ReportStreams& streams) {
     streams.line(out, diversionHeader);
     if (s.control.diversionCount <= 0) streams.line(out, emptyLine);
     // The table's rows, the report's largest block, by the writer made for their layout.
-    std::string rows;
     for (int i = 1; i <= s.control.diversionCount; ++i)
-        records::appendFixed<diversionRow>(rows, i, s.divName(i), s.divReach(i), s.divCfs(i), s.divNaturalCfs(i),
-                                           s.divStorageCfs(i), s.divStorageAf(i), s.divStorageUsedToDate(i),
-                                           s.divStorageRemaining(i), s.divDivertedToDate(i));
-    streams.write(out, rows);
+        streams.fixedLine<diversionRow>(out, i, s.divName(i), s.divReach(i), s.divCfs(i), s.divNaturalCfs(i),
+                                        s.divStorageCfs(i), s.divStorageAf(i), s.divStorageUsedToDate(i),
+                                        s.divStorageRemaining(i), s.divDivertedToDate(i));
 }
 
 void writeCompactDiversionTable(const network::State& s, ReportStreams& streams, int n) {
