@@ -39,7 +39,7 @@ void AllocationLines::passRepeated(std::span<const engine::RightTake> takes) {
 }
 
 void AllocationLines::groupGaveUp(int date, int right) {
-    streams_.line(state_.reportStream, iterationLine, date, right);
+    streams_.fixedLine<iterationLine>(state_.reportStream, date, right);
 }
 
 void AllocationLines::traceSwitched(bool) {}

@@ -72,10 +72,6 @@ constexpr StorageSectionLayouts legacyLayouts{
     .averagingErrorLine{"86X, 'AVERAGING ERROR', 1X, F10.1, /"},
 };
 
-const StorageSectionLayouts& layoutsOf(const network::Profile& p) {
-    return p.reportLayouts == network::ReportLayouts::legacy ? legacyLayouts : currentLayouts;
-}
-
 // The year-to-date line with the two decree percentages.
 constexpr Layout yearToDateLine{
     "/, '   YEAR-TO-DATE AF   ', 5F10.1, 15X, 'HALVERN DECREE -', I4, '%', 5X, 'DASKE DECREE -', I4, '%'"};
@@ -107,10 +103,12 @@ int wholePart(float x) {
     return static_cast<int>(x);
 }
 
-// The rows by the writers made for the build's layouts (records::appendFixed).
+// The table and the summary of the build's layouts `L`, the lines of values by the writers made
+// for them (records::appendFixed).
 template <const StorageSectionLayouts& L>
-void writeReservoirRows(const network::State& s, ReportStreams& streams) {
+void writeReservoirTable(const network::State& s, ReportStreams& streams) {
     const int out = s.reportStream;
+    streams.line(out, L.reservoirHeader);
     const int reservoirs = std::min(s.control.reservoirCount, network::cap::reservoirs);
     for (int v = 1; v <= reservoirs; ++v) {
         const int k = v;  // the right half shows storage right k = v
@@ -130,25 +128,16 @@ void writeReservoirRows(const network::State& s, ReportStreams& streams) {
                                             s.storageRightStored(7));
 }
 
-void writeReservoirTable(const network::State& s, ReportStreams& streams) {
-    const bool legacy = s.profile->reportLayouts == network::ReportLayouts::legacy;
-    streams.line(s.reportStream, layoutsOf(*s.profile).reservoirHeader);
-    if (legacy)
-        writeReservoirRows<legacyLayouts>(s, streams);
-    else
-        writeReservoirRows<currentLayouts>(s, streams);
-}
-
+template <const StorageSectionLayouts& L>
 void writeSummary(const network::State& s, ReportStreams& streams) {
     namespace decree = network::decree;
-    const StorageSectionLayouts& layouts = layoutsOf(*s.profile);
     const int out = s.reportStream;
-    streams.line(out, layouts.summary1, s.dayTotal(13), s.dayTotal(14));
-    streams.line(out, layouts.summary2, s.yearToDate(5));
+    streams.fixedLine<L.summary1>(out, s.dayTotal(13), s.dayTotal(14));
+    streams.fixedLine<L.summary2>(out, s.yearToDate(5));
     streams.line(out, yearToDateLine, s.yearToDate(1), s.dayTotal(9), s.yearToDate(2), s.yearToDate(3),
                  s.yearToDate(4), percentOf(decree::halvernPercent, s.halvernSteps),
                  percentOf(decree::daskePercent, s.daskeSteps));
-    streams.line(out, layouts.averagingErrorLine, averagingError(s));
+    streams.line(out, L.averagingErrorLine, averagingError(s));
 }
 
 void writeFullDiversionTable(const network::State& s, ReportStreams& streams) {
@@ -221,8 +210,13 @@ float averagingError(const network::State& s) {
 
 void writeStorageSection(network::State& s, ReportStreams& streams) {
     const int n = buildShortList(s);
-    writeReservoirTable(s, streams);
-    writeSummary(s, streams);
+    if (s.profile->reportLayouts == network::ReportLayouts::legacy) {
+        writeReservoirTable<legacyLayouts>(s, streams);
+        writeSummary<legacyLayouts>(s, streams);
+    } else {
+        writeReservoirTable<currentLayouts>(s, streams);
+        writeSummary<currentLayouts>(s, streams);
+    }
     if (s.control.fullDiversionTable >= 1)
         writeFullDiversionTable(s, streams);
     else
