@@ -34,15 +34,22 @@ public:
         else
             file(stream).record(layout, args...);
     }
-    // A record of a layout known when the program is compiled (records::appendFixed), to
-    // stream n.
+    // A record of a layout known when the program is compiled, to stream n: a layout of text
+    // alone (header lines) laid out once for the run, a one-line layout by the writer made for
+    // it (records::appendFixed), any other as `line` writes it.
     template <const records::Layout& L, class... A>
     void fixedLine(int stream, const A&... args) {
         if (dropping_) return;
-        if (inMemory_)
+        if constexpr (L.recordValues() == 0 && sizeof...(A) == 0) {
+            static const std::string text = records::format(L);
+            write(stream, text);
+        } else if constexpr (L.lineCount() != 1) {
+            line(stream, L, args...);
+        } else if (inMemory_) {
             records::appendFixed<L>(kept(stream), args...);
-        else
+        } else {
             file(stream).fixedRecord<L>(args...);
+        }
     }
     void flushAll();
     // In memory: what is written from now on is dropped (a checker's day loop, whose pages and

@@ -70,10 +70,10 @@ CalendarDate flowDate(const network::State& s, int r) {
     return calendarDate(s.dayOfYear(p), s.yearOf(p));
 }
 
+template <const DayPageLayouts& L>
 void writeReachTable(const network::State& s, ReportStreams& streams) {
-    const DayPageLayouts& layouts = layoutsOf(*s.profile);
     const int out = s.reportStream;
-    streams.line(out, layouts.reachHeader);
+    streams.fixedLine<L.reachHeader>(out);
     for (int k = 1; k <= s.control.reachCount; ++k) {
         const int r = s.reachOrder(k);
         if (r <= 0 || r > network::cap::reaches || s.reachKind(r) == 2) continue;
@@ -89,7 +89,7 @@ void writeReachTable(const network::State& s, ReportStreams& streams) {
                                     evap, s.reachNaturalFlowDiverted(r), s.reachTotalDiversion(r), s.reachGain(r),
                                     lastDate);
     }
-    streams.line(out, layouts.totalsLine, s.dayTotal(1), s.dayTotal(2), s.dayTotal(3));
+    streams.fixedLine<L.totalsLine>(out, s.dayTotal(1), s.dayTotal(2), s.dayTotal(3));
 }
 
 }  // namespace
@@ -107,7 +107,14 @@ CalendarDate calendarDate(int dayOfYear, int year) {
 }
 
 std::string runDateText(const platform::Date& d) {
-    char text[32];
+    if (d.year >= 0 && d.year <= 9999 && d.month >= 0 && d.month <= 99 && d.day >= 0 && d.day <= 99) {
+        std::string text = "00000000 ";
+        const int digits[8] = {d.year / 1000, d.year / 100 % 10, d.year / 10 % 10, d.year % 10,
+                               d.month / 10,  d.month % 10,      d.day / 10,       d.day % 10};
+        for (int i = 0; i < 8; ++i) text[static_cast<std::size_t>(i)] = static_cast<char>('0' + digits[i]);
+        return text;
+    }
+    char text[32];  // a year beyond four digits (or a date the clock cannot give) as printf writes it
     std::snprintf(text, sizeof text, "%04d%02d%02d ", d.year, d.month, d.day);
     return text;
 }
@@ -129,7 +136,10 @@ void writeDayPages(network::State& s, ReportStreams& streams, const platform::Da
         ReportStreams pages;  // laid out in memory, then written to the stream in one piece
         pages.collectIn(s.reportStream, std::move(laidOut.text));  // in the room of the day before
         writeHeading(s, pages, runDate);
-        writeReachTable(s, pages);
+        if (s.profile->reportLayouts == network::ReportLayouts::legacy)
+            writeReachTable<legacyLayouts>(s, pages);
+        else
+            writeReachTable<currentLayouts>(s, pages);
         if (section) writeStorageSection(s, pages);
         laidOut = DayPages{s.day, runDate, section, pages.take(s.reportStream)};
     }
@@ -140,7 +150,7 @@ void writeStorageNote(network::State& s, ReportStreams& streams) {
     for (int n = 1; n <= network::cap::reportStreams; ++n) {
         const int stream = s.reportStreams(n);
         if (stream <= 0) break;
-        streams.line(stream, storageNote);
+        streams.fixedLine<storageNote>(stream);
     }
     s.reportStream = s.reportStreams(1);
 }

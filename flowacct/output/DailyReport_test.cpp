@@ -2,6 +2,7 @@
 // the storage-section gate over two streams, and the storage-rule note.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -223,5 +224,16 @@ TEST(DayPages, StorageNoteGoesToTheStreamsUpToTheFirstEmptyEntry) {
         for (int n : c.receive) EXPECT_EQ(streams.text(n), note) << n;
         for (int n : c.skip) EXPECT_EQ(streams.text(n), "") << n;
         EXPECT_EQ(s.reportStream, 2);
+    }
+}
+
+// The run date of the heading, against printf's "%04d%02d%02d " (the widths overflowing too).
+TEST(DayPages, RunDateTextAsPrintfWritesIt) {
+    const platform::Date dates[] = {{2023, 11, 14}, {1999, 1, 1}, {0, 0, 0},    {9999, 12, 31},
+                                    {10000, 1, 2},  {-1, 5, 6},   {2024, 100, 7}, {2024, 2, -3}};
+    for (const platform::Date& d : dates) {
+        char want[32];
+        std::snprintf(want, sizeof want, "%04d%02d%02d ", d.year, d.month, d.day);
+        EXPECT_EQ(flowacct::output::runDateText(d), want) << want;
     }
 }

@@ -108,7 +108,7 @@ int wholePart(float x) {
 template <const StorageSectionLayouts& L>
 void writeReservoirTable(const network::State& s, ReportStreams& streams) {
     const int out = s.reportStream;
-    streams.line(out, L.reservoirHeader);
+    streams.fixedLine<L.reservoirHeader>(out);
     const int reservoirs = std::min(s.control.reservoirCount, network::cap::reservoirs);
     for (int v = 1; v <= reservoirs; ++v) {
         const int k = v;  // the right half shows storage right k = v
@@ -137,15 +137,15 @@ void writeSummary(const network::State& s, ReportStreams& streams) {
     streams.line(out, yearToDateLine, s.yearToDate(1), s.dayTotal(9), s.yearToDate(2), s.yearToDate(3),
                  s.yearToDate(4), percentOf(decree::halvernPercent, s.halvernSteps),
                  percentOf(decree::daskePercent, s.daskeSteps));
-    streams.line(out, L.averagingErrorLine, averagingError(s));
+    streams.fixedLine<L.averagingErrorLine>(out, averagingError(s));
 }
 
 void writeFullDiversionTable(const network::State& s, ReportStreams& streams) {
     const int out = s.reportStream;
     const CalendarDate date = calendarDate(s.dayOfYear(s.day), s.yearOf(s.day));
     streams.line(out, diversionDate, date.month, date.dayOfMonth, s.yearOf(s.day));
-    streams.line(out, diversionHeader);
-    if (s.control.diversionCount <= 0) streams.line(out, emptyLine);
+    streams.fixedLine<diversionHeader>(out);
+    if (s.control.diversionCount <= 0) streams.fixedLine<emptyLine>(out);
     // The table's rows, the report's largest block, by the writer made for their layout.
     for (int i = 1; i <= s.control.diversionCount; ++i)
         streams.fixedLine<diversionRow>(out, i, s.divName(i), s.divReach(i), s.divCfs(i), s.divNaturalCfs(i),
@@ -155,7 +155,7 @@ void writeFullDiversionTable(const network::State& s, ReportStreams& streams) {
 
 void writeCompactDiversionTable(const network::State& s, ReportStreams& streams, int n) {
     const int out = s.reportStream;
-    streams.line(out, compactHeader);
+    streams.fixedLine<compactHeader>(out);
     const int rows = compactRows(n);
     for (int j = 1; j <= rows; ++j) {
         std::vector<records::Value> values;
