@@ -281,15 +281,12 @@ void OutputFile::writeOut(std::size_t n, std::string_view more) {
         return;
     }
     const std::size_t total = n + more.size();
-    // Where the last whole line or piece of the first `k` bytes written ends (0: none); a line
-    // of `more` ends a line (`more` is only written to a file of lines).
+    // Where the last whole line or piece of the first `k` bytes written ends (0: none).
     auto wholeOf = [&](std::size_t k) {
-        if (k > n) {
-            const std::size_t at = more.substr(0, k - n).rfind('\n');
-            if (at != std::string_view::npos) return n + at + 1;
-            k = n;
-        }
-        return wholeEnd(k);
+        if (k <= n) return wholeEnd(k);
+        if (piece_) return k == total ? total : wholeEnd(n);  // `more` is one piece
+        const std::size_t at = more.substr(0, k - n).rfind('\n');
+        return at != std::string_view::npos ? n + at + 1 : wholeEnd(n);
     };
     std::size_t done = 0;
     while (done < total) {

@@ -143,6 +143,10 @@ public:
     // written up to, and cut back to, the end of a piece.
     void writePiece(std::string_view text, const char* piece) {
         piece_ = piece;
+#ifndef _WIN32
+        // A long piece (a day's records) goes to the file from where it is, after the buffer.
+        if (text.size() >= kLongText || buffer_.size() + text.size() > kBufferSize) return writeOut(buffer_.size(), text);
+#endif
         const std::size_t from = buffer_.size();
         buffer_.append(text);
         systemLineEnds(buffer_, from);
@@ -169,8 +173,8 @@ private:
     // The buffer and the whole lines of `text` written in one call, the rest of the text (a
     // line without its end) kept in the buffer.
     void writeAlong(std::string_view text);
-    // Writes the first `n` bytes of the buffer and then `more`, and drops those bytes from the
-    // buffer.
+    // Writes the first `n` bytes of the buffer and then `more` (whole lines, or one whole
+    // piece), and drops those bytes from the buffer.
     void writeOut(std::size_t n, std::string_view more = {});
     // Where the last whole line or piece of the buffer's first `n` bytes ends (0: none).
     std::size_t wholeEnd(std::size_t n) const;

@@ -301,46 +301,50 @@ TEST(InputFile, OnlyARegularFileOfABasinsSizeIsRead) {
 // The results file is written in whole days: every write call ends on a day, so that a run
 // killed between two writes leaves whole days, and a full disk cuts it back to its last one.
 TEST(OutputFile, AFileOfPiecesIsWrittenAndCutBackInWholePieces) {
-    Folder dir;
-    const std::string name = dir / "FLOWAC.NAL";
-    const std::string day = std::string(100, 'D') + "\n" + std::string(900, 'S') + "\n";  // 1002 bytes
-    {
-        auto out = OutputFile::create(name);
-        for (int k = 0; k < 200; ++k) {
-            out->writePiece(day, "day");
-            EXPECT_EQ(contents(name).size() % day.size(), 0u) << "after day " << k;
-        }
-        EXPECT_GT(contents(name).size(), 0u);
-    }
-    EXPECT_EQ(contents(name).size(), 200 * day.size());
-
-    const std::string full = dir / "FULL.NAL";
-    constexpr rlim_t limit = 150 * 1024;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit r{limit, limit};
-        ::setrlimit(RLIMIT_FSIZE, &r);
-        int status = 3;
-        try {
-            auto out = OutputFile::create(full);
-            for (int k = 0; k < 1000; ++k) {
+    // Days of 1002 bytes, buffered, and of 9002, each written from where it is after the buffer.
+    for (const std::size_t records : {900u, 8900u}) {
+        SCOPED_TRACE(records);
+        Folder dir;
+        const std::string name = dir / "FLOWAC.NAL";
+        const std::string day = std::string(100, 'D') + "\n" + std::string(records, 'S') + "\n";
+        {
+            auto out = OutputFile::create(name);
+            for (int k = 0; k < 200; ++k) {
                 out->writePiece(day, "day");
+                EXPECT_EQ(contents(name).size() % day.size(), 0u) << "after day " << k;
             }
-            out->flush();
-        } catch (const FileError& e) {
-            status = std::string(e.what()).rfind(full + ": cannot be written: File too large", 0) == 0 ? 0 : 4;
+            EXPECT_GT(contents(name).size(), 0u);
         }
-        ::_exit(status);
+        EXPECT_EQ(contents(name).size(), 200 * day.size());
+
+        const std::string full = dir / "FULL.NAL";
+        constexpr rlim_t limit = 150 * 1024;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit r{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &r);
+            int status = 3;
+            try {
+                auto out = OutputFile::create(full);
+                for (int k = 0; k < 1000; ++k) {
+                    out->writePiece(day, "day");
+                }
+                out->flush();
+            } catch (const FileError& e) {
+                status = std::string(e.what()).rfind(full + ": cannot be written: File too large", 0) == 0 ? 0 : 4;
+            }
+            ::_exit(status);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        const std::string text = contents(full);
+        EXPECT_EQ(text.size() % day.size(), 0u);
+        EXPECT_GT(text.size(), limit - day.size());  // every day that fitted is kept
+        EXPECT_LE(text.size(), limit);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    const std::string text = contents(full);
-    EXPECT_EQ(text.size() % day.size(), 0u);
-    EXPECT_GT(text.size(), limit - day.size());  // every day that fitted is kept
-    EXPECT_LE(text.size(), limit);
 }
 #endif
