@@ -97,6 +97,14 @@ T failed(Fault f) {
 
 bool fails(Fault f) { return f != Fault::None && f != Fault::Kill; }
 
+// Whether a write is cut short (SHORT, FULL, STUCK); after FULL or STUCK the disk takes no more.
+bool cutShort(Fault f) {
+    if (f != Fault::Short && f != Fault::Full && f != Fault::Stuck) return false;
+    plan.full = f != Fault::Short;
+    plan.stuck = f == Fault::Stuck;
+    return true;
+}
+
 void killIf(Fault f) {
     if (f == Fault::Kill) ::raise(SIGKILL);
 }
@@ -143,11 +151,7 @@ ssize_t read(int fd, void* buf, size_t n) {
 ssize_t write(int fd, const void* buf, size_t n) {
     const Fault f = faults::faultOf(faults::Write);
     if (faults::plan.full) return faults::failed<ssize_t>(Fault::Enospc);
-    if (f == Fault::Short || f == Fault::Full || f == Fault::Stuck) {
-        faults::plan.full = f != Fault::Short;
-        faults::plan.stuck = f == Fault::Stuck;
-        return ::write(fd, buf, n > 1 ? n / 2 : n);
-    }
+    if (faults::cutShort(f)) return ::write(fd, buf, n > 1 ? n / 2 : n);
     if (faults::fails(f)) return faults::failed<ssize_t>(f);
     const ssize_t r = ::write(fd, buf, n);
     faults::killIf(f);
@@ -157,10 +161,7 @@ ssize_t write(int fd, const void* buf, size_t n) {
 ssize_t writev(int fd, const iovec* v, int n) {
     const Fault f = faults::faultOf(faults::Write);
     if (faults::plan.full) return faults::failed<ssize_t>(Fault::Enospc);
-    if (f == Fault::Short || f == Fault::Full || f == Fault::Stuck) {
-        faults::plan.full = f != Fault::Short;
-        faults::plan.stuck = f == Fault::Stuck;
-        // Half of what was asked, as write: the pieces up to it, the last one cut.
+    if (faults::cutShort(f)) {  // half of what was asked, as write: the pieces up to it, the last one cut
         size_t total = 0;
         for (int i = 0; i < n; ++i) total += v[i].iov_len;
         size_t left = total > 1 ? total / 2 : total;
