@@ -51,9 +51,11 @@ TEST(ReportStreams, FixedLinesAreTheGeneralWritersText) {
         ReportStreams toFile(platform::OutputFile::create(name));
         writtenBy(toFile);
     }
-    std::ifstream in(name, std::ios::binary);
     std::ostringstream file;
-    file << in.rdbuf();
+    {
+        std::ifstream in(name, std::ios::binary);  // closed before the folder goes (Windows)
+        file << in.rdbuf();
+    }
     EXPECT_EQ(testtext::linuxLineEnds(file.str()), formatted());
     std::filesystem::remove_all(folder);
 }

@@ -83,9 +83,9 @@ private:
 
 // A new output file, created exclusively (an existing file is never opened for writing).
 // Appends are buffered and written by the run itself, in the calling thread: a writer thread
-// saved a capacity run under a tenth of its time for more processor time (README). A long
-// text is not copied into the buffer: it goes to the file from where it is, with the buffer
-// before it, in one call.
+// saved a capacity run under a tenth of its time for more processor time (README). A text
+// that does not fit in the buffer is not copied into it: it goes to the file from where it is,
+// with the buffer before it, in one call (so that every write is still a buffer full or more).
 // Each write call ends on a whole line, or for a file written in pieces (writePiece) on a whole
 // piece, so that a run killed between two writes leaves whole lines or pieces. A write that
 // fails cuts the file back to the end of its last whole line or piece, the file takes no more
@@ -103,9 +103,9 @@ public:
 
     void write(std::string_view text) {
 #ifndef _WIN32
-        // A long text (a day's pages) or one that does not fit goes to the file straight from
-        // where it is, after what the buffer holds, in one call: it is not copied.
-        if (text.size() >= kLongText || buffer_.size() + text.size() > kBufferSize) return writeAlong(text);
+        // A text that does not fit (a day's pages on a full buffer) goes to the file straight
+        // from where it is, after what the buffer holds, in one call: it is not copied.
+        if (buffer_.size() + text.size() > kBufferSize) return writeAlong(text);
 #else
         // A long text fills the buffer and goes on once it is written (its line ends are made
         // in the buffer): the buffer does not grow to the longest text.
@@ -144,8 +144,8 @@ public:
     void writePiece(std::string_view text, const char* piece) {
         piece_ = piece;
 #ifndef _WIN32
-        // A long piece (a day's records) goes to the file from where it is, after the buffer.
-        if (text.size() >= kLongText || buffer_.size() + text.size() > kBufferSize) return writeOut(buffer_.size(), text);
+        // A piece that does not fit goes to the file from where it is, after the buffer.
+        if (buffer_.size() + text.size() > kBufferSize) return writeOut(buffer_.size(), text);
 #endif
         const std::size_t from = buffer_.size();
         buffer_.append(text);
@@ -163,10 +163,8 @@ public:
 private:
 #ifndef FLOWAC_FAULTS
     static constexpr std::size_t kBufferSize = 1 << 16;
-    static constexpr std::size_t kLongText = 1 << 12;  // written without a copy
 #else
     static constexpr std::size_t kBufferSize = 1 << 9;  // many writes, for the fault tests
-    static constexpr std::size_t kLongText = 1 << 8;
 #endif
     OutputFile(std::string name, int fd);
     void writeFull();  // a full buffer: written up to its last whole line or piece
