@@ -72,10 +72,6 @@ InputFile InputFile::open(const std::string& name) {
         refuse("is " + std::to_string(st.st_size) + " bytes long, more than the " + std::to_string(maxBytes) +
                " bytes of any basin's file");
     InputFile in(name, fd, std::string());
-    // Room for a block and the part of a line left over from the one before (a small file:
-    // the file).
-    in.text_.reserve(static_cast<std::size_t>(st.st_size) < kBlock ? static_cast<std::size_t>(st.st_size)
-                                                                   : kBlock + 4096);
     in.fill();  // a file that cannot be read at all fails here, as it opens
     return in;
 }
@@ -85,10 +81,10 @@ InputFile InputFile::fromText(std::string name, std::string text) {
 }
 
 InputFile::InputFile(std::string name, int fd, std::string text)
-    : name_(std::move(name)), fd_(fd), text_(std::move(text)) {}
+    : name_(std::move(name)), fd_(fd), text_(std::move(text)), end_(text_.size()) {}
 
 InputFile::InputFile(InputFile&& o) noexcept
-    : name_(std::move(o.name_)), fd_(std::exchange(o.fd_, -1)), text_(std::move(o.text_)), base_(o.base_),
+    : name_(std::move(o.name_)), fd_(std::exchange(o.fd_, -1)), text_(std::move(o.text_)), end_(o.end_), base_(o.base_),
       pos_(o.pos_), keep_(o.keep_), line_(o.line_) {}
 
 InputFile& InputFile::operator=(InputFile&& o) noexcept {
@@ -97,6 +93,7 @@ InputFile& InputFile::operator=(InputFile&& o) noexcept {
         name_ = std::move(o.name_);
         fd_ = std::exchange(o.fd_, -1);
         text_ = std::move(o.text_);
+        end_ = o.end_;
         base_ = o.base_;
         pos_ = o.pos_;
         keep_ = o.keep_;
@@ -110,20 +107,23 @@ InputFile::~InputFile() {
 }
 
 void InputFile::fill() {
-    text_.erase(0, keep_);
+    std::memmove(text_.data(), text_.data() + keep_, end_ - keep_);
+    end_ -= keep_;
     base_ += keep_;
     pos_ -= keep_;
     keep_ = 0;
-    char block[kBlock];
-    const ssize_t n = again([&] { return sys::read(fd_, block, sizeof block); });
+    // The block is read straight into the buffer after the text kept; the buffer grows only
+    // for a line longer than it (it is never shrunk, so that it is cleared only as it grows).
+    if (text_.size() < end_ + kBlock) text_.resize(end_ + kBlock);
+    const ssize_t n = again([&] { return sys::read(fd_, text_.data() + end_, kBlock); });
     if (n < 0) throw FileError(FileError::Kind::Other, name_, name_ + ": cannot be read: " + sys::errorText(errno));
     if (n == 0) {
         sys::close(fd_);  // read to its end: a failed close loses nothing
         fd_ = -1;
         return;
     }
-    text_.append(block, static_cast<std::size_t>(n));
-    if (static_cast<long long>(base_ + text_.size()) > maxBytes)  // grown since the open
+    end_ += static_cast<std::size_t>(n);
+    if (static_cast<long long>(base_ + end_) > maxBytes)  // grown since the open
         throw FileError(FileError::Kind::Other, name_,
                         name_ + ": is more than the " + std::to_string(maxBytes) + " bytes of any basin's file");
 }
@@ -132,38 +132,38 @@ bool InputFile::take(std::size_t& from, std::size_t& to) {
     std::size_t scanned = pos_;  // no line end before this
     std::size_t end;
     for (;;) {
-        const void* nl = std::memchr(text_.data() + scanned, '\n', text_.size() - scanned);
+        const void* nl = std::memchr(text_.data() + scanned, '\n', end_ - scanned);
         if (nl != nullptr) {
             end = static_cast<std::size_t>(static_cast<const char*>(nl) - text_.data());
             break;
         }
         if (fd_ < 0) {  // the last line, without its end
-            if (pos_ >= text_.size()) return false;
-            end = text_.size();
+            if (pos_ >= end_) return false;
+            end = end_;
             break;
         }
         const std::size_t dropped = keep_;
-        scanned = text_.size() - dropped;
+        scanned = end_ - dropped;
         fill();
     }
     from = base_ + pos_;
     to = base_ + end;
     if (to > from && text_[end - 1] == '\r') --to;
-    pos_ = end < text_.size() ? end + 1 : end;
+    pos_ = end < end_ ? end + 1 : end;
     ++line_;
     return true;
 }
 
 bool InputFile::atEnd() {
     keep_ = pos_;
-    while (pos_ >= text_.size() && fd_ >= 0) fill();
-    return pos_ >= text_.size();
+    while (pos_ >= end_ && fd_ >= 0) fill();
+    return pos_ >= end_;
 }
 
 bool InputFile::next(std::string_view& line) {
     keep_ = pos_;  // the lines handed out before may go
     const char* const text = text_.data();
-    const void* nl = std::memchr(text + pos_, '\n', text_.size() - pos_);
+    const void* nl = std::memchr(text + pos_, '\n', end_ - pos_);
     if (nl == nullptr) {  // the line goes on in the next block, or is the last
         std::size_t from, to;
         if (!take(from, to)) return false;

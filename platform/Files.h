@@ -74,7 +74,8 @@ private:
 
     std::string name_;
     int fd_ = -1;            // -1 once the whole file is in `text_`
-    std::string text_;       // the file from offset `base_` on, as far as it has been read
+    std::string text_;       // the file from offset `base_` on, as far as it has been read (to `end_`)
+    std::size_t end_ = 0;    // in `text_`: the end of the text read; the rest is room for a block
     std::size_t base_ = 0;
     std::size_t pos_ = 0;    // in `text_`: the start of the next line
     std::size_t keep_ = 0;   // in `text_`: the start of the lines still handed out
