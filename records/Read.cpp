@@ -235,44 +235,31 @@ bool parseDecimal(std::string_view text, int d, Decimal& out, const char*& why) 
     return true;
 }
 
-constexpr float kFloatPow10[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-constexpr double kDoublePow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// digits * 10^exponent correctly rounded to T. When the digits and the power of ten are both
-// exact in T, one multiplication or division rounds correctly; otherwise the general
-// conversion reads the same value from a short text on the stack.
-template <class T>
-T decimalValue(std::uint64_t digits, std::int32_t exponent, bool negative) {
-    T v;
-    if (digits == 0) {
-        v = 0;
-    } else if (std::is_same_v<T, float> && digits <= (1u << 24) && exponent >= -10 && exponent <= 10) {
-        v = static_cast<T>(digits);
-        v = exponent < 0 ? v / static_cast<T>(kFloatPow10[-exponent]) : v * static_cast<T>(kFloatPow10[exponent]);
-    } else if (std::is_same_v<T, double> && digits <= (std::uint64_t{1} << 53) && exponent >= -22 &&
-               exponent <= 22) {
-        v = static_cast<T>(digits);
-        v = exponent < 0 ? v / static_cast<T>(kDoublePow10[-exponent]) : v * static_cast<T>(kDoublePow10[exponent]);
-    } else {
-        char buf[48];
-        char* p = std::to_chars(buf, buf + 24, digits).ptr;
-        *p++ = 'e';
-        p = std::to_chars(p, buf + sizeof buf - 1, exponent).ptr;
-        *p = '\0';
-        v = T{};
-        auto r = std::from_chars(buf, p, v);
-        if (r.ec == std::errc::result_out_of_range) {  // as strtof / strtod: infinity or zero
-            if constexpr (std::is_same_v<T, float>)
-                v = std::strtof(buf, nullptr);
-            else
-                v = std::strtod(buf, nullptr);
-        }
-    }
-    return negative ? -v : v;
-}
-
 }  // namespace
+
+namespace plain {
+
+template <class T>
+T byText(std::uint64_t digits, std::int32_t exponent) {
+    char buf[48];
+    char* p = std::to_chars(buf, buf + 24, digits).ptr;
+    *p++ = 'e';
+    p = std::to_chars(p, buf + sizeof buf - 1, exponent).ptr;
+    *p = '\0';
+    T v{};
+    auto r = std::from_chars(buf, p, v);
+    if (r.ec == std::errc::result_out_of_range) {  // as strtof / strtod: infinity or zero
+        if constexpr (std::is_same_v<T, float>)
+            v = std::strtof(buf, nullptr);
+        else
+            v = std::strtod(buf, nullptr);
+    }
+    return v;
+}
+template float byText<float>(std::uint64_t, std::int32_t);
+template double byText<double>(std::uint64_t, std::int32_t);
+
+}  // namespace plain
 
 void Record::addLine(const Layout& layout, int& item, int& rep, std::string_view line, Where where) {
     if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
@@ -385,12 +372,12 @@ std::int32_t Record::i(int k) const { return field(k, Edit::I).ival; }
 float Record::f(int k) const {
     const Field& x = field(k, Edit::F);
     if (x.wide) return toFloat(std::string_view(buf_).substr(x.at, x.len));
-    return decimalValue<float>(x.digits, x.ival, x.negative);
+    return plain::decimalValue<float>(x.digits, x.ival, x.negative);
 }
 double Record::d(int k) const {
     const Field& x = field(k, Edit::F);
     if (x.wide) return toDouble(std::string_view(buf_).substr(x.at, x.len));
-    return decimalValue<double>(x.digits, x.ival, x.negative);
+    return plain::decimalValue<double>(x.digits, x.ival, x.negative);
 }
 std::string_view Record::a(int k) const {
     const Field& x = field(k, Edit::A);

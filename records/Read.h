@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -141,7 +142,94 @@ constexpr int fieldOf(const Layout& layout, int i) {
     return true;
 }
 
+// digits * 10^exponent, the sign applied, correctly rounded to T (float or double). When the
+// digits and the power of ten are both exact in T, one multiplication or division rounds
+// correctly; otherwise the general conversion (byText) reads the value from a short text.
+template <class T>
+T byText(std::uint64_t digits, std::int32_t exponent);
+inline constexpr float floatPow10[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+inline constexpr double doublePow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+template <class T>
+inline T decimalValue(std::uint64_t digits, std::int32_t exponent, bool negative) {
+    static_assert(std::is_same_v<T, float> || std::is_same_v<T, double>);
+    T v;
+    if (digits == 0) {
+        v = 0;
+    } else if (std::is_same_v<T, float> && digits <= (1u << 24) && exponent >= -10 && exponent <= 10) {
+        v = static_cast<T>(digits);
+        v = exponent < 0 ? v / static_cast<T>(floatPow10[-exponent]) : v * static_cast<T>(floatPow10[exponent]);
+    } else if (std::is_same_v<T, double> && digits <= (std::uint64_t{1} << 53) && exponent >= -22 &&
+               exponent <= 22) {
+        v = static_cast<T>(digits);
+        v = exponent < 0 ? v / static_cast<T>(doublePow10[-exponent]) : v * static_cast<T>(doublePow10[exponent]);
+    } else {
+        v = byText<T>(digits, exponent);
+    }
+    return negative ? -v : v;
+}
+
+// Field f (0-based, repeats counted) of a one-line layout: its item and its place in the item's
+// repeats.
+constexpr int itemOfField(const Layout& layout, int f) {
+    for (int i = 0; i < layout.size(); ++i) {
+        if (!Layout::isField(layout[i].edit)) continue;
+        if (f < layout[i].repeat) return i;
+        f -= layout[i].repeat;
+    }
+    return -1;
+}
+constexpr int repeatOfField(const Layout& layout, int f) { return f - fieldOf(layout, itemOfField(layout, f)); }
+
+// Field f of L from a line long enough for L, into v: an int for Iw, a char for A1, a string_view
+// (into the line) for Aw, a float or a double for Fw.d. False when it is not of the plain kind.
+template <const Layout& L, int f, class V>
+[[gnu::always_inline]] inline bool value(const char* line, V& v) {
+    constexpr int i = itemOfField(L, f);
+    static_assert(i >= 0, "more values than the layout has fields");
+    constexpr Item it = L[i];
+    const char* t = line + columnOf(L, i) + repeatOfField(L, f) * it.w;
+    if constexpr (it.edit == Edit::A) {
+        if constexpr (std::is_same_v<V, char>) {
+            static_assert(it.w == 1, "a char for an A1 field only");
+            v = *t;
+        } else {
+            static_assert(std::is_same_v<V, std::string_view>, "a char or a string_view for an A field");
+            v = std::string_view(t, static_cast<std::size_t>(it.w));
+        }
+        return true;
+    } else if constexpr (it.edit == Edit::I) {
+        static_assert(std::is_same_v<V, std::int32_t>, "an int for an I field");
+        return whole(t, it.w, v);
+    } else {
+        static_assert(std::is_same_v<V, float> || std::is_same_v<V, double>, "a float or a double for an F field");
+        bool negative;
+        std::uint64_t digits;
+        std::int32_t exponent;
+        if (!decimal(t, it.w, it.d, negative, digits, exponent)) return false;
+        v = decimalValue<V>(digits, exponent, negative);
+        return true;
+    }
+}
+
 }  // namespace plain
+
+// The fields of a one-line layout known when the program is compiled, read from `line` straight
+// into `values`, one for each field in the layout's order (see plain::value for their types), by
+// code made for the layout's columns: true when the line reaches the layout's last column without
+// a line end and every field is of the plain kind (as loadFixed takes them), with the values
+// Record::load would give. False for any other line, the values then partly set: read it with
+// Record::load, which gives its values or its ReadError.
+template <const Layout& L, class... T>
+bool readPlain(std::string_view line, T&... values) {
+    static_assert(L.lineCount() == 1, "readPlain reads one-line layouts");
+    static_assert(sizeof...(T) == static_cast<std::size_t>(L.fieldCount()), "a value for each field of the layout");
+    if (line.empty() || line.size() < static_cast<std::size_t>(L.lastColumn())) return false;
+    if (line.back() == '\n' || line.back() == '\r') return false;
+    return [&]<int... f>(std::integer_sequence<int, f...>) {
+        return (plain::value<L, f>(line.data(), values) && ...);
+    }(std::make_integer_sequence<int, static_cast<int>(sizeof...(T))>());
+}
 
 template <const Layout& L, int i>
 [[gnu::always_inline]] inline bool Record::plainItem(const char* line, Field* fields) {

@@ -58,8 +58,7 @@ public:
     // The pending record, or the next one of the file; nothing at its end.
     const Rec* take() {
         if (held_) return &rec_;
-        if (!readRecord<Rec::read>(file_, record_, sink_)) return nullptr;
-        rec_ = Rec::from(record_);
+        if (!readRecordOf(file_, rec_, record_, sink_)) return nullptr;
         held_ = true;
         return &rec_;
     }
@@ -89,7 +88,7 @@ private:
     records::ProblemSink& sink_;
     ReportStreams& streams_;
     Rec rec_;
-    records::Record record_;  // room for reading a line, reused from line to line
+    records::Record record_;  // room for reading a line not of the plain kind, reused
     bool held_ = false;
 };
 

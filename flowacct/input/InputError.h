@@ -48,15 +48,18 @@ records::Problem notice(std::string_view file, int line, std::string message);
 // an unreadable field is reported to the sink and passed over (the reader goes on with the next).
 bool readRecord(platform::InputFile& file, const records::Layout& layout, records::Record& r,
                 records::ProblemSink& sink);
-// The same for a one-line layout known when the program is compiled, read by the reader made
-// for it (records::Record::loadFixed): the daily files' records.
-template <const records::Layout& L>
-bool readRecord(platform::InputFile& file, records::Record& r, records::ProblemSink& sink) {
+// The same for a one-line record of a file's definition, into `rec` (unchanged at the end of the
+// file): a line of the plain kind is read straight into it (Rec::fromPlain), any other through
+// `r` (Rec::read, Rec::from), as readRecord reads it.
+template <class Rec>
+bool readRecordOf(platform::InputFile& file, Rec& rec, records::Record& r, records::ProblemSink& sink) {
     for (;;) {
+        std::string_view line;
+        if (!file.next(line)) return false;
+        if (Rec::fromPlain(line, rec)) return true;
         try {
-            std::string_view line;
-            if (!file.next(line)) return false;
-            r.loadFixed<L>(line, records::Where{file.name(), file.lineNo()});
+            r.load(Rec::read, line, records::Where{file.name(), file.lineNo()});
+            rec = Rec::from(r);
             return true;
         } catch (const records::ReadError& e) {
             sink.error(unreadable(e));

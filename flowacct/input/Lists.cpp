@@ -131,12 +131,12 @@ void readRights(State& s, platform::InputFile& rts, records::ProblemSink& sink, 
     const int count = s.control.rightCount;
     int volumeRights = 0;
     records::Record r;
+    RightRecord right;
     for (int i = 1; i <= count; ++i) {
-        if (!readRecord(rts, RightRecord::layout, r, sink)) {
+        if (!readRecordOf(rts, right, r, sink)) {
             sink.error(refusal({rts.name()}, endsEarly(i - 1, count)));
             return;
         }
-        const RightRecord right = RightRecord::from(r);
         storeRight(s, i, right, rts, sink);
         linkCreditRight(s, i);
         // A listed right needs a month of the year (one that is not is left out of the listing).

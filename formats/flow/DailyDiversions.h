@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "formats/Definition.h"
 #include "records/Read.h"
@@ -28,6 +29,14 @@ struct DiversionDayRecord {
         x.dateKey = r.i(2);
         x.diversion = r.f(3);
         return x;
+    }
+    // As from(Record::load(read, line)) for a line of the plain kind (records::readPlain); false
+    // for any other line, `x` then unchanged.
+    static bool fromPlain(std::string_view line, DiversionDayRecord& x) {
+        DiversionDayRecord r;
+        if (!records::readPlain<read>(line, r.divNumber, r.flag, r.dateKey, r.diversion)) return false;
+        x = r;
+        return true;
     }
     std::string line() const { return records::format(layout, divNumber, flag, dateKey, diversion); }
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "formats/Definition.h"
 #include "records/Read.h"
@@ -29,6 +30,14 @@ struct FlowRecord {
         x.dayOfYear = r.i(3);
         x.flow = r.f(4);
         return x;
+    }
+    // As from(Record::load(read, line)) for a line of the plain kind (records::readPlain); false
+    // for any other line, `x` then unchanged.
+    static bool fromPlain(std::string_view line, FlowRecord& x) {
+        FlowRecord r;
+        if (!records::readPlain<read>(line, r.gauge, r.flag, r.year, r.dayOfYear, r.flow)) return false;
+        x = r;
+        return true;
     }
     std::string line() const { return records::format(layout, gauge, flag, year, dayOfYear, flow); }
 };

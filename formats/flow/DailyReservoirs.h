@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "formats/Definition.h"
 #include "records/Read.h"
@@ -30,6 +31,16 @@ struct ReservoirDayRecord {
         x.evaporation = r.f(4);
         x.precipitation = r.f(5);
         return x;
+    }
+    // As from(Record::load(read, line)) for a line of the plain kind (records::readPlain); false
+    // for any other line, `x` then unchanged.
+    static bool fromPlain(std::string_view line, ReservoirDayRecord& x) {
+        ReservoirDayRecord r;
+        if (!records::readPlain<read>(line, r.resStationNo, r.flag, r.dateKey, r.content, r.evaporation,
+                                      r.precipitation))
+            return false;
+        x = r;
+        return true;
     }
     std::string line() const {
         return records::format(layout, resStationNo, flag, dateKey, content, evaporation, precipitation);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
+#include <tuple>
 #include <string>
 #include <utility>
 #include <vector>
@@ -99,6 +101,58 @@ TEST(Inputs, DailyRecordsReadOnlyTheirFirstValues) {
     EXPECT_EQ(rb.content, 50000.0);
     EXPECT_EQ(rb.evaporation, 0.0f);  // F7.0 keeps no decimals
     EXPECT_EQ(rb.precipitation, 1.0f);
+}
+
+// A record read straight from a line of the plain kind (fromPlain) is the record read through its
+// layout, member by member: random records as written, a few of their characters changed.
+template <class Rec, class Members>
+void expectPlainAsGeneral(std::mt19937& rng, const Rec& written, Members members, int& taken) {
+    std::string line = written.line();
+    line.pop_back();
+    static const char alphabet[] = "0123456789 -+.EA";
+    for (int k = static_cast<int>(rng() % 4) - 1; k > 0; --k) line[rng() % line.size()] = alphabet[rng() % 16];
+    Rec plain{};
+    if (!Rec::fromPlain(line, plain)) return;
+    ++taken;
+    Rec general{};
+    try {
+        general = Rec::from(records::Record::read(Rec::read, line));
+    } catch (const records::ReadError& e) {
+        FAIL() << line << ": " << e.what();
+    }
+    EXPECT_TRUE(members(plain) == members(general)) << line;
+}
+
+TEST(Inputs, RecordsReadStraightFromPlainLinesAsThroughTheirLayouts) {
+    std::mt19937 rng(2024);
+    auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto anyReal = [&](int hi, int decimals) { return static_cast<float>(any(-hi, hi)) / static_cast<float>(decimals); };
+    int taken = 0;
+    for (int n = 0; n < 3000; ++n) {
+        expectPlainAsGeneral(rng, DiversionDayRecord{any(-999999, 99999999), 'A', any(1900001, 2099366), anyReal(99999, 10)},
+                             [](const DiversionDayRecord& x) { return std::tuple(x.divNumber, x.flag, x.dateKey, x.diversion); },
+                             taken);
+        expectPlainAsGeneral(rng, FlowRecord{any(0, 99999999), ' ', any(1900, 2099), any(1, 366), anyReal(999999, 10)},
+                             [](const FlowRecord& x) { return std::tuple(x.gauge, x.flag, x.year, x.dayOfYear, x.flow); },
+                             taken);
+        expectPlainAsGeneral(rng,
+                             ReservoirDayRecord{any(0, 99999999), 'B', any(1900001, 2099366), static_cast<double>(any(0, 999999)),
+                                                anyReal(99, 100), anyReal(999, 100)},
+                             [](const ReservoirDayRecord& x) {
+                                 return std::tuple(x.resStationNo, x.flag, x.dateKey, x.content, x.evaporation, x.precipitation);
+                             },
+                             taken);
+        expectPlainAsGeneral(rng,
+                             RightRecord{any(1850, 2030), any(1, 12), any(1, 31), any(0, 999999) / 1000.0, any(0, 99999999),
+                                         any(0, 9), any(-2, 3), static_cast<float>(any(0, 99999)), any(0, 365), any(0, 365)},
+                             [](const RightRecord& x) {
+                                 return std::tuple(x.year, x.month, x.day, x.rightAmount, x.rightDivNo, x.unused, x.rightType,
+                                                   x.rightVolumeLimit, x.rightSeasonStart, x.rightSeasonEnd);
+                             },
+                             taken);
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(taken, 6000);
 }
 
 }  // namespace

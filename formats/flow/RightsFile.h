@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "formats/Definition.h"
 #include "records/Read.h"
@@ -11,6 +12,7 @@ namespace formats::flow {
 
 struct RightRecord {
     static constexpr records::Layout layout{"I6,I2,I2,5X,F10.3,I10,2I5,F6.0,2I5"};
+    static constexpr const records::Layout& read = layout;
 
     int year = 0, month = 0, day = 0;  // the priority date
     double rightAmount = 0;            // cfs, compared as read with the credit-right amounts
@@ -36,6 +38,16 @@ struct RightRecord {
         x.rightSeasonStart = r.i(8);
         x.rightSeasonEnd = r.i(9);
         return x;
+    }
+    // As from(Record::load(read, line)) for a line of the plain kind (records::readPlain); false
+    // for any other line, `x` then unchanged.
+    static bool fromPlain(std::string_view line, RightRecord& x) {
+        RightRecord r;
+        if (!records::readPlain<read>(line, r.year, r.month, r.day, r.rightAmount, r.rightDivNo, r.unused,
+                                      r.rightType, r.rightVolumeLimit, r.rightSeasonStart, r.rightSeasonEnd))
+            return false;
+        x = r;
+        return true;
     }
     std::string line() const {
         return records::format(layout, year, month, day, rightAmount, rightDivNo, unused, rightType, rightVolumeLimit,
