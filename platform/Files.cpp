@@ -72,6 +72,8 @@ InputFile InputFile::open(const std::string& name) {
         refuse("is " + std::to_string(st.st_size) + " bytes long, more than the " + std::to_string(maxBytes) +
                " bytes of any basin's file");
     InputFile in(name, fd, std::string());
+    // Room for a block (a small file: the file, and a byte more to see its end at once).
+    in.text_.resize(std::min(kBlock, static_cast<std::size_t>(st.st_size) + 1));
     in.fill();  // a file that cannot be read at all fails here, as it opens
     return in;
 }
@@ -112,10 +114,11 @@ void InputFile::fill() {
     base_ += keep_;
     pos_ -= keep_;
     keep_ = 0;
-    // The block is read straight into the buffer after the text kept; the buffer grows only
-    // for a line longer than it (it is never shrunk, so that it is cleared only as it grows).
-    if (text_.size() < end_ + kBlock) text_.resize(end_ + kBlock);
-    const ssize_t n = again([&] { return sys::read(fd_, text_.data() + end_, kBlock); });
+    // The file is read straight into the buffer's room after the text kept. The buffer grows
+    // only when that text fills it (a line longer than it); it is never shrunk, so that it is
+    // cleared only as it grows.
+    if (end_ == text_.size()) text_.resize(std::max(2 * text_.size(), kBlock));
+    const ssize_t n = again([&] { return sys::read(fd_, text_.data() + end_, text_.size() - end_); });
     if (n < 0) throw FileError(FileError::Kind::Other, name_, name_ + ": cannot be read: " + sys::errorText(errno));
     if (n == 0) {
         sys::close(fd_);  // read to its end: a failed close loses nothing

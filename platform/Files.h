@@ -66,7 +66,8 @@ private:
     InputFile(std::string name, int fd, std::string text);
     // The next line as offsets in the file (its end dropped); false at the end of the file.
     bool take(std::size_t& from, std::size_t& to);
-    // Drops the text before `keep_` and appends the next block of the file (or marks its end).
+    // Drops the text before `keep_` and appends as much of the file as the buffer has room for,
+    // the buffer grown when that text fills it (or marks the file's end).
     void fill();
     std::string_view at(std::size_t from, std::size_t to) const {
         return std::string_view(text_).substr(from - base_, to - from);
@@ -75,7 +76,7 @@ private:
     std::string name_;
     int fd_ = -1;            // -1 once the whole file is in `text_`
     std::string text_;       // the file from offset `base_` on, as far as it has been read (to `end_`)
-    std::size_t end_ = 0;    // in `text_`: the end of the text read; the rest is room for a block
+    std::size_t end_ = 0;    // in `text_`: the end of the text read; the rest is room for more
     std::size_t base_ = 0;
     std::size_t pos_ = 0;    // in `text_`: the start of the next line
     std::size_t keep_ = 0;   // in `text_`: the start of the lines still handed out
