@@ -95,20 +95,23 @@ constexpr int fieldOf(const Layout& layout, int i) {
     return field;
 }
 
+// Both read a field from its end back, so that each character's place in it is known when the
+// program is compiled: the digits (worth ten times the one after each), then what comes before.
+
 // Iw of blanks, an optional minus and one to nine digits to the end of the field.
 [[gnu::always_inline]] inline bool whole(const char* t, int w, std::int32_t& value) {
-    int i = 0;
-    while (i < w && t[i] == ' ') ++i;
-    const bool minus = i < w && t[i] == '-';
-    if (minus) ++i;
-    const int first = i;
-    std::int32_t v = 0;
-    for (; i < w; ++i) {
-        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(t[i])) - '0';
-        if (digit >= 10) return false;
-        v = v * 10 + static_cast<std::int32_t>(digit);
+    int i = w;  // t[i..w) read
+    std::int32_t v = 0, worth = 1;
+    for (; i > 0 && w - i < 9; --i, worth *= 10) {
+        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(t[i - 1])) - '0';
+        if (digit >= 10) break;
+        v += static_cast<std::int32_t>(digit) * worth;
     }
-    if (w - first < 1 || w - first > 9) return false;
+    if (i == w) return false;  // no digit
+    const bool minus = i > 0 && t[i - 1] == '-';
+    if (minus) --i;
+    for (; i > 0; --i)
+        if (t[i - 1] != ' ') return false;
     value = minus ? -v : v;
     return true;
 }
@@ -117,28 +120,30 @@ constexpr int fieldOf(const Layout& layout, int i) {
 // point among them to the end of the field: its sign, digits and decimal exponent.
 [[gnu::always_inline]] inline bool decimal(const char* t, int w, int d, bool& negative, std::uint64_t& digits,
                                            std::int32_t& exponent) {
-    int i = 0;
-    while (i < w && t[i] == ' ') ++i;
-    negative = false;
-    digits = 0;
-    exponent = 0;
-    if (i == w) return true;  // all blank: 0
-    if (t[i] == '-' || t[i] == '+') negative = t[i++] == '-';
+    int i = w;  // t[i..w) read
     int count = 0, after = -1;  // after: digits after the point, -1 without a point
-    for (; i < w; ++i) {
-        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(t[i])) - '0';
+    std::uint64_t v = 0, worth = 1;
+    for (; i > 0; --i) {
+        const char c = t[i - 1];
+        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
         if (digit < 10) {
-            digits = digits * 10 + digit;
+            if (count == 19) return false;
+            v += digit * worth;
+            worth *= 10;
             ++count;
-            if (after >= 0) ++after;
-        } else if (t[i] == '.' && after < 0) {
-            after = 0;
+        } else if (c == '.' && after < 0) {
+            after = count;
         } else {
-            return false;
+            break;
         }
     }
-    if (count == 0 || count > 19) return false;
-    exponent = after >= 0 ? -after : -d;
+    negative = false;
+    if (count > 0 && i > 0 && (t[i - 1] == '-' || t[i - 1] == '+')) negative = t[--i] == '-';
+    for (; i > 0; --i)
+        if (t[i - 1] != ' ') return false;
+    if (count == 0 && after >= 0) return false;  // a point without digits
+    digits = v;
+    exponent = count == 0 ? 0 : after >= 0 ? -after : -d;  // all blank: 0
     return true;
 }
 
