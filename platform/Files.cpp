@@ -73,7 +73,7 @@ InputFile InputFile::open(const std::string& name) {
                " bytes of any basin's file");
     InputFile in(name, fd, std::string());
     // Room for a block (a small file: the file, and a byte more to see its end at once).
-    in.text_.resize(std::min(kBlock, static_cast<std::size_t>(st.st_size) + 1));
+    in.grow(std::min(kBlock, static_cast<std::size_t>(st.st_size) + 1));
     in.fill();  // a file that cannot be read at all fails here, as it opens
     return in;
 }
@@ -83,10 +83,14 @@ InputFile InputFile::fromText(std::string name, std::string text) {
 }
 
 InputFile::InputFile(std::string name, int fd, std::string text)
-    : name_(std::move(name)), fd_(fd), text_(std::move(text)), end_(text_.size()) {}
+    : name_(std::move(name)), fd_(fd) {
+    grow(std::max<std::size_t>(text.size(), 1));
+    std::memcpy(text_.get(), text.data(), text.size());
+    end_ = text.size();
+}
 
 InputFile::InputFile(InputFile&& o) noexcept
-    : name_(std::move(o.name_)), fd_(std::exchange(o.fd_, -1)), text_(std::move(o.text_)), end_(o.end_), base_(o.base_),
+    : name_(std::move(o.name_)), fd_(std::exchange(o.fd_, -1)), text_(std::move(o.text_)), size_(o.size_), end_(o.end_), base_(o.base_),
       pos_(o.pos_), keep_(o.keep_), line_(o.line_) {}
 
 InputFile& InputFile::operator=(InputFile&& o) noexcept {
@@ -95,6 +99,7 @@ InputFile& InputFile::operator=(InputFile&& o) noexcept {
         name_ = std::move(o.name_);
         fd_ = std::exchange(o.fd_, -1);
         text_ = std::move(o.text_);
+        size_ = o.size_;
         end_ = o.end_;
         base_ = o.base_;
         pos_ = o.pos_;
@@ -108,17 +113,23 @@ InputFile::~InputFile() {
     if (fd_ >= 0) sys::close(fd_);
 }
 
+void InputFile::grow(std::size_t size) {
+    std::unique_ptr<char[]> text = std::make_unique_for_overwrite<char[]>(size);
+    if (end_ > 0) std::memcpy(text.get(), text_.get(), end_);
+    text_ = std::move(text);
+    size_ = size;
+}
+
 void InputFile::fill() {
-    std::memmove(text_.data(), text_.data() + keep_, end_ - keep_);
+    std::memmove(text_.get(), text_.get() + keep_, end_ - keep_);
     end_ -= keep_;
     base_ += keep_;
     pos_ -= keep_;
     keep_ = 0;
     // The file is read straight into the buffer's room after the text kept. The buffer grows
-    // only when that text fills it (a line longer than it); it is never shrunk, so that it is
-    // cleared only as it grows.
-    if (end_ == text_.size()) text_.resize(std::max(2 * text_.size(), kBlock));
-    const ssize_t n = again([&] { return sys::read(fd_, text_.data() + end_, text_.size() - end_); });
+    // only when that text fills it (a line longer than it), and is never shrunk.
+    if (end_ == size_) grow(std::max(2 * size_, kBlock));
+    const ssize_t n = again([&] { return sys::read(fd_, text_.get() + end_, size_ - end_); });
     if (n < 0) throw FileError(FileError::Kind::Other, name_, name_ + ": cannot be read: " + sys::errorText(errno));
     if (n == 0) {
         sys::close(fd_);  // read to its end: a failed close loses nothing
@@ -135,9 +146,9 @@ bool InputFile::take(std::size_t& from, std::size_t& to) {
     std::size_t scanned = pos_;  // no line end before this
     std::size_t end;
     for (;;) {
-        const void* nl = std::memchr(text_.data() + scanned, '\n', end_ - scanned);
+        const void* nl = std::memchr(text_.get() + scanned, '\n', end_ - scanned);
         if (nl != nullptr) {
-            end = static_cast<std::size_t>(static_cast<const char*>(nl) - text_.data());
+            end = static_cast<std::size_t>(static_cast<const char*>(nl) - text_.get());
             break;
         }
         if (fd_ < 0) {  // the last line, without its end
@@ -165,7 +176,7 @@ bool InputFile::atEnd() {
 
 bool InputFile::next(std::string_view& line) {
     keep_ = pos_;  // the lines handed out before may go
-    const char* const text = text_.data();
+    const char* const text = text_.get();
     const void* nl = std::memchr(text + pos_, '\n', end_ - pos_);
     if (nl == nullptr) {  // the line goes on in the next block, or is the last
         std::size_t from, to;
@@ -199,8 +210,8 @@ bool InputFile::read(const records::Layout& layout, records::Record& record) {
     std::vector<Span> many;
     if (n > 8) many.resize(static_cast<std::size_t>(n));
     Span* spans = n > 8 ? many.data() : few;
-    spans[0] = Span{base_ + static_cast<std::size_t>(line.data() - text_.data()),
-                    base_ + static_cast<std::size_t>(line.data() - text_.data()) + line.size()};
+    spans[0] = Span{base_ + static_cast<std::size_t>(line.data() - text_.get()),
+                    base_ + static_cast<std::size_t>(line.data() - text_.get()) + line.size()};
     int got = 1;
     for (; got < n; ++got)
         if (!take(spans[got].from, spans[got].to)) break;

@@ -69,14 +69,17 @@ private:
     // Drops the text before `keep_` and appends as much of the file as the buffer has room for,
     // the buffer grown when that text fills it (or marks the file's end).
     void fill();
+    // The buffer made `size` long (not less than the text held), its text kept.
+    void grow(std::size_t size);
     std::string_view at(std::size_t from, std::size_t to) const {
-        return std::string_view(text_).substr(from - base_, to - from);
+        return std::string_view(text_.get() + (from - base_), to - from);
     }
 
     std::string name_;
     int fd_ = -1;            // -1 once the whole file is in `text_`
-    std::string text_;       // the file from offset `base_` on, as far as it has been read (to `end_`)
-    std::size_t end_ = 0;    // in `text_`: the end of the text read; the rest is room for more
+    std::unique_ptr<char[]> text_;  // the file from offset `base_` on, as far as it has been read
+    std::size_t size_ = 0;   // the buffer's size: `end_` and room for more
+    std::size_t end_ = 0;    // in `text_`: the end of the text read
     std::size_t base_ = 0;
     std::size_t pos_ = 0;    // in `text_`: the start of the next line
     std::size_t keep_ = 0;   // in `text_`: the start of the lines still handed out
