@@ -174,21 +174,10 @@ bool InputFile::atEnd() {
     return pos_ >= end_;
 }
 
-bool InputFile::next(std::string_view& line) {
-    keep_ = pos_;  // the lines handed out before may go
-    const char* const text = text_.get();
-    const void* nl = std::memchr(text + pos_, '\n', end_ - pos_);
-    if (nl == nullptr) {  // the line goes on in the next block, or is the last
-        std::size_t from, to;
-        if (!take(from, to)) return false;
-        line = at(from, to);
-        return true;
-    }
-    const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(nl) - text);
-    line = std::string_view(text + pos_, end - pos_);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    pos_ = end + 1;
-    ++line_;
+bool InputFile::nextAcross(std::string_view& line) {
+    std::size_t from, to;
+    if (!take(from, to)) return false;
+    line = at(from, to);
     return true;
 }
 

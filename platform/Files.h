@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -52,7 +53,18 @@ public:
     // The next line without its line end (LF or CR LF); false at the end of the file. The line
     // stays valid until the next call of next() or read(). A file that cannot be read on is
     // FileError(Other) naming it.
-    bool next(std::string_view& line);
+    bool next(std::string_view& line) {
+        keep_ = pos_;  // the lines handed out before may go
+        const char* const text = text_.get();
+        const void* nl = std::memchr(text + pos_, '\n', end_ - pos_);
+        if (nl == nullptr) return nextAcross(line);  // the line goes on in the next block, or is the last
+        const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(nl) - text);
+        line = std::string_view(text + pos_, end - pos_);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        pos_ = end + 1;
+        ++line_;
+        return true;
+    }
     // Reads the lines of one record of `layout` into `record`; false when the file ends before
     // its first line (lines missing after the first read as blank). An unreadable field throws
     // records::ReadError naming this file and the line.
@@ -64,6 +76,8 @@ public:
 private:
     static constexpr std::size_t kBlock = 1 << 14;
     InputFile(std::string name, int fd, std::string text);
+    // next() for a line not wholly in the buffer: read on (the end of the file: false).
+    bool nextAcross(std::string_view& line);
     // The next line as offsets in the file (its end dropped); false at the end of the file.
     bool take(std::size_t& from, std::size_t& to);
     // Drops the text before `keep_` and appends as much of the file as the buffer has room for,
