@@ -90,8 +90,8 @@ InputFile::InputFile(std::string name, int fd, std::string text)
 }
 
 InputFile::InputFile(InputFile&& o) noexcept
-    : name_(std::move(o.name_)), fd_(std::exchange(o.fd_, -1)), text_(std::move(o.text_)), size_(o.size_), end_(o.end_), base_(o.base_),
-      pos_(o.pos_), keep_(o.keep_), line_(o.line_) {}
+    : name_(std::move(o.name_)), fd_(std::exchange(o.fd_, -1)), text_(std::move(o.text_)), size_(o.size_),
+      end_(o.end_), base_(o.base_), pos_(o.pos_), keep_(o.keep_), line_(o.line_) {}
 
 InputFile& InputFile::operator=(InputFile&& o) noexcept {
     if (this != &o) {

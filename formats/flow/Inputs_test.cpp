@@ -126,30 +126,34 @@ void expectPlainAsGeneral(std::mt19937& rng, const Rec& written, Members members
 TEST(Inputs, RecordsReadStraightFromPlainLinesAsThroughTheirLayouts) {
     std::mt19937 rng(2024);
     auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    auto anyReal = [&](int hi, int decimals) { return static_cast<float>(any(-hi, hi)) / static_cast<float>(decimals); };
+    auto tenths = [&](int hi) { return static_cast<float>(any(-hi, hi)) / 10.0f; };
+    auto hundredths = [&](int hi) { return static_cast<float>(any(-hi, hi)) / 100.0f; };
+    const auto diversion = [](const DiversionDayRecord& x) {
+        return std::tuple(x.divNumber, x.flag, x.dateKey, x.diversion);
+    };
+    const auto flow = [](const FlowRecord& x) { return std::tuple(x.gauge, x.flag, x.year, x.dayOfYear, x.flow); };
+    const auto reservoir = [](const ReservoirDayRecord& x) {
+        return std::tuple(x.resStationNo, x.flag, x.dateKey, x.content, x.evaporation, x.precipitation);
+    };
+    const auto right = [](const RightRecord& x) {
+        return std::tuple(x.year, x.month, x.day, x.rightAmount, x.rightDivNo, x.unused, x.rightType,
+                          x.rightVolumeLimit, x.rightSeasonStart, x.rightSeasonEnd);
+    };
     int taken = 0;
     for (int n = 0; n < 3000; ++n) {
-        expectPlainAsGeneral(rng, DiversionDayRecord{any(-999999, 99999999), 'A', any(1900001, 2099366), anyReal(99999, 10)},
-                             [](const DiversionDayRecord& x) { return std::tuple(x.divNumber, x.flag, x.dateKey, x.diversion); },
+        const int date = any(1900001, 2099366);
+        expectPlainAsGeneral(rng, DiversionDayRecord{any(-999999, 99999999), 'A', date, tenths(99999)}, diversion,
                              taken);
-        expectPlainAsGeneral(rng, FlowRecord{any(0, 99999999), ' ', any(1900, 2099), any(1, 366), anyReal(999999, 10)},
-                             [](const FlowRecord& x) { return std::tuple(x.gauge, x.flag, x.year, x.dayOfYear, x.flow); },
+        expectPlainAsGeneral(rng, FlowRecord{any(0, 99999999), ' ', date / 1000, any(1, 366), tenths(999999)}, flow,
                              taken);
+        const double content = any(0, 999999);
         expectPlainAsGeneral(rng,
-                             ReservoirDayRecord{any(0, 99999999), 'B', any(1900001, 2099366), static_cast<double>(any(0, 999999)),
-                                                anyReal(99, 100), anyReal(999, 100)},
-                             [](const ReservoirDayRecord& x) {
-                                 return std::tuple(x.resStationNo, x.flag, x.dateKey, x.content, x.evaporation, x.precipitation);
-                             },
-                             taken);
-        expectPlainAsGeneral(rng,
-                             RightRecord{any(1850, 2030), any(1, 12), any(1, 31), any(0, 999999) / 1000.0, any(0, 99999999),
-                                         any(0, 9), any(-2, 3), static_cast<float>(any(0, 99999)), any(0, 365), any(0, 365)},
-                             [](const RightRecord& x) {
-                                 return std::tuple(x.year, x.month, x.day, x.rightAmount, x.rightDivNo, x.unused, x.rightType,
-                                                   x.rightVolumeLimit, x.rightSeasonStart, x.rightSeasonEnd);
-                             },
-                             taken);
+                             ReservoirDayRecord{any(0, 99999999), 'B', date, content, hundredths(99), hundredths(999)},
+                             reservoir, taken);
+        const RightRecord r{any(1850, 2030),  any(1, 12), any(1, 31),  any(0, 999999) / 1000.0,
+                            any(0, 99999999), any(0, 9),  any(-2, 3), static_cast<float>(any(0, 99999)),
+                            any(0, 365),      any(0, 365)};
+        expectPlainAsGeneral(rng, r, right, taken);
         if (HasFailure()) return;
     }
     EXPECT_GT(taken, 6000);
