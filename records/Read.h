@@ -193,7 +193,7 @@ template <const Layout& L, int f, class V>
     constexpr int i = itemOfField(L, f);
     static_assert(i >= 0, "more values than the layout has fields");
     constexpr Item it = L[i];
-    const char* t = line + columnOf(L, i) + repeatOfField(L, f) * it.w;
+    const char* t = line + L.columnOfItem(i) + repeatOfField(L, f) * it.w;
     if constexpr (it.edit == Edit::A) {
         if constexpr (std::is_same_v<V, char>) {
             static_assert(it.w == 1, "a char for an A1 field only");
