@@ -17,47 +17,38 @@ namespace {
 constexpr std::string_view monthNames[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                              "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
-// The layouts of the day's pages that differ between the builds; one set for each build's
-// `reportLayouts`.
-struct DayPageLayouts {
-    Layout headingMeasured;   // a line holding only the new-page character, then the title,
-    Layout headingProjected;  // date and run date
-    Layout reachHeader;       // an empty line and two header lines
-    Layout totalsLine;
-};
-
-constexpr DayPageLayouts currentLayouts{
-    .headingMeasured = formats::flow::ReportHeading::currentMeasured,
-    .headingProjected = formats::flow::ReportHeading::currentProjected,
-    .reachHeader{
-        "/, 6X, 'REACH FLOWS IN CFS', 8X, ' ACTUAL  NATURAL   ACTUAL RMAINING  OPERATN   STORED RESRVOIR  NATURAL   TOTAL     REACH', /, 34X, ' DATE     FLOW     FLOW NAT FLOW     FLOW     FLOW     EVAP FLOW DIV  RCH DIV     GAIN LAST RIGHT'"},
-    .totalsLine{"26X, '* - INDICATES FLOW ESTIMATED, NOT MEASURED', 16X, 'TOTALS   ', 3F9.0"},
+// The layouts of the day's pages that differ between the builds; one set (a type holding them)
+// for each build's `reportLayouts`: the heading (a line holding only the new-page character,
+// then the title, date and run date), the reach table's header (an empty line and two header
+// lines) and its totals line.
+struct CurrentPageLayouts {
+    static constexpr const Layout& headingMeasured = formats::flow::ReportHeading::currentMeasured;
+    static constexpr const Layout& headingProjected = formats::flow::ReportHeading::currentProjected;
+    static constexpr Layout reachHeader{
+        "/, 6X, 'REACH FLOWS IN CFS', 8X, ' ACTUAL  NATURAL   ACTUAL RMAINING  OPERATN   STORED RESRVOIR  NATURAL   TOTAL     REACH', /, 34X, ' DATE     FLOW     FLOW NAT FLOW     FLOW     FLOW     EVAP FLOW DIV  RCH DIV     GAIN LAST RIGHT'"};
+    static constexpr Layout totalsLine{"26X, '* - INDICATES FLOW ESTIMATED, NOT MEASURED', 16X, 'TOTALS   ', 3F9.0"};
 };
 
 // The legacy build: a four-character version and ")  -  ", the date in the same columns; an
 // empty line after the reach table's header lines and one before its totals line.
-constexpr DayPageLayouts legacyLayouts{
-    .headingMeasured = formats::flow::ReportHeading::legacyMeasured,
-    .headingProjected = formats::flow::ReportHeading::legacyProjected,
-    .reachHeader{
-        "/, 6X, 'REACH FLOWS IN CFS', 8X, ' ACTUAL  NATURAL   ACTUAL RMAINING  OPERATN   STORED RESRVOIR  NATURAL   TOTAL     REACH', /, 34X, ' DATE     FLOW     FLOW NAT FLOW     FLOW     FLOW     EVAP FLOW DIV  RCH DIV     GAIN LAST RIGHT', /"},
-    .totalsLine{"/, 26X, '* - INDICATES FLOW ESTIMATED, NOT MEASURED', 16X, 'TOTALS   ', 3F9.0"},
+struct LegacyPageLayouts {
+    static constexpr const Layout& headingMeasured = formats::flow::ReportHeading::legacyMeasured;
+    static constexpr const Layout& headingProjected = formats::flow::ReportHeading::legacyProjected;
+    static constexpr Layout reachHeader{
+        "/, 6X, 'REACH FLOWS IN CFS', 8X, ' ACTUAL  NATURAL   ACTUAL RMAINING  OPERATN   STORED RESRVOIR  NATURAL   TOTAL     REACH', /, 34X, ' DATE     FLOW     FLOW NAT FLOW     FLOW     FLOW     EVAP FLOW DIV  RCH DIV     GAIN LAST RIGHT', /"};
+    static constexpr Layout totalsLine{"/, 26X, '* - INDICATES FLOW ESTIMATED, NOT MEASURED', 16X, 'TOTALS   ', 3F9.0"};
 };
-
-const DayPageLayouts& layoutsOf(const network::Profile& p) {
-    return p.reportLayouts == network::ReportLayouts::legacy ? legacyLayouts : currentLayouts;
-}
 
 // One row of the reach-flow table.
 constexpr Layout reachRow{"2X, I2, 2X, 6A4, 1X, A1, 1X, A3, I3, 9F9.0, I11"};
 constexpr Layout storageNote{
     "/, 2X, 'FISH & GAME AND USBR STORAGE HAS BEEN SET TO ZERO AT THE END OF THIS DAY.  THIS USE WILL NO LONGER BE SUBTRACTED FROM RESERVOIRS.'"};
 
+template <class L>
 void writeHeading(const network::State& s, ReportStreams& streams, const platform::Date& runDate) {
-    const DayPageLayouts& layouts = layoutsOf(*s.profile);
     const bool projected = s.day > s.measuredDays;
     const CalendarDate date = calendarDate(s.dayOfYear(s.day), s.yearOf(s.day));
-    const Layout& layout = projected ? layouts.headingProjected : layouts.headingMeasured;
+    const Layout& layout = projected ? L::headingProjected : L::headingMeasured;
     streams.line(s.reportStream, layout, s.profile->version, date.month, date.dayOfMonth, s.yearOf(s.day),
                  runDateText(runDate));
 }
@@ -70,10 +61,10 @@ CalendarDate flowDate(const network::State& s, int r) {
     return calendarDate(s.dayOfYear(p), s.yearOf(p));
 }
 
-template <const DayPageLayouts& L>
+template <class L>
 void writeReachTable(const network::State& s, ReportStreams& streams) {
     const int out = s.reportStream;
-    streams.fixedLine<L.reachHeader>(out);
+    streams.fixedLine<L::reachHeader>(out);
     for (int k = 1; k <= s.control.reachCount; ++k) {
         const int r = s.reachOrder(k);
         if (r <= 0 || r > network::cap::reaches || s.reachKind(r) == 2) continue;
@@ -89,7 +80,7 @@ void writeReachTable(const network::State& s, ReportStreams& streams) {
                                     evap, s.reachNaturalFlowDiverted(r), s.reachTotalDiversion(r), s.reachGain(r),
                                     lastDate);
     }
-    streams.fixedLine<L.totalsLine>(out, s.dayTotal(1), s.dayTotal(2), s.dayTotal(3));
+    streams.fixedLine<L::totalsLine>(out, s.dayTotal(1), s.dayTotal(2), s.dayTotal(3));
 }
 
 }  // namespace
@@ -135,11 +126,13 @@ void writeDayPages(network::State& s, ReportStreams& streams, const platform::Da
     if (laidOut.day != s.day || laidOut.section != section || laidOut.runDate != runDate) {
         ReportStreams pages;  // laid out in memory, then written to the stream in one piece
         pages.collectIn(s.reportStream, std::move(laidOut.text));  // in the room of the day before
-        writeHeading(s, pages, runDate);
-        if (s.profile->reportLayouts == network::ReportLayouts::legacy)
-            writeReachTable<legacyLayouts>(s, pages);
-        else
-            writeReachTable<currentLayouts>(s, pages);
+        if (s.profile->reportLayouts == network::ReportLayouts::legacy) {
+            writeHeading<LegacyPageLayouts>(s, pages, runDate);
+            writeReachTable<LegacyPageLayouts>(s, pages);
+        } else {
+            writeHeading<CurrentPageLayouts>(s, pages, runDate);
+            writeReachTable<CurrentPageLayouts>(s, pages);
+        }
         if (section) writeStorageSection(s, pages);
         laidOut = DayPages{s.day, runDate, section, pages.take(s.reportStream)};
     }

@@ -29,47 +29,35 @@ int percentOf(const int (&table)[size], int steps) {
 
 constexpr Layout emptyLine{""};  // an empty line
 
-// The layouts of the storage section that differ between the builds; one set for each build's
-// `reportLayouts`.
-struct StorageSectionLayouts {
-    // Reservoir and storage-right table.
-    Layout reservoirHeader;
-    Layout reservoirRow;
-    Layout storageRight5;
-    Layout reservoirTotal;
-    const Layout* storageRight7;  // none in the legacy build
-    // Storage summary; the averaging error.
-    Layout summary1;
-    Layout summary2;
-    Layout averagingErrorLine;
-};
-
+// The layouts of the storage section that differ between the builds; one set (a type holding
+// them) for each build's `reportLayouts`: the reservoir and storage-right table (right 7 none in
+// the legacy build), the storage summary, the averaging error.
 constexpr Layout storageRight7{"82X, I5, 3X, 4A4, 'LLTF', F9.1, F12.1"};
 
-constexpr StorageSectionLayouts currentLayouts{
-    .reservoirHeader{
-        "/, 5X, 'RESERVOIR        PREV CONT CURR CONT CHNG CONT ACCR STOR TOTL STOR TOTL EV', 3X, 'PRIORITY  RESERVOIR            RIGHT      STORED  ', /, 22X, '   (AF)      (AF)     (CFS)     (CFS)      (AF)     (AF) ', 34X, '(AF)', 8X, '(AF)'"},
-    .reservoirRow{"2X, I2, 1X, 4A4, 5F10.1, F8.1, 3X, I5, 3X, 4A4, 1X, 2F12.1"},
-    .storageRight5{"82X, I5, 3X, 4A4, 1X, 2F12.1"},
-    .reservoirTotal{"5X, 'TOTAL', 11X, 5F10.1, F8.1, 3X, I5, 3X, 4A4, 'LTF ', F9.1, F12.1"},
-    .storageRight7 = &storageRight7,
-    .summary1{"22X, 'CHANGE IN   STORAGE FERNCROFT     TOTAL    UNACCT', 19X, 'TOTAL', 12X, 2F12.1"},
-    .summary2{"24X, 'CONTENT      USED    STORED    STORED    STORED', 15X, 'TOTAL EARLY SEASON FILL -', 8X, F12.1"},
-    .averagingErrorLine{"86X, 'AVERAGING ERROR', 1X, F10.1"},
+struct CurrentStorageLayouts {
+    static constexpr Layout reservoirHeader{
+        "/, 5X, 'RESERVOIR        PREV CONT CURR CONT CHNG CONT ACCR STOR TOTL STOR TOTL EV', 3X, 'PRIORITY  RESERVOIR            RIGHT      STORED  ', /, 22X, '   (AF)      (AF)     (CFS)     (CFS)      (AF)     (AF) ', 34X, '(AF)', 8X, '(AF)'"};
+    static constexpr Layout reservoirRow{"2X, I2, 1X, 4A4, 5F10.1, F8.1, 3X, I5, 3X, 4A4, 1X, 2F12.1"};
+    static constexpr Layout storageRight5{"82X, I5, 3X, 4A4, 1X, 2F12.1"};
+    static constexpr Layout reservoirTotal{"5X, 'TOTAL', 11X, 5F10.1, F8.1, 3X, I5, 3X, 4A4, 'LTF ', F9.1, F12.1"};
+    static constexpr const Layout* rightSeven = &storageRight7;
+    static constexpr Layout summary1{"22X, 'CHANGE IN   STORAGE FERNCROFT     TOTAL    UNACCT', 19X, 'TOTAL', 12X, 2F12.1"};
+    static constexpr Layout summary2{"24X, 'CONTENT      USED    STORED    STORED    STORED', 15X, 'TOTAL EARLY SEASON FILL -', 8X, F12.1"};
+    static constexpr Layout averagingErrorLine{"86X, 'AVERAGING ERROR', 1X, F10.1"};
 };
 
 // The legacy build: an empty line after the table's header lines, the right-hand values one
 // column further left, no marker and no right 7, an empty line after the averaging error.
-constexpr StorageSectionLayouts legacyLayouts{
-    .reservoirHeader{
-        "/, 5X, 'RESERVOIR        PREV CONT CURR CONT CHNG CONT ACCR STOR TOTL STOR TOTL EV', 3X, 'PRIORITY  RESERVOIR            RIGHT      STORED  ', /, 22X, '   (AF)      (AF)     (CFS)     (CFS)      (AF)     (AF) ', 34X, '(AF)', 8X, '(AF)', /"},
-    .reservoirRow{"2X, I2, 1X, 4A4, 5F10.1, F8.1, 3X, I5, 3X, 4A4, 2F12.1"},
-    .storageRight5{"82X, I5, 3X, 4A4, 2F12.1"},
-    .reservoirTotal{"5X, 'TOTAL', 11X, 5F10.1, F8.1, 3X, I5, 3X, 4A4, 2F12.1"},
-    .storageRight7 = nullptr,
-    .summary1{"22X, 'CHANGE IN   STORAGE FERNCROFT     TOTAL    UNACCT', 19X, 'TOTAL', 11X, 2F12.1"},
-    .summary2{"24X, 'CONTENT      USED    STORED    STORED    STORED', 15X, 'TOTAL EARLY SEASON FILL -', 7X, F12.1"},
-    .averagingErrorLine{"86X, 'AVERAGING ERROR', 1X, F10.1, /"},
+struct LegacyStorageLayouts {
+    static constexpr Layout reservoirHeader{
+        "/, 5X, 'RESERVOIR        PREV CONT CURR CONT CHNG CONT ACCR STOR TOTL STOR TOTL EV', 3X, 'PRIORITY  RESERVOIR            RIGHT      STORED  ', /, 22X, '   (AF)      (AF)     (CFS)     (CFS)      (AF)     (AF) ', 34X, '(AF)', 8X, '(AF)', /"};
+    static constexpr Layout reservoirRow{"2X, I2, 1X, 4A4, 5F10.1, F8.1, 3X, I5, 3X, 4A4, 2F12.1"};
+    static constexpr Layout storageRight5{"82X, I5, 3X, 4A4, 2F12.1"};
+    static constexpr Layout reservoirTotal{"5X, 'TOTAL', 11X, 5F10.1, F8.1, 3X, I5, 3X, 4A4, 2F12.1"};
+    static constexpr const Layout* rightSeven = nullptr;
+    static constexpr Layout summary1{"22X, 'CHANGE IN   STORAGE FERNCROFT     TOTAL    UNACCT', 19X, 'TOTAL', 11X, 2F12.1"};
+    static constexpr Layout summary2{"24X, 'CONTENT      USED    STORED    STORED    STORED', 15X, 'TOTAL EARLY SEASON FILL -', 7X, F12.1"};
+    static constexpr Layout averagingErrorLine{"86X, 'AVERAGING ERROR', 1X, F10.1, /"};
 };
 
 // The year-to-date line with the two decree percentages.
@@ -105,39 +93,39 @@ int wholePart(float x) {
 
 // The table and the summary of the build's layouts `L`, the lines of values by the writers made
 // for them (records::appendFixed).
-template <const StorageSectionLayouts& L>
+template <class L>
 void writeReservoirTable(const network::State& s, ReportStreams& streams) {
     const int out = s.reportStream;
-    streams.fixedLine<L.reservoirHeader>(out);
+    streams.fixedLine<L::reservoirHeader>(out);
     const int reservoirs = std::min(s.control.reservoirCount, network::cap::reservoirs);
     for (int v = 1; v <= reservoirs; ++v) {
         const int k = v;  // the right half shows storage right k = v
-        streams.fixedLine<L.reservoirRow>(out, v, s.resName(v), s.reservoirContentPair(v, 1),
+        streams.fixedLine<L::reservoirRow>(out, v, s.resName(v), s.reservoirContentPair(v, 1),
                                           s.reservoirContentPair(v, 2), s.reservoirChangeCfs(v),
                                           s.reservoirAccrualCfs(v), s.reservoirStoredTotal(v),
                                           s.reservoirEvapToDate(v), k, rightReservoirName(s, k),
                                           s.storageRightAmount(k), s.storageRightStored(k));
     }
-    streams.fixedLine<L.storageRight5>(out, 5, rightReservoirName(s, 5), s.storageRightAmount(5),
+    streams.fixedLine<L::storageRight5>(out, 5, rightReservoirName(s, 5), s.storageRightAmount(5),
                                        s.storageRightStored(5));
-    streams.fixedLine<L.reservoirTotal>(out, s.dayTotal(11), s.dayTotal(12), s.dayTotal(4), s.dayTotal(15),
+    streams.fixedLine<L::reservoirTotal>(out, s.dayTotal(11), s.dayTotal(12), s.dayTotal(4), s.dayTotal(15),
                                         s.dayTotal(10), s.dayTotal(17), 6, rightReservoirName(s, 6),
                                         s.storageRightAmount(6), s.storageRightStored(6));
-    if constexpr (L.storageRight7 != nullptr)
-        streams.fixedLine<*L.storageRight7>(out, 7, rightReservoirName(s, 7), s.storageRightAmount(7),
+    if constexpr (L::rightSeven != nullptr)
+        streams.fixedLine<*L::rightSeven>(out, 7, rightReservoirName(s, 7), s.storageRightAmount(7),
                                             s.storageRightStored(7));
 }
 
-template <const StorageSectionLayouts& L>
+template <class L>
 void writeSummary(const network::State& s, ReportStreams& streams) {
     namespace decree = network::decree;
     const int out = s.reportStream;
-    streams.fixedLine<L.summary1>(out, s.dayTotal(13), s.dayTotal(14));
-    streams.fixedLine<L.summary2>(out, s.yearToDate(5));
+    streams.fixedLine<L::summary1>(out, s.dayTotal(13), s.dayTotal(14));
+    streams.fixedLine<L::summary2>(out, s.yearToDate(5));
     streams.line(out, yearToDateLine, s.yearToDate(1), s.dayTotal(9), s.yearToDate(2), s.yearToDate(3),
                  s.yearToDate(4), percentOf(decree::halvernPercent, s.halvernSteps),
                  percentOf(decree::daskePercent, s.daskeSteps));
-    streams.fixedLine<L.averagingErrorLine>(out, averagingError(s));
+    streams.fixedLine<L::averagingErrorLine>(out, averagingError(s));
 }
 
 void writeFullDiversionTable(const network::State& s, ReportStreams& streams) {
@@ -211,11 +199,11 @@ float averagingError(const network::State& s) {
 void writeStorageSection(network::State& s, ReportStreams& streams) {
     const int n = buildShortList(s);
     if (s.profile->reportLayouts == network::ReportLayouts::legacy) {
-        writeReservoirTable<legacyLayouts>(s, streams);
-        writeSummary<legacyLayouts>(s, streams);
+        writeReservoirTable<LegacyStorageLayouts>(s, streams);
+        writeSummary<LegacyStorageLayouts>(s, streams);
     } else {
-        writeReservoirTable<currentLayouts>(s, streams);
-        writeSummary<currentLayouts>(s, streams);
+        writeReservoirTable<CurrentStorageLayouts>(s, streams);
+        writeSummary<CurrentStorageLayouts>(s, streams);
     }
     if (s.control.fullDiversionTable >= 1)
         writeFullDiversionTable(s, streams);

@@ -41,8 +41,6 @@ platform::InputFile openInput(const std::string& path) {
     }
 }
 
-const std::vector<int> emptyLine;
-
 }  // namespace
 
 std::string isoDate(int dateKey) { return formats::flow::isoDate(dateKey); }
