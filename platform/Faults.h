@@ -13,6 +13,11 @@ namespace platform::faults {
 // every later ftruncate fails with EIO, so that no file can be cut back) or KILL (SIGKILL right after the
 // call). Several --fault arguments make several faults. The counts are written to FILE when
 // the process ends: one line "open N read N write N lseek N ftruncate N close N fired F".
+// Every other build takes nothing.
+#ifdef FLOWAC_FAULTS
 void takeArguments(int& argc, char** argv);
+#else
+inline void takeArguments(int&, char**) {}
+#endif
 
 }  // namespace platform::faults

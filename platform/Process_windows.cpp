@@ -17,12 +17,7 @@ void startProgram(int& argc, char** argv) {
         if (::_get_osfhandle(fd) != -1 && ::_get_osfhandle(fd) != -2) continue;
         if (!std::freopen("NUL", fd == 0 ? "r" : "w", streams[fd])) ::_exit(2);
     }
-#ifdef FLOWAC_FAULTS
     faults::takeArguments(argc, argv);
-#else
-    (void)argc;
-    (void)argv;
-#endif
 }
 
 }  // namespace platform
