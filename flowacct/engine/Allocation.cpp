@@ -102,37 +102,156 @@ int priorityGroupEnd(const State& s, int g) {
     }
 }
 
+// ---- The sharing of a shortage within a group: the rule's steps ----
+
 namespace {
 
-// The reaches that share a shortage, in processing order (kind 2 and empty entries left out),
-// each with the reach below it: the same for every group and pass of the day. Only their
-// factors are worked out; every other reach keeps the factor 1 its group starts with.
+// Reach r (an entry of the processing order) shares the group's shortage: a reach, not of kind 2.
+bool sharesShortage(const State& s, int r) { return r > 0 && s.reachKind(r) != 2; }
+
+// A factor that leaves its group unsettled: above 0.00001 and below 0.999.
+bool unsettledFactor(float factor) { return factor > 0.00001f && factor < 0.999f; }
+
+// Right i (diversion dv on reach r) asks for nothing when it cannot take: a canal right whose
+// diversion is supplied, a reach at factor 0, a volume used up. True when its available flow changed.
+bool askNothingWhenUnable(State& s, int i, int dv, int r) {
+    const double available = s.availableCfs(i);
+    if ((s.rightType(i) == 0 && s.divStorageCfs(dv) <= 0) || s.prorationFactor(r) <= 0) s.availableCfs(i) = 0;
+    const int slot = s.rightVolumeSlot(i);
+    if (slot >= 1 && s.rightVolumeLimit(i) <= s.volumeUsed(slot)) s.availableCfs(i) = 0;
+    return std::bit_cast<std::uint64_t>(available) != std::bit_cast<std::uint64_t>(s.availableCfs(i));
+}
+
+// Reach r's factor from the demand accumulated down to it (all of it, and as much of it as the
+// reaches could meet), both then handed on to the reach below; true when r is short of water.
+// (Inlined: the accumulation's whole work, reach by reach, pass by pass.)
+[[gnu::always_inline]] inline bool accumulateAt(State& s, int r, double demand, plain::ReachDemand& cumulative,
+                                                plain::ReachDemand& limited) {
+    cumulative(r) += demand;
+    limited(r) += demand;
+    const float excess = static_cast<float>(s.reachRemainingNaturalFlow(r) - limited(r));
+    const bool isShort = excess < 0 && cumulative(r) > 0;
+    if (isShort) {
+        if (s.reachRemainingNaturalFlow(r) <= 0.1f)
+            s.prorationFactor(r) = 0;
+        else
+            s.prorationFactor(r) = static_cast<float>(s.reachRemainingNaturalFlow(r) / cumulative(r));
+        limited(r) += excess;  // now the reach's remaining flow
+    } else {
+        s.prorationFactor(r) = 1;
+    }
+    const int down = s.reachDown(r);
+    if (down != 0) {
+        cumulative(down) += cumulative(r);
+        limited(down) += limited(r);
+    }
+    return isShort;
+}
+
+// After pass `passes` of the group ending at right h: the trace on from pass 21; past pass 25
+// the group given up (told, the trace off). True when it gave up.
+bool passLimitReached(State& s, AllocationReport& report, int passes, int h) {
+    if (passes > 20) {
+        if (s.control.iterationTrace <= 0) report.traceSwitched(true);
+        s.control.iterationTrace = 1;
+    }
+    if (passes <= 25) return false;
+    report.groupGaveUp(s.rightDate(h), h);
+    s.control.iterationTrace = 0;
+    report.traceSwitched(false);
+    return true;
+}
+
+}  // namespace
+
+namespace plain {
+
+ReachDemand groupDemand(State& s, int g, int h, bool& availableChanged) {
+    ReachDemand demand;
+    for (int i = g; i <= h; ++i) {
+        const int dv = allocatedDiversion(s, i);
+        if (dv == 0) continue;
+        const int r = s.divReach(dv);
+        if (askNothingWhenUnable(s, i, dv, r)) availableChanged = true;
+        demand(r) += s.availableCfs(i);
+    }
+    return demand;
+}
+
+void accumulateDownstream(State& s, const ReachDemand& groupDemand) {
+    ReachDemand cumulative, limited;
+    for (int k = 1; k <= s.control.reachCount; ++k) {
+        const int r = s.reachOrder(k);
+        if (sharesShortage(s, r)) accumulateAt(s, r, groupDemand(r), cumulative, limited);
+    }
+}
+
+void carryFactorsUpstream(State& s) {
+    for (int sweep = 1; sweep <= s.control.routingPasses; ++sweep) {
+        for (int k = 1; k <= s.control.reachCount; ++k) {
+            const int r = s.reachOrder(k);
+            if (!sharesShortage(s, r)) continue;
+            const int down = s.reachDown(r);
+            if (down != 0 && s.prorationFactor(down) < s.prorationFactor(r)) s.prorationFactor(r) = s.prorationFactor(down);
+        }
+    }
+}
+
+bool settled(const State& s) {
+    for (int r = 1; r <= s.control.reachCount; ++r)
+        if (unsettledFactor(s.prorationFactor(r))) return false;
+    return true;
+}
+
+void prorationFactors(State& s, int g, int h) {
+    bool availableChanged = false;
+    accumulateDownstream(s, groupDemand(s, g, h, availableChanged));
+    carryFactorsUpstream(s);
+}
+
+bool shareGroupShortage(State& s, AllocationReport& report, int g, int h) {
+    for (int r = 1; r <= s.control.reachCount; ++r) s.prorationFactor(r) = 1;
+    for (int passes = 1;; ++passes) {
+        prorationFactors(s, g, h);
+        for (int ir = g; ir <= h; ++ir) allocateRight(s, report, ir, false);
+        if (convergenceReachExhausted(s)) return true;
+        if (passLimitReached(s, report, passes, h)) return false;
+        if (settled(s)) return false;
+    }
+}
+
+}  // namespace plain
+
+// ---- The faster ways of the steps ----
+
+namespace {
+
+// The reaches that share a shortage, in processing order (the entries of the order that
+// sharesShortage), each with the reach below it: the same for every group and pass of the
+// day. Only their factors are worked out; every other reach keeps the factor 1 its group
+// starts with.
 struct ShareOrder {
     static constexpr int most = network::cap::reaches;
     int count = 0;
     int reach[most];
-    int down[most];
-    int checkedCount = 0;  // the reaches among them up to reachCount, whose factors a pass checks
-    int checked[most];
-    int at[most + 1];      // by reach: its first position in the order, -1 for none
-    // The factors carried upstream by handing each one below 1 up to the reaches above it
-    // (see groupFactors): above[k] are the reaches within routingPasses reaches above reach[k].
+    int at[most + 1];  // by reach: its first position in the order, -1 for none
+    // The factors may be handed up (handFactorsUp): above[k] are the reaches within
+    // routingPasses reaches above reach[k].
     bool handedUp = false;
     int aboveCount[most];
     int above[most][most];
 };
 
+// The day's sharing order.
 ShareOrder shareOrder(const State& s) {
     ShareOrder o;
     std::fill(std::begin(o.at), std::end(o.at), -1);
     bool listedOnce = true;
     for (int k = 1; k <= s.control.reachCount; ++k) {
         const int r = s.reachOrder(k);
-        if (r <= 0 || s.reachKind(r) == 2) continue;
+        if (!sharesShortage(s, r)) continue;
         if (o.at[r] >= 0) listedOnce = false;
         o.reach[o.count] = r;
-        o.down[o.count] = s.reachDown(r);
-        if (r <= s.control.reachCount) o.checked[o.checkedCount++] = r;
         if (o.at[r] < 0) o.at[r] = o.count;
         ++o.count;
     }
@@ -140,143 +259,99 @@ ShareOrder shareOrder(const State& s) {
     // below one of the order in the order
     if (!listedOnce) return o;
     for (int k = 0; k < o.count; ++k) {
-        const int down = o.down[k];
+        const int down = s.reachDown(o.reach[k]);
         if (down != 0 && o.at[down] <= k) return o;
         o.aboveCount[k] = 0;
     }
     o.handedUp = true;
     for (int k = 0; k < o.count; ++k) {
         int below = k;
-        for (int pass = 1; pass <= s.control.routingPasses && o.down[below] != 0; ++pass) {
-            below = o.at[o.down[below]];
+        for (int pass = 1; pass <= s.control.routingPasses && s.reachDown(o.reach[below]) != 0; ++pass) {
+            below = o.at[s.reachDown(o.reach[below])];
             o.above[below][o.aboveCount[below]++] = o.reach[k];
         }
     }
     return o;
 }
 
-// What one pass's proration factors came to.
-struct PassFactors {
-    bool unsettled = false;  // a reach shares at a factor above 0.00001 and below 0.999
-    // The pass changed a right's available flow or a factor (the factors looked at only in a
-    // pass that leaves a reach unsettled: the passes end after any other).
-    bool changed = false;
-    // A right asks for water. Where none does, no factor comes from a demand: each is 0 or 1,
-    // and every take is 0.
-    bool asked = false;
+// The reaches that a pass's accumulation found short of water, by their positions in the order.
+struct ShortReaches {
+    int count = 0;
+    int at[network::cap::reaches];
 };
 
-// One pass's proration factors (as prorationFactors).
+// As plain::accumulateDownstream, from the first reach of the order with a demand: the reaches
+// before it have none accumulated (factor 1, nothing handed down). Lists the short reaches.
+ShortReaches accumulateFromFirstDemand(State& s, const plain::ReachDemand& groupDemand, const ShareOrder& order) {
+    ShortReaches shorts;
+    int first = 0;
+    while (first < order.count && groupDemand(order.reach[first]) == 0) s.prorationFactor(order.reach[first++]) = 1;
+    if (first == order.count) return shorts;
+    plain::ReachDemand cumulative, limited;
+    for (int k = first; k < order.count; ++k)
+        if (accumulateAt(s, order.reach[k], groupDemand(order.reach[k]), cumulative, limited)) shorts.at[shorts.count++] = k;
+    return shorts;
+}
+
+// As plain::carryFactorsUpstream when the order is handedUp: each short reach's factor handed
+// to the reaches within routingPasses reaches above it, where it is smaller.
+//
+// When every reach of the order stands before the reach below it, and each reach below one of
+// the order is in it, sweep p gives each reach the least of its factor and its lower
+// neighbour's as sweep p - 1 left them: the sweeps leave each reach the least factor of itself
+// and the routingPasses reaches below it. The factors of the accumulation are 1 but for the
+// reaches short of water, whose factors (0, or a remaining flow over a larger demand) are below
+// 1 or at it, and none is NaN or -0: so handing each short reach's factor up to the reaches
+// above it, in processing order (before any reach below hands it one), gives each reach that
+// least factor, the same bits as the sweeps.
+void handFactorsUp(State& s, const ShareOrder& order, const ShortReaches& shorts) {
+    for (int n = 0; n < shorts.count; ++n) {
+        const int k = shorts.at[n];
+        const float factor = s.prorationFactor(order.reach[k]);
+        for (int j = 0; j < order.aboveCount[k]; ++j) {
+            float& upper = s.prorationFactor(order.above[k][j]);
+            upper = std::min(upper, factor);
+        }
+    }
+}
+
+// As plain::settled after handFactorsUp: only the short reaches and the reaches above them can
+// hold a factor other than 1 (the others of the order kept their 1 from the accumulation, those
+// outside it the 1 of the group's start).
+bool settledAmongShort(const State& s, const ShareOrder& order, const ShortReaches& shorts) {
+    auto unsettledAt = [&](int r) { return r <= s.control.reachCount && unsettledFactor(s.prorationFactor(r)); };
+    for (int n = 0; n < shorts.count; ++n) {
+        const int k = shorts.at[n];
+        if (unsettledAt(order.reach[k])) return false;
+        for (int j = 0; j < order.aboveCount[k]; ++j)
+            if (unsettledAt(order.above[k][j])) return false;
+    }
+    return true;
+}
+
+// What one pass's proration factors came to.
+struct PassFactors {
+    bool unsettled = false;  // not plain::settled
+    // The pass changed a right's available flow or a factor (the factors looked at only in a
+    // pass that leaves the group unsettled: the passes end after any other).
+    bool changed = false;
+};
+
+// One pass's proration factors (as plain::prorationFactors), the faster steps where they apply.
 PassFactors groupFactors(State& s, int g, int h, const ShareOrder& order) {
     float before[network::cap::reaches];
     std::memcpy(before, s.prorationFactor.data(), sizeof before);
-    // a pass's demands by reach: its group's own, all of them from the reach up (cumulative),
-    // and as much of that as the reaches could meet (limited)
-    double groupDemand[network::cap::reaches + 1]{}, cumulativeDemand[network::cap::reaches + 1],
-        limitedDemand[network::cap::reaches + 1];
-    bool changed = false;
-    bool asked = false;
-    int first = order.count;  // the first position in the order whose reach is asked for water
-    // the group's demand per reach; a right that cannot take any more asks for nothing
-    for (int i = g; i <= h; ++i) {
-        const int dv = allocatedDiversion(s, i);
-        if (dv == 0) continue;
-        const int r = s.divReach(dv);
-        const float available = s.availableCfs(i);
-        if ((s.rightType(i) == 0 && s.divStorageCfs(dv) <= 0) || s.prorationFactor(r) <= 0)
-            s.availableCfs(i) = 0;
-        const int slot = s.rightVolumeSlot(i);
-        if (slot >= 1 && s.rightVolumeLimit(i) <= s.volumeUsed(slot)) s.availableCfs(i) = 0;
-        if (!sameBits(available, s.availableCfs(i))) changed = true;
-        groupDemand[r] += s.availableCfs(i);
-        if (s.availableCfs(i) == 0) continue;
-        asked = true;
-        if (order.at[r] >= 0) first = std::min(first, order.at[r]);
-    }
-    // downstream accumulation: the share each reach can meet of all the demand above it (the
-    // reaches before the first one asked for water have no demand yet: factor 1)
-    int shortCount = 0;  // the reaches that cannot meet it, in processing order
-    int shortAt[network::cap::reaches];
-    for (int k = 0; k < first; ++k) s.prorationFactor(order.reach[k]) = 1;
-    if (first < order.count) {
-        std::fill(std::begin(cumulativeDemand), std::end(cumulativeDemand), 0.0);
-        std::fill(std::begin(limitedDemand), std::end(limitedDemand), 0.0);
-    }
-    for (int k = first; k < order.count; ++k) {
-        const int r = order.reach[k];
-        cumulativeDemand[r] += groupDemand[r];
-        limitedDemand[r] += groupDemand[r];
-        const float excess = static_cast<float>(s.reachRemainingNaturalFlow(r) - limitedDemand[r]);
-        if (excess < 0 && cumulativeDemand[r] > 0) {
-            if (s.reachRemainingNaturalFlow(r) <= 0.1f)
-                s.prorationFactor(r) = 0;
-            else
-                s.prorationFactor(r) = static_cast<float>(s.reachRemainingNaturalFlow(r) / cumulativeDemand[r]);
-            limitedDemand[r] += excess;
-            shortAt[shortCount++] = k;
-        } else {
-            s.prorationFactor(r) = 1;
-        }
-        const int down = order.down[k];
-        if (down != 0) {
-            cumulativeDemand[down] += cumulativeDemand[r];
-            limitedDemand[down] += limitedDemand[r];
-        }
-    }
-    // A reach never serves a larger share than any reach below it: the factors are carried
-    // upstream sweep by sweep in processing order, at most routingPasses sweeps (a sweep that
-    // carries nothing leaves every later sweep nothing to carry, so they end there).
-    // When every reach of the order stands before the reach below it, and each reach below one
-    // of the order is in it, sweep p gives each reach the least of its factor and its lower
-    // neighbour's as sweep p - 1 left them: the sweeps leave each reach the least factor of
-    // itself and the routingPasses reaches below it. The factors of the accumulation are 1 but
-    // for the reaches short of water, whose factors (0, or a remaining flow over a larger
-    // demand) are below 1 or at it, and none is NaN or -0: so handing each short reach's factor
-    // up to the reaches above it, in processing order (before any reach below hands it one),
-    // gives each reach that least factor, the same bits as the sweeps.
+    PassFactors pass;
+    const plain::ReachDemand demand = plain::groupDemand(s, g, h, pass.changed);
+    const ShortReaches shorts = accumulateFromFirstDemand(s, demand, order);
     if (order.handedUp) {
-        for (int n = 0; n < shortCount; ++n) {
-            const int k = shortAt[n];
-            const float factor = s.prorationFactor(order.reach[k]);
-            for (int j = 0; j < order.aboveCount[k]; ++j) {
-                float& upper = s.prorationFactor(order.above[k][j]);
-                upper = std::min(upper, factor);
-            }
-        }
+        handFactorsUp(s, order, shorts);
+        pass.unsettled = !settledAmongShort(s, order, shorts);
     } else {
-        for (int sweep = 1; sweep <= s.control.routingPasses; ++sweep) {
-            bool carried = false;
-            for (int k = 0; k < order.count; ++k) {
-                const int r = order.reach[k];
-                const int down = order.down[k];
-                if (down != 0 && s.prorationFactor(down) < s.prorationFactor(r)) {
-                    s.prorationFactor(r) = s.prorationFactor(down);
-                    carried = true;
-                }
-            }
-            if (!carried) break;
-        }
+        plain::carryFactorsUpstream(s);
+        pass.unsettled = !plain::settled(s);
     }
-    // (the factors of the reaches outside the order stay at 1: neither changed nor unsettled;
-    // handed up, so do those of the order but the short reaches and the reaches above them)
-    PassFactors pass{false, changed, asked};
-    auto unsettledAt = [&](int r) {
-        const float factor = s.prorationFactor(r);
-        return r <= s.control.reachCount && factor > 0.00001f && factor < 0.999f;
-    };
-    if (order.handedUp) {
-        for (int n = 0; n < shortCount && !pass.unsettled; ++n) {
-            const int k = shortAt[n];
-            pass.unsettled = unsettledAt(order.reach[k]);
-            for (int j = 0; j < order.aboveCount[k] && !pass.unsettled; ++j) pass.unsettled = unsettledAt(order.above[k][j]);
-        }
-    } else {
-        for (int k = 0; k < order.checkedCount && !pass.unsettled; ++k) pass.unsettled = unsettledAt(order.checked[k]);
-    }
-    for (int k = 0; k < order.checkedCount && pass.unsettled && !pass.changed; ++k) {
-        const int r = order.checked[k];
-        pass.changed = !sameBits(before[r - 1], s.prorationFactor(r));
-    }
+    if (pass.unsettled && !pass.changed) pass.changed = std::memcmp(before, s.prorationFactor.data(), sizeof before) != 0;
     return pass;
 }
 
@@ -299,27 +374,25 @@ public:
     std::vector<RightTake> takes;
 };
 
-// As shareGroupShortage, with the day's sharing order.
+// As plain::shareGroupShortage, with the day's sharing order. A pass that changes nothing (no
+// right's available flow, no factor, no take) hands the next pass the state it had itself:
+// every later pass repeats it, down to its traced takes. Those passes are not worked out again;
+// while the trace is on, the takes of one are kept and told for each. (The checks after a
+// repeated pass find what they found after the pass it repeats.)
 bool shareGroupShortage(State& s, AllocationReport& report, int g, int h, const ShareOrder& order) {
     for (int r = 1; r <= s.control.reachCount; ++r) s.prorationFactor(r) = 1;
-    int passes = 0;
-    // A pass that changes nothing hands the next pass the state it had itself: every later pass
-    // repeats it, down to its traced takes. Those passes are not worked out again; while the
-    // trace is on, the takes of one are kept and told for each.
-    // (The checks after a repeated pass find what they found after the pass it repeats.)
     bool repeating = false;
     bool takesKept = false;
     KeptTakes kept;
     bool unsettled = false;  // after the last pass worked out (the takes change no factor)
-    for (;;) {
-        const bool repeated = repeating;
-        if (!repeated) {
+    for (int passes = 1;; ++passes) {
+        if (!repeating) {
             const PassFactors pass = groupFactors(s, g, h, order);
             bool changed = pass.changed;
             unsettled = pass.unsettled;
-            if (pass.asked || s.control.iterationTrace > 0)  // else the takes would change nothing
-                for (int ir = g; ir <= h; ++ir)
-                    if (takeForRight(s, report, ir, false)) changed = true;
+            for (int ir = g; ir <= h; ++ir)
+                if (takeForRight(s, report, ir, false)) changed = true;
+            if (convergenceReachExhausted(s)) return true;
             repeating = !changed;
         } else if (s.control.iterationTrace > 0) {
             if (!takesKept) {
@@ -328,19 +401,7 @@ bool shareGroupShortage(State& s, AllocationReport& report, int g, int h, const 
             }
             report.passRepeated(kept.takes);
         }
-        if (!repeated && convergenceReachExhausted(s)) return true;
-        ++passes;
-        if (passes > 20) {
-            if (s.control.iterationTrace <= 0) report.traceSwitched(true);
-            s.control.iterationTrace = 1;
-        }
-        if (passes > 25) {
-            report.groupGaveUp(s.rightDate(h), h);
-            s.control.iterationTrace = 0;
-            report.traceSwitched(false);
-            return false;
-        }
-        if (repeated) continue;
+        if (passLimitReached(s, report, passes, h)) return false;
         if (!unsettled) return false;
     }
 }

@@ -32,14 +32,45 @@ void allocateRights(network::State& s, AllocationReport& report);
 // dates may restart lower and ends the group). Any other lower date: OutOfOrderRight.
 int priorityGroupEnd(const network::State& s, int g);
 
-// One sharing pass's proration factors for the group g..h: the rights' demands per reach,
-// accumulated downstream with and without the reach limits, then the factors carried upstream.
+// One sharing pass's proration factors for the group g..h, as plain::prorationFactors (the
+// faster steps where the day's processing order allows them).
 void prorationFactors(network::State& s, int g, int h);
 
-// The passes of a group of several rights g..h sharing a shortage (at most 26 passes; the
-// trace switched on after 20, the group given up after 25). True when the convergence reach
-// ran out and the day's allocation ends.
+// The passes of a group of several rights g..h sharing a shortage, as plain::shareGroupShortage
+// (a pass that changes nothing is not worked out again: every later pass repeats it).
 bool shareGroupShortage(network::State& s, AllocationReport& report, int g, int h);
+
+// The sharing of a shortage within a group of several rights, step by step as the rule states
+// it: the computation that prorationFactors and shareGroupShortage make faster, to the bit.
+namespace plain {
+
+// A value by reach, 1 to the capacity.
+using ReachDemand = network::Table<double, network::cap::reaches>;
+
+// What the rights g..h ask of each reach, each right that cannot take set to ask for nothing
+// first (availableChanged set when that changed a right's available flow).
+ReachDemand groupDemand(network::State& s, int g, int h, bool& availableChanged);
+
+// Each sharing reach's factor: the share of all the demand accumulated down to it (the reaches
+// in processing order) that its remaining flow meets; 1 where it meets the demand it is asked.
+void accumulateDownstream(network::State& s, const ReachDemand& groupDemand);
+
+// Each sharing reach takes the factor of the reach below it where that is smaller, in
+// routingPasses sweeps over the processing order.
+void carryFactorsUpstream(network::State& s);
+
+// No reach 1..reachCount has a factor above 0.00001 and below 0.999.
+bool settled(const network::State& s);
+
+// One pass's factors: the group's demand accumulated downstream, then carried upstream.
+void prorationFactors(network::State& s, int g, int h);
+
+// The passes of the group g..h one by one (factors, takes, the convergence reach, the pass
+// limit: the trace on after 20, the group given up after 25, then settled); true when the
+// convergence reach ran out and the day's allocation ends.
+bool shareGroupShortage(network::State& s, AllocationReport& report, int g, int h);
+
+}  // namespace plain
 
 // The take of right ir at factor prorationFactor(r) (1 for a group of one), limited by its type
 // (canal, operational with the key-diversion-13 rule, storage accrual), booked on its reach

@@ -1,8 +1,8 @@
 // The priority allocation on small networks built here: sharing within a group, protection of
 // the reaches below, operational rights, season windows, volume limits, the convergence reach,
 // the pass limit, the last right and the decree steps, and the rights out of order; on random
-// rivers, the passes of a group against the plain pass loop and one pass's factors against the
-// plain pass.
+// the sharing's steps as the rule states them; on random rivers, the passes of a group and one
+// pass's factors against those steps.
 #include "flowacct/engine/Allocation.h"
 
 #include <gtest/gtest.h>
@@ -346,75 +346,58 @@ TEST(OutOfOrderRight, IsThrownWithTheTwoDates) {
     }
 }
 
-// ---- The passes of a group against the plain pass loop ----
+// ---- The sharing of a shortage step by step, and the faster steps against it ----
 
-// One pass's proration factors worked out as the rule states them: the demands per reach,
-// accumulated downstream in processing order, then carried upstream routingPasses times (the
-// computation that prorationFactors ends once a carrying pass carries nothing).
-void plainProrationFactors(State& s, int g, int h) {
-    network::Table<double, network::cap::reaches> groupDemand, cumulativeDemand, limitedDemand;
-    for (int i = g; i <= h; ++i) {
-        const int dv = s.rightDiv(i);
-        if (dv < 1 || s.divReach(dv) < 1) continue;
-        const int r = s.divReach(dv);
-        if ((s.rightType(i) == 0 && s.divStorageCfs(dv) <= 0) || s.prorationFactor(r) <= 0) s.availableCfs(i) = 0;
-        const int slot = s.rightVolumeSlot(i);
-        if (slot >= 1 && s.rightVolumeLimit(i) <= s.volumeUsed(slot)) s.availableCfs(i) = 0;
-        groupDemand(r) += s.availableCfs(i);
-    }
-    auto shares = [&](int r) { return r > 0 && s.reachKind(r) != 2; };
-    for (int k = 1; k <= s.control.reachCount; ++k) {
-        const int r = s.reachOrder(k);
-        if (!shares(r)) continue;
-        cumulativeDemand(r) += groupDemand(r);
-        limitedDemand(r) += groupDemand(r);
-        const float excess = static_cast<float>(s.reachRemainingNaturalFlow(r) - limitedDemand(r));
-        if (excess < 0 && cumulativeDemand(r) > 0) {
-            s.prorationFactor(r) = s.reachRemainingNaturalFlow(r) <= 0.1f
-                                       ? 0.0f
-                                       : static_cast<float>(s.reachRemainingNaturalFlow(r) / cumulativeDemand(r));
-            limitedDemand(r) += excess;
-        } else {
-            s.prorationFactor(r) = 1;
-        }
-        const int down = s.reachDown(r);
-        if (down != 0) {
-            cumulativeDemand(down) += cumulativeDemand(r);
-            limitedDemand(down) += limitedDemand(r);
-        }
-    }
-    for (int pass = 1; pass <= s.control.routingPasses; ++pass) {
-        for (int k = 1; k <= s.control.reachCount; ++k) {
-            const int r = s.reachOrder(k);
-            if (!shares(r)) continue;
-            const int down = s.reachDown(r);
-            if (down != 0 && s.prorationFactor(down) < s.prorationFactor(r)) s.prorationFactor(r) = s.prorationFactor(down);
-        }
-    }
-}
+// One pass's steps as the rule states them, on a chain 1 -> 2 -> 3 with 8, 4 and 20 cfs asked
+// (and a canal on reach 1 that diverts nothing, set to ask for nothing): reach 2 can meet 4 of
+// the 12 cfs that reach it; each sweep carries a factor up by one reach.
+TEST(PlainSharing, StepsOfAPass) {
+    struct Case {
+        const char* what;
+        float reach3Flow;
+        int sweeps;
+        float factor1, factor2, factor3;
+        bool settled;
+    };
+    const Case cases[] = {
+        {"no sweep", 30, 0, 1, 1 / 3.0f, 1, false},
+        {"one sweep: reach 1 takes reach 2's third", 30, 1, 1 / 3.0f, 1 / 3.0f, 1, false},
+        {"reach 3 dry (factor 0), one sweep", 0, 1, 1 / 3.0f, 0, 0, false},
+        {"reach 3 dry, two sweeps: 0 everywhere", 0, 2, 0, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Net n(3);
+        n.natural({10, 4, c.reach3Flow});
+        n.s.control.routingPasses = c.sweeps;
+        n.right(19000101, 5, n.diversion(1, 0));
+        n.right(19000101, 8, n.diversion(1, 8));
+        n.right(19000101, 4, n.diversion(2, 4));
+        n.right(19000101, 20, n.diversion(3, 20));
+        startAllocation(n.s);
+        seasonWindows(n.s);
+        for (int r = 1; r <= 3; ++r) n.s.prorationFactor(r) = 1;
 
-// The passes of the group g..h worked out one by one up to the pass limit: the computation
-// that shareGroupShortage shortens once a pass changes nothing.
-bool plainShareGroupShortage(State& s, AllocationReport& report, int g, int h) {
-    for (int r = 1; r <= s.control.reachCount; ++r) s.prorationFactor(r) = 1;
-    for (int passes = 1;; ++passes) {
-        plainProrationFactors(s, g, h);
-        for (int ir = g; ir <= h; ++ir) allocateRight(s, report, ir, false);
-        if (convergenceReachExhausted(s)) return true;
-        if (passes > 20) {
-            if (s.control.iterationTrace <= 0) report.traceSwitched(true);
-            s.control.iterationTrace = 1;
-        }
-        if (passes > 25) {
-            report.groupGaveUp(s.rightDate(h), h);
-            s.control.iterationTrace = 0;
-            report.traceSwitched(false);
-            return false;
-        }
-        bool unsettled = false;
-        for (int r = 1; r <= s.control.reachCount; ++r)
-            if (s.prorationFactor(r) > 0.00001f && s.prorationFactor(r) < 0.999f) unsettled = true;
-        if (!unsettled) return false;
+        bool availableChanged = false;
+        const plain::ReachDemand demand = plain::groupDemand(n.s, 1, 4, availableChanged);
+        EXPECT_EQ(demand(1), 8);
+        EXPECT_EQ(demand(2), 4);
+        EXPECT_EQ(demand(3), 20);
+        EXPECT_TRUE(availableChanged);
+        EXPECT_EQ(n.s.availableCfs(1), 0);
+        availableChanged = false;
+        plain::groupDemand(n.s, 1, 4, availableChanged);
+        EXPECT_FALSE(availableChanged);  // asked again, nothing more to set
+
+        plain::accumulateDownstream(n.s, demand);
+        EXPECT_FLOAT_EQ(n.s.prorationFactor(1), 1);
+        EXPECT_FLOAT_EQ(n.s.prorationFactor(2), 1 / 3.0f);
+        EXPECT_FLOAT_EQ(n.s.prorationFactor(3), c.reach3Flow > 0 ? 1 : 0);
+        plain::carryFactorsUpstream(n.s);
+        EXPECT_FLOAT_EQ(n.s.prorationFactor(1), c.factor1);
+        EXPECT_FLOAT_EQ(n.s.prorationFactor(2), c.factor2);
+        EXPECT_FLOAT_EQ(n.s.prorationFactor(3), c.factor3);
+        EXPECT_EQ(plain::settled(n.s), c.settled);
     }
 }
 
@@ -491,16 +474,17 @@ void expectSameAllocation(const State& a, const State& b) {
     EXPECT_EQ(a.control.iterationTrace, b.control.iterationTrace);
 }
 
-// The shortened passes (a repeated pass not worked out again, the carrying of the factors
-// ended at a pass that carries nothing) against the plain ones.
+// The passes of shareGroupShortage (a repeated pass not worked out again; the factors from the
+// first reach with a demand, handed up from the short reaches, settled among them) against
+// plain::shareGroupShortage.
 TEST(PriorityAllocation, PassesAreThoseOfThePlainPassLoop) {
     std::mt19937 random(14);
     int gaveUp = 0, repeated = 0;
     for (int k = 0; k < 2000; ++k) {
         SCOPED_TRACE(k);
         std::unique_ptr<Net> shortened = randomRiver(random);
-        auto plain = std::make_unique<Net>(*shortened);
-        for (Net* n : {shortened.get(), plain.get()}) {
+        auto byRule = std::make_unique<Net>(*shortened);
+        for (Net* n : {shortened.get(), byRule.get()}) {
             startAllocation(n->s);
             seasonWindows(n->s);
         }
@@ -512,18 +496,18 @@ TEST(PriorityAllocation, PassesAreThoseOfThePlainPassLoop) {
             bool ended;
             if (h == g) {
                 allocateRight(shortened->s, shortened->report, g, true);
-                allocateRight(plain->s, plain->report, g, true);
+                allocateRight(byRule->s, byRule->report, g, true);
                 ended = convergenceReachExhausted(shortened->s);
             } else {
                 ended = shareGroupShortage(shortened->s, shortened->report, g, h);
-                EXPECT_EQ(plainShareGroupShortage(plain->s, plain->report, g, h), ended);
+                EXPECT_EQ(plain::shareGroupShortage(byRule->s, byRule->report, g, h), ended);
             }
-            expectSameAllocation(shortened->s, plain->s);
-            ASSERT_TRUE(shortened->report.events == plain->report.events);
+            expectSameAllocation(shortened->s, byRule->s);
+            ASSERT_TRUE(shortened->report.events == byRule->report.events);
             if (!shortened->report.events.empty() && shortened->report.events.back() == traceEvent(false)) ++gaveUp;
             if (shortened->report.repeatedPasses > repeatedBefore) ++repeated;
             shortened->report.events.clear();
-            plain->report.events.clear();
+            byRule->report.events.clear();
             if (ended) break;
             g = h + 1;
         }
@@ -555,9 +539,9 @@ bool orderFromTheTop(const State& s, int& longest) {
     return true;
 }
 
-// One pass's factors against the rule as it stands, from random factors of an earlier pass, on
-// random rivers: every shape of processing order, routing passes below and above the longest
-// line of reaches.
+// One pass's factors of prorationFactors against plain::prorationFactors, from random factors
+// of an earlier pass, on random rivers: every shape of processing order, routing passes below
+// and above the longest line of reaches.
 TEST(PriorityAllocation, PassFactorsAreThoseOfThePlainPass) {
     std::mt19937 random(20);
     int fromTheTop = 0, fewerPasses = 0, outOfOrder = 0, shared = 0;
@@ -571,11 +555,11 @@ TEST(PriorityAllocation, PassFactorsAreThoseOfThePlainPass) {
             const int kind = std::uniform_int_distribution<int>(0, 3)(random);
             s.prorationFactor(r) = kind == 0 ? 0.0f : kind == 1 ? 1.0f : std::uniform_real_distribution<float>(0, 1)(random);
         }
-        auto plain = std::make_unique<Net>(*n);
+        auto byRule = std::make_unique<Net>(*n);
         // every right in one group
         prorationFactors(s, 1, s.control.rightCount);
-        plainProrationFactors(plain->s, 1, s.control.rightCount);
-        expectSameAllocation(s, plain->s);
+        plain::prorationFactors(byRule->s, 1, s.control.rightCount);
+        expectSameAllocation(s, byRule->s);
         int longest = 0;
         if (!orderFromTheTop(s, longest)) ++outOfOrder;
         else if (longest > s.control.routingPasses) ++fewerPasses;
