@@ -227,16 +227,15 @@ bool shareGroupShortage(State& s, AllocationReport& report, int g, int h) {
 namespace {
 
 // The reaches that share a shortage, in processing order (the entries of the order that
-// sharesShortage), each with the reach below it: the same for every group and pass of the
-// day. Only their factors are worked out; every other reach keeps the factor 1 its group
-// starts with.
+// sharesShortage): the same for every group and pass of the day. Only their factors are
+// worked out; every other reach keeps the factor 1 its group starts with.
 struct ShareOrder {
     static constexpr int most = network::cap::reaches;
     int count = 0;
     int reach[most];
     int at[most + 1];  // by reach: its first position in the order, -1 for none
-    // The factors may be handed up (handFactorsUp): above[k] are the reaches within
-    // routingPasses reaches above reach[k].
+    // The factors may be handed up (handFactorsUp: every reach listed once, before the reach
+    // below it): above[k] are the reaches within routingPasses reaches above reach[k].
     bool handedUp = false;
     int aboveCount[most];
     int above[most][most];

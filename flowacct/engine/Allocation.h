@@ -36,9 +36,26 @@ int priorityGroupEnd(const network::State& s, int g);
 // faster steps where the day's processing order allows them).
 void prorationFactors(network::State& s, int g, int h);
 
-// The passes of a group of several rights g..h sharing a shortage, as plain::shareGroupShortage
-// (a pass that changes nothing is not worked out again: every later pass repeats it).
+// The passes of a group of several rights g..h sharing a shortage (at most 26 passes; the
+// trace switched on after 20, the group given up after 25). True when the convergence reach
+// ran out and the day's allocation ends.
 bool shareGroupShortage(network::State& s, AllocationReport& report, int g, int h);
+
+// The take of right ir at factor prorationFactor(r) (1 for a group of one), limited by its type
+// (canal, operational with the key-diversion-13 rule, storage accrual), booked on its reach
+// and, except for operational rights, every reach below; told to `report` when the trace is on.
+void allocateRight(network::State& s, AllocationReport& report, int ir, bool groupOfOne);
+
+// The remaining natural flow of the convergence reach is 0.1 cfs or less.
+bool convergenceReachExhausted(const network::State& s);
+
+// reachLastRight carried upstream routingPasses times: a reach never shows a later last right
+// than the reach below it.
+void propagateLastRight(network::State& s);
+
+// halvernSteps and daskeSteps: decree blocks restarting at 18640601 / 18940702 that stand
+// before reach 2's last right. Any other lower date: OutOfOrderRight (found in the decree steps).
+void decreeSteps(network::State& s);
 
 // The sharing of a shortage within a group of several rights, step by step as the rule states
 // it: the computation that prorationFactors and shareGroupShortage make faster, to the bit.
@@ -71,21 +88,5 @@ void prorationFactors(network::State& s, int g, int h);
 bool shareGroupShortage(network::State& s, AllocationReport& report, int g, int h);
 
 }  // namespace plain
-
-// The take of right ir at factor prorationFactor(r) (1 for a group of one), limited by its type
-// (canal, operational with the key-diversion-13 rule, storage accrual), booked on its reach
-// and, except for operational rights, every reach below; told to `report` when the trace is on.
-void allocateRight(network::State& s, AllocationReport& report, int ir, bool groupOfOne);
-
-// The remaining natural flow of the convergence reach is 0.1 cfs or less.
-bool convergenceReachExhausted(const network::State& s);
-
-// reachLastRight carried upstream routingPasses times: a reach never shows a later last right
-// than the reach below it.
-void propagateLastRight(network::State& s);
-
-// halvernSteps and daskeSteps: decree blocks restarting at 18640601 / 18940702 that stand
-// before reach 2's last right. Any other lower date: OutOfOrderRight (found in the decree steps).
-void decreeSteps(network::State& s);
 
 }  // namespace flowacct::engine
