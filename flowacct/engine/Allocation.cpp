@@ -387,25 +387,37 @@ Ask askOf(const State& s, int ir, int dv) {
     return ask;
 }
 
-// Whether the takes are told: while the trace is on, and always to a report of every take.
-bool told(const State& s, const AllocationReport& report) { return s.control.iterationTrace > 0 || report.everyTake; }
-
-// Tells right ir's take of `taken` on diversion dv and reach r, which asked for `ask`: a line of
-// the trace while it is on, and to a report of every take. Less than it asked for, the water
-// limited it; else what it asked for did.
-void tellTake(const State& s, AllocationReport& report, int ir, int dv, int r, Ask ask, float taken) {
-    const RightTake take{ir, s.reachRemainingNaturalFlow(r), s.divStorageCfs(dv), s.prorationFactor(r), ask.flow,
-                         taken, taken < ask.flow ? TakeLimit::water : ask.own};
-    if (s.control.iterationTrace > 0) report.rightAllocated(take);
-    if (report.everyTake) report.rightTook(take);
+// The trace's line of right ir on diversion dv and reach r, after its take.
+void traceTake(const State& s, AllocationReport& report, int ir, int dv, int r) {
+    if (s.control.iterationTrace > 0)
+        report.rightAllocated({ir, s.reachRemainingNaturalFlow(r), s.divStorageCfs(dv), s.prorationFactor(r)});
 }
 
-// The take of right ir (diversion dv on reach r) from `take`, not 0, on: its limits and the
-// booking; true when it changed the state. What it took in `taken`.
-bool limitAndBook(State& s, int ir, int dv, int r, float take, float& taken) {
-    const int type = s.rightType(ir);
+// Right ir's take of `taken` on diversion dv and reach r, which asked for `ask`, told to a report
+// of every take (and its line to the trace). Less than it asked for, the water limited it; else
+// what it asked for did.
+void tellTake(const State& s, AllocationReport& report, int ir, int dv, int r, Ask ask, float taken) {
+    traceTake(s, report, ir, dv, r);
+    Take take;
+    take.right = ir;
+    take.remainingNaturalFlow = s.reachRemainingNaturalFlow(r);
+    take.storageFlow = s.divStorageCfs(dv);
+    take.prorationFactor = s.prorationFactor(r);
+    take.asked = ask.flow;
+    take.taken = taken;
+    take.limit = taken < ask.flow ? TakeLimit::water : ask.own;
+    report.rightTook(take);
+}
 
-    // The limits of the right's type; false when it takes nothing.
+// The take of right ir (diversion dv on reach r) from `take`, not 0, on: its limits, the
+// booking and the trace, or with EveryTake the telling; true when it changed the state.
+template <bool EveryTake>
+bool limitAndBook(State& s, AllocationReport& report, int ir, int dv, int r, float take) {
+    const int type = s.rightType(ir);
+    Ask ask;
+    if constexpr (EveryTake) ask = askOf(s, ir, dv);  // before the take changes it
+
+    // The limits of the right's type; false when it takes nothing (straight to the trace).
     auto limitTake = [&]() -> bool {
         if (type == 0) take = std::min(take, s.divStorageCfs(dv));
         if (type < 0) {
@@ -448,7 +460,6 @@ bool limitAndBook(State& s, int ir, int dv, int r, float take, float& taken) {
 
     const float available = s.availableCfs(ir);
     const bool took = limitTake();
-    taken = 0;
     if (took) {
         if (type < 0) {
             bookOnReach(s, r, ir, take);
@@ -458,8 +469,11 @@ bool limitAndBook(State& s, int ir, int dv, int r, float take, float& taken) {
         s.availableCfs(ir) -= take;
         s.divStorageCfs(dv) -= take;
         if (type >= 0) s.reachNaturalFlowDiverted(r) += take;
-        taken = take;
     }
+    if constexpr (EveryTake)
+        tellTake(s, report, ir, dv, r, ask, took ? take : 0.0f);
+    else
+        traceTake(s, report, ir, dv, r);
     // a take that comes to nothing still counts: only a pass of no takes at all repeats itself
     return took || !sameBits(available, s.availableCfs(ir));
 }
@@ -471,13 +485,14 @@ bool takeForRight(State& s, AllocationReport& report, int ir, bool groupOfOne) {
     const int r = s.divReach(dv);
     if (groupOfOne) s.prorationFactor(r) = 1;
     const float take = static_cast<float>(s.prorationFactor(r) * s.availableCfs(ir));
-    float taken = 0;
-    if (!told(s, report)) return take != 0 && limitAndBook(s, ir, dv, r, take, taken);
-    // what it asks for, before the take changes it
-    const Ask ask = askOf(s, ir, dv);
-    const bool changed = take != 0 && limitAndBook(s, ir, dv, r, take, taken);  // else nothing changes
-    tellTake(s, report, ir, dv, r, ask, taken);
-    return changed;
+    if (report.everyTake) [[unlikely]] {
+        if (take != 0) return limitAndBook<true>(s, report, ir, dv, r, take);
+        tellTake(s, report, ir, dv, r, askOf(s, ir, dv), 0);
+        return false;
+    }
+    if (take != 0) return limitAndBook<false>(s, report, ir, dv, r, take);
+    traceTake(s, report, ir, dv, r);  // nothing asked: nothing changes
+    return false;
 }
 
 // The rights after the group at which the convergence reach ran out, told to a report of
@@ -488,9 +503,15 @@ void tellRightsNotReached(const State& s, AllocationReport& report, int after) {
         const int dv = allocatedDiversion(s, ir);
         if (dv == 0) continue;
         const int r = s.divReach(dv);
+        Take take;
+        take.right = ir;
+        take.remainingNaturalFlow = s.reachRemainingNaturalFlow(r);
+        take.storageFlow = s.divStorageCfs(dv);
+        take.prorationFactor = s.prorationFactor(r);
         const Ask ask = askOf(s, ir, dv);
-        report.rightTook({ir, s.reachRemainingNaturalFlow(r), s.divStorageCfs(dv), s.prorationFactor(r), ask.flow, 0,
-                          0 < ask.flow ? TakeLimit::water : ask.own});
+        take.asked = ask.flow;
+        take.limit = 0 < ask.flow ? TakeLimit::water : ask.own;
+        report.rightTook(take);
     }
 }
 

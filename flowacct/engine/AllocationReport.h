@@ -27,21 +27,24 @@ enum class TakeLimit : std::int32_t {
                        // not in use)
 };
 
-// A right's take: the right; after its take, its reach's remaining natural flow, its
-// diversion's storage flow and its reach's proration factor (the trace line); and the take
-// itself: what the right asked for (its available flow before the take, or less by a limit of
-// its own), what it took, and the limit it met.
+// A right's take as the trace shows it: the right, and after its take its reach's remaining
+// natural flow, its diversion's storage flow and its reach's proration factor.
 struct RightTake {
     int right = 0;
     float remainingNaturalFlow = 0;
     float storageFlow = 0;
     float prorationFactor = 0;
+};
+static_assert(sizeof(RightTake) == sizeof(int) + 3 * sizeof(float), "takes compare by their bytes: no padding");
+
+// A right's take as a report of every take has it: the trace's figures, and the take itself:
+// what the right asked for (its available flow before the take, or less by a limit of its own),
+// what it took, and the limit it met.
+struct Take : RightTake {
     float asked = 0;
     float taken = 0;
     TakeLimit limit = TakeLimit::none;
 };
-static_assert(sizeof(RightTake) == sizeof(int) + 5 * sizeof(float) + sizeof(TakeLimit),
-              "takes compare by their bytes: no padding");
 
 class AllocationReport {
 public:
@@ -57,13 +60,13 @@ public:
     virtual void traceSwitched(bool on) = 0;
 
     // Every take the allocation works out, traced or not, when everyTake is set (an option of
-    // the run; off, a take costs nothing to tell). A traced take is told here and to
+    // the run; off, nothing of it is worked out). A traced take is told here and to
     // rightAllocated. The takes not worked out are not told: those of a pass in which no right
     // of the group asks for anything while the trace is off, and those of a pass that repeats
     // the pass before it (which take nothing; told through passRepeated while the trace is on).
     // The rights after the group at which the convergence reach ran out are told as takes of
     // nothing.
-    virtual void rightTook(const RightTake&) {}
+    virtual void rightTook(const Take&) {}
     bool everyTake = false;
 
 protected:

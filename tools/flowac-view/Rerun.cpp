@@ -30,7 +30,7 @@ namespace view {
 
 namespace {
 
-using flowacct::engine::RightTake;
+using flowacct::engine::Take;
 using flowacct::engine::TakeLimit;
 using network::State;
 
@@ -98,7 +98,7 @@ public:
         }
     }
 
-    void rightTook(const RightTake& t) override {
+    void rightTook(const Take& t) override {
         TakesOfDay& d = today_[static_cast<std::size_t>(t.right)];
         if (!d.told) d.asked = t.asked, d.told = true;
         d.taken += t.taken;
