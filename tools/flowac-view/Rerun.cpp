@@ -229,7 +229,8 @@ void rerun(Season& season, const std::string& dir, const std::string& answers, c
     auto stopped = [&](const std::string& said) {
         for (const records::Problem& p : problems.problems())  // the first the readers found, where they did
             if (p.severity == records::Problem::Severity::Error)
-                return ViewError(dir + ": the re-run of the accounting stopped: " + p.message);
+                return ViewError(dir + ": the re-run of the accounting stopped: " +
+                                 p.message.substr(std::min(p.message.find_first_not_of(' '), p.message.size())));
         std::string message;
         for (std::size_t at = 0, end; at < said.size(); at = end + 1) {
             end = std::min(said.find('\n', at), said.size());
