@@ -393,11 +393,9 @@ void traceTake(const State& s, AllocationReport& report, int ir, int dv, int r) 
         report.rightAllocated({ir, s.reachRemainingNaturalFlow(r), s.divStorageCfs(dv), s.prorationFactor(r)});
 }
 
-// Right ir's take of `taken` on diversion dv and reach r, which asked for `ask`, told to a report
-// of every take (and its line to the trace). Less than it asked for, the water limited it; else
-// what it asked for did.
-void tellTake(const State& s, AllocationReport& report, int ir, int dv, int r, Ask ask, float taken) {
-    traceTake(s, report, ir, dv, r);
+// Right ir's take of `taken` on diversion dv and reach r, which asked for `ask`. Less than it
+// asked for, the water limited it; else what it asked for did.
+Take takeOf(const State& s, int ir, int dv, int r, Ask ask, float taken) {
     Take take;
     take.right = ir;
     take.remainingNaturalFlow = s.reachRemainingNaturalFlow(r);
@@ -406,7 +404,13 @@ void tellTake(const State& s, AllocationReport& report, int ir, int dv, int r, A
     take.asked = ask.flow;
     take.taken = taken;
     take.limit = taken < ask.flow ? TakeLimit::water : ask.own;
-    report.rightTook(take);
+    return take;
+}
+
+// The take told to a report of every take, and its line to the trace.
+void tellTake(const State& s, AllocationReport& report, int ir, int dv, int r, Ask ask, float taken) {
+    traceTake(s, report, ir, dv, r);
+    report.rightTook(takeOf(s, ir, dv, r, ask, taken));
 }
 
 // The take of right ir (diversion dv on reach r) from `take`, not 0, on: its limits, the
@@ -502,16 +506,7 @@ void tellRightsNotReached(const State& s, AllocationReport& report, int after) {
     for (int ir = after + 1; ir <= s.control.rightCount; ++ir) {
         const int dv = allocatedDiversion(s, ir);
         if (dv == 0) continue;
-        const int r = s.divReach(dv);
-        Take take;
-        take.right = ir;
-        take.remainingNaturalFlow = s.reachRemainingNaturalFlow(r);
-        take.storageFlow = s.divStorageCfs(dv);
-        take.prorationFactor = s.prorationFactor(r);
-        const Ask ask = askOf(s, ir, dv);
-        take.asked = ask.flow;
-        take.limit = 0 < ask.flow ? TakeLimit::water : ask.own;
-        report.rightTook(take);
+        report.rightTook(takeOf(s, ir, dv, s.divReach(dv), askOf(s, ir, dv), 0));
     }
 }
 

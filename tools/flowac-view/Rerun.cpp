@@ -16,7 +16,6 @@
 #include "flowacct/driver/Driver.h"
 #include "flowacct/driver/Period.h"
 #include "flowacct/engine/Allocation.h"
-#include "flowacct/output/AllocationLines.h"
 #include "flowacct/output/Results.h"
 #include "network/Profile.h"
 #include "network/State.h"
