@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "flowacct/ReportStreams.h"
+#include "flowacct/driver/Period.h"
 #include "flowacct/driver/RunSummary.h"
 #include "flowacct/driver/StartUp.h"
-#include "flowacct/engine/Day.h"
 #include "flowacct/engine/NaturalFlow.h"
-#include "flowacct/engine/StorageUse.h"
 #include "flowacct/input/InputError.h"
 #include "flowacct/output/AllocationLines.h"
 #include "flowacct/output/DailyReport.h"
@@ -85,35 +84,41 @@ bool receivesDay(const State& s, int e) {
             right.foundIn == engine::OutOfOrderRight::Step::decreeSteps);
 }
 
-// Without a results file, only the accounting: no pages, no results (a run kept in memory).
-void dayLoop(State& s, ReportStreams& streams, output::ResultsFile* results) {
-    output::DayPages laidOut;  // the day's pages, laid out once for the streams that get the same
-    output::AllocationLines allocationLines(streams, s);
-    for (s.day = 1; s.day <= s.lastDay; ++s.day) {
-        engine::prepareDay(s);
-        if (s.day < 5) continue;  // lead-in days: lags and gain averages need earlier days
-        try {
-            engine::accountDay(s, allocationLines);
-        } catch (const engine::OutOfOrderRight& right) {
-            if (!results) throw;  // a run in memory: the value to its caller
-            outOfOrderStop(s, streams, right);
-        }
-        if (!results) {  // the storage rule still changes the state of the next day
-            engine::endOfDayStorageRule(s);
-            continue;
-        }
+// The programs' days: each day's pages to the streams that receive it, the storage note and
+// the day's results (a measured day).
+class PagesAndResults final : public DayObserver {
+public:
+    PagesAndResults(ReportStreams& streams, output::ResultsFile& results) : streams_(streams), results_(results) {}
+
+    void dayAccounted(State& s) override {
         for (int k = 1; k <= network::cap::reportStreams; ++k) {
             const int e = s.reportStreams(k);
             if (!receivesDay(s, e)) continue;
             s.reportStream = e;
             // The run date is taken afresh for every page: a run past midnight shows both dates.
-            output::writeDayPages(s, streams, platform::runDate(), laidOut);
+            output::writeDayPages(s, streams_, platform::runDate(), laidOut_);
         }
         s.reportStream = s.reportStreams(1);
-        if (engine::endOfDayStorageRule(s)) output::writeStorageNote(s, streams);
-        s.reportStream = s.reportStreams(1);
-        if (s.day <= s.measuredDays) results->appendDay(s);  // projected days write no results
     }
+    void dayEnded(State& s, bool ruleApplied) override {
+        if (ruleApplied) output::writeStorageNote(s, streams_);
+        s.reportStream = s.reportStreams(1);
+        if (s.day <= s.measuredDays) results_.appendDay(s);  // projected days write no results
+    }
+
+private:
+    ReportStreams& streams_;
+    output::ResultsFile& results_;
+    output::DayPages laidOut_;  // the day's pages, laid out once for the streams that get the same
+};
+
+// The day loop of a program: the pages, the trace lines and the results; a rights list out of
+// order stops the run.
+void dayLoop(State& s, ReportStreams& streams, output::ResultsFile& results) {
+    output::AllocationLines allocationLines(streams, s);
+    PagesAndResults days(streams, results);
+    const PeriodEnd end = accountPeriod(s, allocationLines, days);
+    if (end.outOfOrder) outOfOrderStop(s, streams, *end.outOfOrder);
 }
 
 // The start-up, the day loop and the end of the run (the normal end is returned, not thrown).
@@ -130,7 +135,7 @@ platform::Stop runStages(State& s, InputFiles& in, platform::OutputFile& nal, Re
     if (s.lastDay >= 5) checkAccountedRun(s, streams);
     engine::clearGainHistory(s);
     output::ResultsFile results(nal);
-    dayLoop(s, streams, &results);
+    dayLoop(s, streams, results);
 
     if (s.control.resultsListingLimit >= 1) results.writeListing(s, streams);
     streams.flushAll();
@@ -171,15 +176,37 @@ platform::Stop startAndRun(const network::Profile& profile, platform::Console& c
 
 }  // namespace
 
-platform::Stop runInMemory(State& s, InputFiles& in, ReportStreams& streams, platform::Console& console,
-                           records::CollectingSink& sink) {
+namespace {
+
+// The start-up and the period in memory, the takes told to `takes` and the days to `days`.
+platform::Stop periodInMemory(State& s, InputFiles& in, ReportStreams& streams, platform::Console& console,
+                              records::CollectingSink& sink, engine::AllocationReport& takes, DayObserver& days,
+                              PeriodOptions options) {
     startUp(s, in, streams, console, sink);
     if (sink.errorCount() > 0) return platform::Stop{1, false};  // where the run would have stopped
     streams.stopKeeping();
     if (s.lastDay >= 5) checkAccountedRun(s, streams);
     engine::clearGainHistory(s);
-    dayLoop(s, streams, nullptr);
+    const PeriodEnd end = accountPeriod(s, takes, days, options);
+    if (end.outOfOrder) throw *end.outOfOrder;  // the value to the caller
     return platform::Stop{0, true};
+}
+
+}  // namespace
+
+platform::Stop runInMemory(State& s, InputFiles& in, ReportStreams& streams, platform::Console& console,
+                           records::CollectingSink& sink) {
+    // only the accounting: no pages, no results; the trace lines to the streams, which keep
+    // nothing after the start-up
+    output::AllocationLines allocationLines(streams, s);
+    struct NoPages final : DayObserver {
+    } days;
+    return periodInMemory(s, in, streams, console, sink, allocationLines, days, {});
+}
+
+platform::Stop runInMemory(State& s, InputFiles& in, ReportStreams& streams, platform::Console& console,
+                           records::CollectingSink& sink, PeriodObserver& observer, PeriodOptions options) {
+    return periodInMemory(s, in, streams, console, sink, observer, observer, options);
 }
 
 int run(const network::Profile& profile) {

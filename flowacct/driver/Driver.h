@@ -4,6 +4,7 @@
 #pragma once
 
 #include "flowacct/ReportStreams.h"
+#include "flowacct/driver/Period.h"
 #include "flowacct/driver/StartUp.h"
 #include "network/Profile.h"
 #include "network/State.h"
@@ -25,5 +26,9 @@ int run(const network::Profile& profile, platform::Console& console);
 // of the driver thrown as platform::Stop, a rights list out of order as engine::OutOfOrderRight.
 platform::Stop runInMemory(network::State& s, InputFiles& in, ReportStreams& streams, platform::Console& console,
                            records::CollectingSink& sink);
+// The same, the period told to `observer` (its takes as the allocation tells them; with
+// options.everyTake, every take) instead of the trace lines to the streams.
+platform::Stop runInMemory(network::State& s, InputFiles& in, ReportStreams& streams, platform::Console& console,
+                           records::CollectingSink& sink, PeriodObserver& observer, PeriodOptions options = {});
 
 }  // namespace flowacct

@@ -86,9 +86,19 @@ void seasonWindows(State& s) {
     }
 }
 
-bool convergenceReachExhausted(const State& s) {
-    return s.reachRemainingNaturalFlow(s.control.convergenceReach) <= 0.1f;
+bool rightInSeason(const State& s, int i) {
+    const int start = s.rightSeasonStart(i), end = s.rightSeasonEnd(i);
+    if (start <= 0 && end <= 0) return true;
+    const int dv = s.rightDiv(i);
+    const int r = dv >= 1 ? std::max(s.divReach(dv), 0) : 0;
+    return inSeason(start, end, network::nonLeapDayOfYear(s, s.day + (r >= 1 ? s.reachDivLag(r) : 0)));
 }
+
+bool takesPart(const State& s, int i) { return allocatedDiversion(s, i) != 0; }
+
+bool reachExhausted(const State& s, int r) { return s.reachRemainingNaturalFlow(r) <= 0.1f; }
+
+bool convergenceReachExhausted(const State& s) { return reachExhausted(s, s.control.convergenceReach); }
 
 int priorityGroupEnd(const State& s, int g) {
     for (int i = g;; ++i) {
@@ -405,16 +415,71 @@ bool shareGroupShortage(State& s, AllocationReport& report, int g, int h, const 
     }
 }
 
+// The flow that right ir may take under its volume limit (slot `slot`), in cfs for one day.
+float volumeRoom(const State& s, int ir, int slot) {
+    return (s.rightVolumeLimit(ir) - s.volumeUsed(slot)) / acreFeetPerCfsDay;
+}
+
+// What right ir on diversion dv asks for: its available flow, or less where a limit of its own
+// says so (a canal right's diversion needs less, its volume leaves less room, its storage right
+// is nearly full); and that limit, also where it leaves no room at all for a right that asks
+// for nothing.
+struct Ask {
+    float flow = 0;
+    TakeLimit own = TakeLimit::none;
+};
+Ask askOf(const State& s, int ir, int dv) {
+    Ask ask{static_cast<float>(s.availableCfs(ir)), TakeLimit::none};
+    auto lowerTo = [&](float bound, TakeLimit why) {
+        if (bound < ask.flow) ask = {bound, why};
+        else if (bound <= 0 && ask.own == TakeLimit::none) ask.own = why;
+    };
+    const int type = s.rightType(ir);
+    if (type == 0) {
+        lowerTo(s.divStorageCfs(dv), TakeLimit::canalNeed);
+        const int slot = s.rightVolumeSlot(ir);
+        if (slot >= 1) lowerTo(volumeRoom(s, ir, slot), TakeLimit::ownVolume);
+    } else if (type > 0) {
+        const float room = storageRightRoom(s, type);
+        lowerTo(room, TakeLimit::storageRightFull);
+        if (storageRightFull(room) && ask.own == TakeLimit::none) ask.own = TakeLimit::storageRightFull;
+    }
+    return ask;
+}
+
 // The trace's line of right ir on diversion dv and reach r, after its take.
 void traceTake(const State& s, AllocationReport& report, int ir, int dv, int r) {
     if (s.control.iterationTrace > 0)
         report.rightAllocated({ir, s.reachRemainingNaturalFlow(r), s.divStorageCfs(dv), s.prorationFactor(r)});
 }
 
+// Right ir's take of `taken` on diversion dv and reach r, which asked for `ask`. Less than it
+// asked for, the water limited it; else what it asked for did.
+Take takeOf(const State& s, int ir, int dv, int r, Ask ask, float taken) {
+    Take take;
+    take.right = ir;
+    take.remainingNaturalFlow = s.reachRemainingNaturalFlow(r);
+    take.storageFlow = s.divStorageCfs(dv);
+    take.prorationFactor = s.prorationFactor(r);
+    take.asked = ask.flow;
+    take.taken = taken;
+    take.limit = taken < ask.flow ? TakeLimit::water : ask.own;
+    return take;
+}
+
+// The take told to a report of every take, and its line to the trace.
+void tellTake(const State& s, AllocationReport& report, int ir, int dv, int r, Ask ask, float taken) {
+    traceTake(s, report, ir, dv, r);
+    report.rightTook(takeOf(s, ir, dv, r, ask, taken));
+}
+
 // The take of right ir (diversion dv on reach r) from `take`, not 0, on: its limits, the
-// booking and the trace; true when it changed the state.
+// booking and the trace, or with EveryTake the telling; true when it changed the state.
+template <bool EveryTake>
 bool limitAndBook(State& s, AllocationReport& report, int ir, int dv, int r, float take) {
     const int type = s.rightType(ir);
+    Ask ask;
+    if constexpr (EveryTake) ask = askOf(s, ir, dv);  // before the take changes it
 
     // The limits of the right's type; false when it takes nothing (straight to the trace).
     auto limitTake = [&]() -> bool {
@@ -446,9 +511,9 @@ bool limitAndBook(State& s, AllocationReport& report, int ir, int dv, int r, flo
         if (type == 0) {
             const int slot = s.rightVolumeSlot(ir);
             if (slot >= 1) {
-                take = std::min(take, (s.rightVolumeLimit(ir) - s.volumeUsed(slot)) / 1.9835f);
+                take = std::min(take, volumeRoom(s, ir, slot));
                 if (take <= 0) return false;
-                s.volumeUsed(slot) += take * 1.9835f;
+                s.volumeUsed(slot) += take * acreFeetPerCfsDay;
             }
         } else {
             take = accrueStorage(s, ir, take);
@@ -469,7 +534,10 @@ bool limitAndBook(State& s, AllocationReport& report, int ir, int dv, int r, flo
         s.divStorageCfs(dv) -= take;
         if (type >= 0) s.reachNaturalFlowDiverted(r) += take;
     }
-    traceTake(s, report, ir, dv, r);
+    if constexpr (EveryTake)
+        tellTake(s, report, ir, dv, r, ask, took ? take : 0.0f);
+    else
+        traceTake(s, report, ir, dv, r);
     // a take that comes to nothing still counts: only a pass of no takes at all repeats itself
     return took || !sameBits(available, s.availableCfs(ir));
 }
@@ -481,9 +549,25 @@ bool takeForRight(State& s, AllocationReport& report, int ir, bool groupOfOne) {
     const int r = s.divReach(dv);
     if (groupOfOne) s.prorationFactor(r) = 1;
     const float take = static_cast<float>(s.prorationFactor(r) * s.availableCfs(ir));
-    if (take != 0) return limitAndBook(s, report, ir, dv, r, take);
+    if (report.everyTake) [[unlikely]] {
+        if (take != 0) return limitAndBook<true>(s, report, ir, dv, r, take);
+        tellTake(s, report, ir, dv, r, askOf(s, ir, dv), 0);
+        return false;
+    }
+    if (take != 0) return limitAndBook<false>(s, report, ir, dv, r, take);
     traceTake(s, report, ir, dv, r);  // nothing asked: nothing changes
     return false;
+}
+
+// The rights after the group at which the convergence reach ran out, told to a report of
+// every take as takes of nothing.
+void tellRightsNotReached(const State& s, AllocationReport& report, int after) {
+    if (!report.everyTake) return;
+    for (int ir = after + 1; ir <= s.control.rightCount; ++ir) {
+        const int dv = allocatedDiversion(s, ir);
+        if (dv == 0) continue;
+        report.rightTook(takeOf(s, ir, dv, s.divReach(dv), askOf(s, ir, dv), 0));
+    }
 }
 
 }  // namespace
@@ -503,9 +587,9 @@ void allocateRights(State& s, AllocationReport& report) {
         const int h = priorityGroupEnd(s, g);
         if (h == g) {
             allocateRight(s, report, g, true);
-            if (convergenceReachExhausted(s)) return;
+            if (convergenceReachExhausted(s)) return tellRightsNotReached(s, report, h);
         } else if (shareGroupShortage(s, report, g, h, order)) {
-            return;
+            return tellRightsNotReached(s, report, h);
         }
         g = h + 1;
     }

@@ -19,13 +19,21 @@ void startAllocation(network::State& s);
 // (season window on the non-leap day of year of the day lagged by its reach's diversion lag).
 void seasonWindows(network::State& s);
 
+// Whether right i is in season on day s.day: the window that seasonWindows looks at, on the
+// day lagged by its reach's diversion lag.
+bool rightInSeason(const network::State& s, int i);
+
+// Whether right i takes part in the allocation: its diversion is in the list and has a reach.
+bool takesPart(const network::State& s, int i);
+
 // True when a season window start..end (days of year, both below 1 = all year) holds the
 // non-leap day of year doy; a window with start > end runs across the new year.
 bool inSeason(int start, int end, int doy);
 
 // The whole priority allocation of the day: group by group until all rights are done or the
-// convergence reach is exhausted. Tells `report` the traced takes and the groups that gave up;
-// throws OutOfOrderRight for a priority date out of order.
+// convergence reach is exhausted. Tells `report` the traced takes and the groups that gave up
+// (to a report of every take, every take, and the rights after the convergence reach ran out
+// as takes of nothing); throws OutOfOrderRight for a priority date out of order.
 void allocateRights(network::State& s, AllocationReport& report);
 
 // Last right of the priority group that starts at right g (equal dates; one of the three decree
@@ -43,10 +51,14 @@ bool shareGroupShortage(network::State& s, AllocationReport& report, int g, int 
 
 // The take of right ir at factor prorationFactor(r) (1 for a group of one), limited by its type
 // (canal, operational with the key-diversion-13 rule, storage accrual), booked on its reach
-// and, except for operational rights, every reach below; told to `report` when the trace is on.
+// and, except for operational rights, every reach below; told to `report` when the trace is on
+// or it reports every take.
 void allocateRight(network::State& s, AllocationReport& report, int ir, bool groupOfOne);
 
-// The remaining natural flow of the convergence reach is 0.1 cfs or less.
+// The natural flow of reach r ran out: its remaining natural flow is 0.1 cfs or less.
+bool reachExhausted(const network::State& s, int r);
+
+// The convergence reach's natural flow ran out (reachExhausted).
 bool convergenceReachExhausted(const network::State& s);
 
 // reachLastRight carried upstream routingPasses times: a reach never shows a later last right

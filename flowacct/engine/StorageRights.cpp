@@ -25,6 +25,11 @@ void drawOnStorageRight4(State& s) {
     s.storageRightStored(4) -= flow * 1.9835f;
 }
 
+float storageRightRoom(const State& s, int k) {
+    if (k > s.control.storageRightCount || k > s.profile->storageRights) return 0;  // no storage right in use
+    return static_cast<float>((s.storageRightAmount(k) - s.storageRightStored(k)) / 1.9835f);
+}
+
 float accrueStorage(State& s, int ir, float take) {
     const int k = s.rightType(ir);
     if (k > s.control.storageRightCount || k > s.profile->storageRights) {
@@ -32,8 +37,8 @@ float accrueStorage(State& s, int ir, float take) {
         s.availableCfs(ir) = 0;
         return 0;
     }
-    const float open = static_cast<float>((s.storageRightAmount(k) - s.storageRightStored(k)) / 1.9835f);
-    if (open <= 0.01f) s.availableCfs(ir) = 0;  // asks for nothing more on later passes
+    const float open = storageRightRoom(s, k);
+    if (storageRightFull(open)) s.availableCfs(ir) = 0;  // asks for nothing more on later passes
     take = std::min(take, open);
     if (take <= 0) return take;
     s.storageRightStored(k) += take * 1.9835f;

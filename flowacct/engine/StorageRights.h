@@ -22,6 +22,12 @@ void drawOnStorageRight4(network::State& s);
 // less, or a type that names no storage right in use) asks for nothing more that day.
 float accrueStorage(network::State& s, int ir, float take);
 
+// The unfilled volume of storage right k in cfs for one day (what accrueStorage lets a take
+// have); 0 for a type that names no storage right in use.
+float storageRightRoom(const network::State& s, int k);
+// Storage right k has no room left: 0.01 cfs-day or less.
+inline bool storageRightFull(float room) { return room <= 0.01f; }
+
 // reservoirStoredTotal of every reservoir: the sum of its storage rights' stored amounts.
 void reservoirStoredTotals(network::State& s);
 

@@ -1,55 +1,41 @@
-// The re-run: the program's start-up and day loop on the run folder's files, with the report
-// streams in memory and the allocation telling every take (its trace kept on).
+// The re-run: the program's start-up and day loop (flowacct::runInMemory) on the run folder's
+// files, with the report streams in memory and every take told; each measured day's results
+// compared with the results file's day.
 #include "Rerun.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <random>
 #include <set>
-#include <memory>
 #include <vector>
 
 #include "flowacct/ReportStreams.h"
-#include "flowacct/driver/StartUp.h"
+#include "flowacct/driver/Driver.h"
+#include "flowacct/driver/Period.h"
 #include "flowacct/engine/Allocation.h"
-#include "flowacct/engine/Day.h"
-#include "flowacct/engine/NaturalFlow.h"
-#include "flowacct/engine/StorageUse.h"
+#include "flowacct/output/Results.h"
 #include "network/Profile.h"
 #include "network/State.h"
 #include "platform/Console.h"
 #include "platform/Files.h"
 #include "platform/Stop.h"
+#include "records/Problems.h"
 #include "records/Read.h"
 
 namespace view {
 
 namespace {
 
+using flowacct::engine::Take;
+using flowacct::engine::TakeLimit;
 using network::State;
 
-// The takes of a day in the order the allocation told them: the right and its diversion's
-// unsupplied flow after the take.
-class Takes : public flowacct::engine::AllocationReport {
-public:
-    explicit Takes(State& s) : s_(s) {}
-    void rightAllocated(const flowacct::engine::RightTake& take) override { told.push_back(take); }
-    // A repeated pass changes nothing: its takes are all 0.
-    void passRepeated(std::span<const flowacct::engine::RightTake>) override {}
-    void groupGaveUp(int, int) override {}
-    // The allocation turns its trace off after a group that gave up; the re-run keeps it on.
-    void traceSwitched(bool on) override {
-        if (!on) s_.control.iterationTrace = 1;
-    }
-    std::vector<flowacct::engine::RightTake> told;
-
-private:
-    State& s_;
-};
-
-constexpr double afPerCfsDay = 1.9835;
-constexpr float tolerance = 0.05f;
+// The results give a flow to a tenth of a cfs: a right that took within half of that of what it
+// asked for took all it asked for.
+constexpr double withinTheResults = 0.05;
 
 // Console input from text, output to a scratch file that no one reads: two files of the
 // system's temporary folder, removed again (the C library's tmpfile writes to the root of the
@@ -85,6 +71,127 @@ struct Answers {
     }
 };
 
+// What a right's takes came to on a day.
+struct TakesOfDay {
+    bool told = false;
+    double asked = 0;  // what it asked for at its first take
+    double taken = 0;
+    TakeLimit lastLimit = TakeLimit::none;  // the limit of its last take
+
+    // It took what it asked for, within what the results show.
+    bool served() const { return taken >= asked - withinTheResults; }
+    // Short, but by a limit of its own (its volume, its storage right full), not the water.
+    bool ownLimit() const { return lastLimit == TakeLimit::ownVolume || lastLimit == TakeLimit::storageRightFull; }
+    // What priority allowed it: what it asked for when served, else what it took.
+    double allowed() const { return served() ? asked : taken; }
+};
+
+// The season's rights and reaches from the re-run's days, each measured day's results checked
+// against the results file's day.
+class SeasonOfRerun final : public flowacct::PeriodObserver {
+public:
+    SeasonOfRerun(Season& season, const std::string& dir) : season_(season), dir_(dir) {
+        for (std::size_t k = 0; k < season.records.size(); ++k) {
+            auto [at, first] = resultsOfDay_.try_emplace(season.records[k].dateKey, k, k);
+            at->second.second = k + 1;
+        }
+    }
+
+    void rightTook(const Take& t) override {
+        TakesOfDay& d = today_[static_cast<std::size_t>(t.right)];
+        if (!d.told) d.asked = t.asked, d.told = true;
+        d.taken += t.taken;
+        d.lastLimit = t.limit;
+    }
+
+    void dayEnded(State& s, bool) override {
+        if (s.day <= s.measuredDays) addDay(s);  // projected days are not in the results
+        std::fill(today_.begin(), today_.end(), TakesOfDay{});
+    }
+
+    std::map<int, RightSeason> rights;  // the rights that take part, by their index
+
+private:
+    void addDay(const State& s) {
+        const int key = s.dateKey(s.day);
+        checkResults(s, key);
+        if (rights.empty()) listRights(s);
+        for (auto& [i, r] : rights) {
+            if (!flowacct::engine::rightInSeason(s, i)) continue;
+            ++r.daysInSeason;
+            const TakesOfDay& d = today_[static_cast<std::size_t>(i)];
+            if (d.served() || d.ownLimit()) {
+                ++r.fullDays;
+            } else {
+                (d.taken > withinTheResults ? r.partDays : r.nothingDays) += 1;
+                if (!r.firstShort) r.firstShort = key;
+                r.lastShort = key;
+            }
+            const double allowed = d.allowed();
+            constexpr double af = flowacct::engine::acreFeetPerCfsDay;
+            r.takenAf += d.taken * af;
+            r.entitledAf += allowed * af;
+            if (r.type == 0) season_.divEntitled[r.divNumber][key] += allowed * af;
+        }
+        for (int r = 1; r <= std::min(s.control.reachCount, s.profile->reaches); ++r) {
+            const int last = s.reachLastRight(r);
+            ReachDay day;
+            day.cut = (last >= 1 && last < s.control.rightCount) || flowacct::engine::reachExhausted(s, r);
+            day.date = last >= 1 ? s.rightDate(last) : 0;
+            season_.reachDays[r][key] = day;
+        }
+    }
+
+    void listRights(const State& s) {
+        for (int i = 1; i <= std::min(s.control.rightCount, s.profile->rights); ++i) {
+            if (!flowacct::engine::takesPart(s, i)) continue;
+            RightSeason& r = rights[i];
+            r.right = i;
+            r.date = s.rightDate(i);
+            r.amount = s.rightAmount(i);
+            r.divNumber = s.rightDivNo(i);
+            r.type = s.rightType(i);
+            r.reach = s.divReach(s.rightDiv(i));
+        }
+    }
+
+    // The day's records as the run writes them against the results file's records of the day:
+    // a re-run that differs is not the run of these results.
+    void checkResults(const State& s, int key) const {
+        const auto range = resultsOfDay_.find(key);
+        if (range == resultsOfDay_.end()) return;
+        const std::vector<ResultRecord> rerun = readResultsText(dir_ + " (re-run)", flowacct::output::dayRecords(s));
+        const auto [first, end] = range->second;
+        const std::string& file = season_.sources[static_cast<std::size_t>(season_.dayFrom.at(key))].file;
+        auto refuse = [&](const std::string& what) {
+            throw ViewError(dir_ + ": its re-run differs from " + file + " on " + isoDate(key) + ": " + what +
+                            ": not the run of these results");
+        };
+        if (rerun.size() != end - first)
+            refuse("the results hold " + std::to_string(end - first) + " records of the day, the re-run " +
+                   std::to_string(rerun.size()));
+        for (std::size_t k = 0; k < rerun.size(); ++k) {
+            const ResultRecord& a = season_.records[first + k];
+            const ResultRecord& b = rerun[k];
+            const std::string name = std::to_string(b.id) + b.type;
+            if (a.id != b.id || a.type != b.type)
+                refuse("record " + std::to_string(k + 1) + " of the day is " + std::to_string(a.id) + a.type +
+                       " in the results, " + name + " in the re-run");
+            for (std::size_t v = 0; v < std::max(a.text.size(), b.text.size()); ++v) {
+                const std::string x = v < a.text.size() ? a.text[v] : "", y = v < b.text.size() ? b.text[v] : "";
+                if (x != y)
+                    refuse("record " + name + ", value " + std::to_string(v + 1) + ": " + x + " in the results, " + y +
+                           " in the re-run");
+            }
+        }
+    }
+
+    Season& season_;
+    std::string dir_;
+    std::map<int, std::pair<std::size_t, std::size_t>> resultsOfDay_;  // date key: its records in season_
+    std::vector<TakesOfDay> today_ = std::vector<TakesOfDay>(network::cap::rights + 1);
+};
+
 }  // namespace
 
 std::string answersOf(const std::string& dir) {
@@ -115,122 +222,41 @@ void rerun(Season& season, const std::string& dir, const std::string& answers, c
     if (!a.in || !a.out) throw ViewError(dir + ": the re-run cannot set up its console");
     platform::Console console(a.in, a.out);
     s.reportStream = 2;
-    Takes takes(s);
-    std::vector<double> taken(network::cap::rights + 1), first(network::cap::rights + 1);
-    std::vector<char> told(network::cap::rights + 1);
-    std::vector<float> unsupplied(network::cap::diversionSlots + 1);
-    std::map<int, RightSeason> rights;
-    std::vector<char> credit(network::cap::rights + 1);
-    try {
-        flowacct::startUp(s, in, streams, console);
-        if (s.lastDay >= 5) flowacct::checkAccountedRun(s, streams);
-        flowacct::engine::clearGainHistory(s);
-        const int rightCount = std::min(s.control.rightCount, s.profile->rights);
-        for (int i = 1; i <= rightCount; ++i) {
-            // A right whose diversion is not in the list, or has no reach, takes no part.
-            if (s.rightDiv(i) < 1 || s.divReach(s.rightDiv(i)) < 1) continue;
-            RightSeason& r = rights[i];
-            r.right = i;
-            r.date = s.rightDate(i);
-            r.amount = s.rightAmount(i);
-            r.divNumber = s.rightDivNo(i);
-            r.type = s.rightType(i);
-            r.reach = s.divReach(s.rightDiv(i));
+    SeasonOfRerun days(season, dir);
+    records::CollectingSink problems;
+    // A stop's message as the run says it on standard error (written before the stop is thrown).
+    auto stopped = [&](const std::string& said) {
+        for (const records::Problem& p : problems.problems())  // the first the readers found, where they did
+            if (p.severity == records::Problem::Severity::Error)
+                return ViewError(dir + ": the re-run of the accounting stopped: " +
+                                 p.message.substr(std::min(p.message.find_first_not_of(' '), p.message.size())));
+        std::string message;
+        for (std::size_t at = 0, end; at < said.size(); at = end + 1) {
+            end = std::min(said.find('\n', at), said.size());
+            const std::string line = said.substr(at, end - at);
+            const auto from = line.find_first_not_of(' ');
+            if (from != std::string::npos) message += (message.empty() ? "" : "; ") + line.substr(from);
         }
-        if (s.profile->hasReturnCredits)
-            for (int c = 1; c <= network::cap::creditRights; ++c)
-                if (s.creditRight(c) >= 1 && s.creditRight(c) <= network::cap::rights)
-                    credit[static_cast<std::size_t>(s.creditRight(c))] = 1;
-        s.control.iterationTrace = 1;  // every take told
-        for (s.day = 1; s.day <= s.lastDay; ++s.day) {
-            flowacct::engine::prepareDay(s);
-            if (s.day < 5) continue;
-            takes.told.clear();
-            try {
-                flowacct::engine::accountDay(s, takes);
-            } catch (const flowacct::engine::OutOfOrderRight& r) {
-                throw ViewError(dir + "/FLOWAC.RTS: right dated " + std::to_string(r.date) + " follows " +
-                                std::to_string(r.followingDate) + ": the rights are out of order");
-            }
-            flowacct::engine::endOfDayStorageRule(s);
-            if (s.day > s.measuredDays) continue;  // projected days are not in the results
-            const int key = s.dateKey(s.day);
-            // Each take from the fall of its diversion's unsupplied flow, which starts the day
-            // at the day's diversion (key diversion 33's supplied through 26's rights).
-            const int divs = std::min(s.control.diversionCount, s.profile->diversions);
-            for (int d = 1; d <= divs; ++d) unsupplied[static_cast<std::size_t>(d)] = s.divCfs(d);
-            if (s.profile->keyTransfer33to26 && s.k(26) >= 1 && s.k(33) >= 1) {
-                unsupplied[static_cast<std::size_t>(s.k(26))] += s.divCfs(s.k(33));
-                unsupplied[static_cast<std::size_t>(s.k(33))] = 0;
-            }
-            std::fill(taken.begin(), taken.end(), 0.0);
-            std::fill(told.begin(), told.end(), 0);
-            for (const flowacct::engine::RightTake& t : takes.told) {
-                const auto i = static_cast<std::size_t>(t.right);
-                float& left = unsupplied[static_cast<std::size_t>(s.rightDiv(t.right))];
-                if (!told[i]) first[i] = left, told[i] = 1;
-                taken[i] += left - t.storageFlow;
-                left = t.storageFlow;
-            }
-            for (auto& [i, r] : rights) {
-                const int dv = s.rightDiv(i);
-                const int lag = r.reach < 1 ? 0 : s.reachDivLag(r.reach);
-                if (!flowacct::engine::inSeason(s.rightSeasonStart(i), s.rightSeasonEnd(i),
-                                                network::nonLeapDayOfYear(s, s.day + lag)))
-                    continue;
-                ++r.daysInSeason;
-                const auto k = static_cast<std::size_t>(i);
-                // A credit right's amount is the day's return credit, not its decree.
-                double demand = credit[k] ? taken[k] + s.availableCfs(i) : r.amount;
-                if (r.type == 0) demand = std::min(demand, static_cast<double>(told[k] ? first[k] : unsupplied[static_cast<std::size_t>(dv)]));
-                const bool served = taken[k] >= demand - tolerance;
-                // A limit of the right's own (its volume reached, its storage right filled) is no cut.
-                const int slot = s.rightVolumeSlot(i);
-                const bool ownLimit =
-                    (r.type == 0 && slot >= 1 && s.volumeUsed(slot) >= s.rightVolumeLimit(i) - 0.1f) ||
-                    (r.type > 0 && r.type <= s.control.storageRightCount &&
-                     s.storageRightStored(r.type) >= s.storageRightAmount(r.type) - 0.1);
-                const bool full = served || ownLimit;
-                const double allowed = served ? demand : taken[k];
-                if (full) {
-                    ++r.fullDays;
-                } else {
-                    (taken[k] > tolerance ? r.partDays : r.nothingDays) += 1;
-                    if (!r.firstShort) r.firstShort = key;
-                    r.lastShort = key;
-                }
-                r.takenAf += taken[k] * afPerCfsDay;
-                r.entitledAf += allowed * afPerCfsDay;
-                if (r.type == 0) season.divEntitled[r.divNumber][key] += allowed * afPerCfsDay;
-            }
-            for (int r = 1; r <= std::min(s.control.reachCount, s.profile->reaches); ++r) {
-                const int last = s.reachLastRight(r);
-                ReachDay day;
-                day.cut = (last >= 1 && last < s.control.rightCount) || s.reachRemainingNaturalFlow(r) <= 0.1f;
-                day.date = last >= 1 ? s.rightDate(last) : 0;
-                season.reachDays[r][key] = day;
-            }
+        return ViewError(dir + ": the re-run of the accounting stopped" + (message.empty() ? "" : ": " + message));
+    };
+    {
+        platform::StandardErrorCapture said;
+        try {
+            const platform::Stop end = flowacct::runInMemory(s, in, streams, console, problems, days, {.everyTake = true});
+            if (end.status != 0) throw stopped(said.text());
+        } catch (const platform::Stop& stop) {
+            if (stop.status == 0) throw ViewError(dir + ": the re-run of the accounting stopped before the day loop");
+            throw stopped(said.text());
+        } catch (const flowacct::engine::OutOfOrderRight& r) {
+            throw ViewError(dir + "/FLOWAC.RTS: right dated " + std::to_string(r.date) + " follows " +
+                            std::to_string(r.followingDate) + ": the rights are out of order");
+        } catch (const records::ReadError& e) {
+            throw ViewError(e.what());
         }
-    } catch (const platform::Stop& stop) {
-        // The stop's message is the last line the run wrote to its report.
-        const std::string report = streams.text(s.reportStream > 0 ? s.reportStream : 2);
-        std::string last;
-        for (std::size_t at = 0, end; at < report.size(); at = end + 1) {
-            end = report.find('\n', at);
-            if (end == std::string::npos) end = report.size();
-            std::string l = report.substr(at, end - at);
-            if (l.find_first_not_of(" 01") != std::string::npos) last = l;
-        }
-        const auto a = last.find_first_not_of(" 1");
-        throw ViewError(dir + ": the re-run of the accounting stopped" +
-                        (stop.status == 0 ? std::string(" before the day loop")
-                                          : a == std::string::npos ? std::string() : ": " + last.substr(a)));
-    } catch (const records::ReadError& e) {
-        throw ViewError(e.what());
     }
     std::set<int> rerunDays;
-    for (const auto& [reach, days] : season.reachDays)
-        for (const auto& [key, day] : days) rerunDays.insert(key);
+    for (const auto& [reach, reachDays] : season.reachDays)
+        for (const auto& [key, day] : reachDays) rerunDays.insert(key);
     if (rerunDays.empty()) throw ViewError(dir + ": the run accounts no measured day");
     const std::set<int> resultDays(season.days.begin(), season.days.end());
     if (!season.days.empty() && !resultDays.count(*rerunDays.begin()) && !resultDays.count(*rerunDays.rbegin()))
@@ -241,7 +267,8 @@ void rerun(Season& season, const std::string& dir, const std::string& answers, c
     season.rerunFirst = *rerunDays.begin();
     season.rerunLast = *rerunDays.rbegin();
     season.rights.clear();
-    for (auto& [i, r] : rights) season.rights.push_back(r);
+    for (auto& [i, r] : days.rights) season.rights.push_back(r);
 }
 
 }  // namespace view
+

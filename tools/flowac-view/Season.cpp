@@ -47,19 +47,20 @@ std::string isoDate(int dateKey) { return formats::flow::isoDate(dateKey); }
 
 namespace {
 
-// One results file's records, day by day.
-std::map<int, std::vector<ResultRecord>> readDays(const std::string& path) {
+// The records of a results file's lines (`next` gives each line in turn), day by day.
+template <class NextLine>
+std::map<int, std::vector<ResultRecord>> readDays(const std::string& path, NextLine next) {
     // What the results reader finds wrong ends the reading with its message.
     struct Refuse : records::ProblemSink {
         void error(records::Problem problem) override { throw ViewError(problem.message); }
     } refuse;
     std::map<int, std::vector<ResultRecord>> days;
-    platform::InputFile in = openInput(path);
     formats::flow::ResultsReader reader(path, refuse);
     formats::flow::ResultRecord r;
     std::string_view line;
-    while (in.next(line)) {
-        reader.read(line, in.lineNo(), r);
+    int lineNo = 0;
+    while (next(line, lineNo)) {
+        reader.read(line, lineNo, r);
         ResultRecord rec;
         rec.id = r.frame.id;
         rec.type = r.frame.type;
@@ -67,7 +68,7 @@ std::map<int, std::vector<ResultRecord>> readDays(const std::string& path) {
         for (int k = 0; k < r.values; ++k) {
             const records::Layout::Columns c = r.columns(k);
             if (r.overflowed(k))
-                fail(path, in.lineNo(),
+                fail(path, lineNo,
                      "columns " + std::to_string(c.first) + "-" + std::to_string(c.last) +
                          ": the value did not fit its field (asterisks)");
             rec.text.emplace_back(r.valueText(k));
@@ -79,9 +80,37 @@ std::map<int, std::vector<ResultRecord>> readDays(const std::string& path) {
     return days;
 }
 
+// One results file's records, day by day.
+std::map<int, std::vector<ResultRecord>> readDays(const std::string& path) {
+    platform::InputFile in = openInput(path);
+    return readDays(path, [&](std::string_view& line, int& lineNo) {
+        const bool more = in.next(line);
+        lineNo = in.lineNo();
+        return more;
+    });
+}
+
 }  // namespace
 
 Season readResults(const std::string& path) { return readResults(std::vector<std::string>{path}); }
+
+std::vector<ResultRecord> readResultsText(const std::string& name, std::string_view text) {
+    std::size_t at = 0;
+    const std::map<int, std::vector<ResultRecord>> days =
+        readDays(name, [&](std::string_view& line, int& lineNo) {
+            if (at >= text.size()) return false;
+            std::size_t end = text.find('\n', at);
+            if (end == std::string_view::npos) end = text.size();
+            line = text.substr(at, end - at);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            at = end + 1;
+            ++lineNo;
+            return true;
+        });
+    std::vector<ResultRecord> records;
+    for (const auto& [key, day] : days) records.insert(records.end(), day.begin(), day.end());
+    return records;
+}
 
 Season readResults(const std::vector<std::string>& paths) {
     Season season;

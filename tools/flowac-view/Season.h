@@ -6,6 +6,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace view {
@@ -91,6 +92,9 @@ Season readResults(const std::string& path);
 // records are taken. Files of another year, or one that begins before the file given before
 // it, are a ViewError naming both.
 Season readResults(const std::vector<std::string>& paths);
+// The records of a results file's text (`name` names it in a refusal), as readResults reads
+// them: in date order, within a day in the order of the text.
+std::vector<ResultRecord> readResultsText(const std::string& name, std::string_view text);
 // Adds the reach and reservoir names (and the lowest reach) from a control file.
 void readControl(Season& season, const std::string& path);
 // Adds the diversion names from a diversion list.

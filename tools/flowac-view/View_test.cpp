@@ -326,3 +326,90 @@ TEST(View, EachCanalHasItsSectionOnThePageTheSeasonLinksTo) {
     EXPECT_NE(view::canalsPage(season).find("diverted 41.6 AF against 39.8 AF that its rights in priority allowed"),
               std::string::npos);
 }
+
+namespace {
+
+// A copy of a case's run folder, its file `name` changed from `from` to `to` (once).
+std::string changedCase(const std::string& name, const std::string& from, const std::string& to) {
+    const std::string dir = tempDir();
+    for (const auto& e : std::filesystem::directory_iterator(CASES_DIR "/flowacpc-storage-note"))
+        if (e.is_regular_file()) std::filesystem::copy_file(e.path(), dir + "/" + e.path().filename().string());
+    const std::string path = dir + "/" + name;
+    std::string text = read(path);
+    const auto at = text.find(from);
+    if (at == std::string::npos) throw std::runtime_error(from + " is not in " + name);
+    write(dir, name, text.replace(at, from.size(), to));
+    return dir;
+}
+
+// The re-run of the storage note's case against its results: as the run wrote them they agree;
+// a results file that differs on one day is refused, naming the day and the record.
+TEST(View, ReRunIsCheckedAgainstTheResultsItDraws) {
+    const std::string dir = std::string(CASES_DIR) + "/flowacpc-storage-note";
+    const std::string nal = read(dir + "/expected/FLOWAC.NAL");
+    {
+        view::Season season = view::readResults(dir + "/expected/FLOWAC.NAL");
+        view::rerun(season, dir, view::answersOf(dir));
+        EXPECT_TRUE(season.rerun);
+        EXPECT_EQ(season.rerunFirst, 2011194);
+        EXPECT_EQ(season.rerunLast, 2011199);
+    }
+    struct Case {
+        std::string from, to, message;
+    } cases[] = {
+        {"13190100D2011195      24.0", "13190100D2011195      24.1",
+         "on 2011-07-14: record 13190100D, value 1: 24.1 in the results, 24.0 in the re-run: not the run of these "
+         "results"},
+        {"13190500F2011199     ", "13190500F2011199    1", "on 2011-07-18: record 13190500F, value 1: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        const auto at = nal.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        std::string changed = nal;
+        const std::string path = write(tempDir(), "FLOWAC.NAL", changed.replace(at, c.from.size(), c.to));
+        view::Season season = view::readResults(path);
+        try {
+            view::rerun(season, dir, view::answersOf(dir));
+            ADD_FAILURE() << "a re-run that differs from its results drawn";
+        } catch (const view::ViewError& e) {
+            EXPECT_NE(std::string(e.what()).find(": its re-run differs from " + path + " " + c.message), std::string::npos)
+                << e.what();
+        }
+        EXPECT_FALSE(season.rerun);
+    }
+}
+
+// A re-run that stops says why with the run's own message (not a line of its report): a stop
+// of the allocation, a reader's, and one of the driver's checks before the day loop.
+TEST(View, ReRunThatStopsSaysWhy) {
+    struct Case {
+        const char* what;
+        const char *file, *from, *to;
+        std::string message;  // after the folder's name ("@" for the folder)
+    } cases[] = {
+        {"rights out of order", "FLOWAC.RTS", "  1905 6 1", "  1805 6 1",
+         "/FLOWAC.RTS: right dated 18050601 follows 19000101: the rights are out of order"},
+        {"an unreadable daily value", "FLOWAC.HSD", "13195000 2011190     24", "13195000 2011190     2X",
+         ": the re-run of the accounting stopped: ERROR READING @/FLOWAC.HSD LINE 2 COLUMNS 17-23: \"     2X\" IS "
+         "NOT A VALID F7.0 FIELD"},
+        {"too few key diversions for the day loop", "FLOWAC.IND", "   33    3", "   30    3",
+         ": the re-run of the accounting stopped: INPUT ERROR IN FLOWAC.IND: KEY DIVERSION COUNT (GROUP 1 VALUE 14) "
+         "IS 30, ALLOWED 33 WHEN DAYS ARE ACCOUNTED"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = changedCase(c.file, c.from, c.to);
+        std::string message = c.message;
+        if (const auto at = message.find('@'); at != std::string::npos) message.replace(at, 1, dir);
+        view::Season season;
+        try {
+            view::rerun(season, dir, view::answersOf(dir));
+            ADD_FAILURE() << "re-run";
+        } catch (const view::ViewError& e) {
+            EXPECT_EQ(std::string(e.what()), dir + message);
+        }
+    }
+}
+
+}  // namespace
