@@ -9,6 +9,11 @@ ReportStreams::ReportStreams(std::unique_ptr<platform::OutputFile> rpt) : inMemo
     files_[2] = std::move(rpt);
 }
 
+ReportStreams::ReportStreams(std::unique_ptr<platform::OutputFile> rpt, std::map<std::string, std::string>* texts)
+    : ReportStreams(std::move(rpt)) {
+    fileTexts_ = texts;
+}
+
 ReportStreams::ReportStreams() : inMemory_(true) {}
 
 std::vector<std::string> ReportStreams::createdFiles() const {
@@ -35,7 +40,12 @@ void ReportStreams::write(int stream, std::string_view text) {
 platform::OutputFile& ReportStreams::file(int stream) {
     if (last_ && stream == lastStream_) return *last_;  // lines mostly go where the last one went
     auto it = files_.find(stream);
-    if (it == files_.end()) it = files_.emplace(stream, platform::OutputFile::create(fileName(stream))).first;
+    if (it == files_.end()) {
+        const std::string name = fileName(stream);
+        it = files_.emplace(stream, fileTexts_ ? platform::OutputFile::inMemory(name, (*fileTexts_)[name])
+                                               : platform::OutputFile::create(name))
+                 .first;
+    }
     lastStream_ = stream;
     last_ = it->second.get();
     return *last_;

@@ -20,6 +20,9 @@ class ReportStreams {
 public:
     // Writing to files: FLOWAC.RPT already created by the driver.
     explicit ReportStreams(std::unique_ptr<platform::OutputFile> rpt);
+    // Writing to files kept in memory (platform::OutputFile::inMemory): FLOWAC.RPT already made
+    // by the driver, each other stream's file made in memory into (*texts)[its name].
+    ReportStreams(std::unique_ptr<platform::OutputFile> rpt, std::map<std::string, std::string>* texts);
     // Collecting each stream's text in memory (tests).
     ReportStreams();
 
@@ -77,6 +80,7 @@ private:
     }
 
     bool inMemory_;
+    std::map<std::string, std::string>* fileTexts_ = nullptr;  // the files in memory
     bool dropping_ = false;
     std::map<int, std::unique_ptr<platform::OutputFile>> files_;
     int lastStream_ = 0;

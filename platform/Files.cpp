@@ -225,6 +225,13 @@ std::unique_ptr<OutputFile> OutputFile::create(const std::string& name) {
     return std::unique_ptr<OutputFile>(new OutputFile(name, fd));
 }
 
+std::unique_ptr<OutputFile> OutputFile::inMemory(const std::string& name, std::string& into) {
+    into.clear();
+    std::unique_ptr<OutputFile> f(new OutputFile(name, -1));
+    f->memory_ = &into;
+    return f;
+}
+
 OutputFile::OutputFile(std::string name, int fd) : name_(std::move(name)), fd_(fd) {
     buffer_.reserve(kBufferSize + 4096);
 }
@@ -241,7 +248,7 @@ OutputFile::~OutputFile() {
         reportLateFailure(e.what());
     }
     // Interrupted, the descriptor is closed all the same (Linux) and nothing was lost.
-    if (sys::close(fd_) != 0 && errno != EINTR) reportLateFailure(name_ + ": cannot be closed: " + sys::errorText(errno));
+    if (fd_ >= 0 && sys::close(fd_) != 0 && errno != EINTR) reportLateFailure(name_ + ": cannot be closed: " + sys::errorText(errno));
 }
 
 void OutputFile::fail(const std::string& what, int error) {
@@ -284,6 +291,19 @@ void OutputFile::writeOut(std::size_t n, std::string_view more) {
         return;
     }
     const std::size_t total = n + more.size();
+    if (memory_) {  // in memory: appended, nothing can fail
+        memory_->append(buffer_.data(), n);
+        memory_->append(more);
+        length_ += static_cast<long long>(total);
+        whole_ = length_;
+        buffer_.erase(0, n);
+        if (!pieceEnds_.empty()) {
+            auto kept = std::upper_bound(pieceEnds_.begin(), pieceEnds_.end(), n);
+            pieceEnds_.erase(pieceEnds_.begin(), kept);
+            for (std::size_t& e : pieceEnds_) e -= n;
+        }
+        return;
+    }
     // Where the last whole line or piece of the first `k` bytes written ends (0: none).
     auto wholeOf = [&](std::size_t k) {
         if (k <= n) return wholeEnd(k);
@@ -336,6 +356,7 @@ void OutputFile::writeOut(std::size_t n, std::string_view more) {
 
 InputFile OutputFile::readBack() {
     flush();
+    if (memory_) return InputFile::fromText(name_, *memory_);
     if (again([&] { return sys::ftruncate(fd_, static_cast<off_t>(length_)); }) != 0)
         throw FileError(FileError::Kind::Other, name_, name_ + ": cannot be read back: " + sys::errorText(errno));
     try {

@@ -114,6 +114,10 @@ class OutputFile {
 public:
     // Creates `name`; FileError(Exists) naming it when it is there already (left untouched).
     static std::unique_ptr<OutputFile> create(const std::string& name);
+    // A file kept in memory (a run of the program's steps on texts): what would be written to
+    // the file is appended to `into`, with the same buffering, whole-line and cut-back rules,
+    // so that `into` ends as the file would; no file is created.
+    static std::unique_ptr<OutputFile> inMemory(const std::string& name, std::string& into);
     // Writes what is left and closes the file; a failure is said on standard error and makes
     // the run end with status 1 (runProgram).
     ~OutputFile();
@@ -198,7 +202,8 @@ private:
     [[noreturn]] void fail(const std::string& what, int error);
 
     std::string name_;
-    int fd_;
+    int fd_;                       // -1: in memory, written to *memory_
+    std::string* memory_ = nullptr;
     std::string buffer_;
     const char* piece_ = nullptr;  // what writePiece writes; none: the file is kept to whole lines
     std::vector<std::size_t> pieceEnds_;  // where the buffer's whole pieces end, in turn

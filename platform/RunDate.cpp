@@ -26,7 +26,15 @@ Date utcDate(long long seconds) {
 }  // namespace
 #endif
 
+namespace {
+thread_local RunDateOverride* givenDate = nullptr;
+}
+
+RunDateOverride::RunDateOverride(Date date) : date_(date), outer_(givenDate) { givenDate = this; }
+RunDateOverride::~RunDateOverride() { givenDate = outer_; }
+
 Date runDate() {
+    if (givenDate) return givenDate->date_;
     std::time_t t = std::time(nullptr);
     bool utc = false;
     if (const char* e = std::getenv("SOURCE_DATE_EPOCH")) {

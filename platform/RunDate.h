@@ -11,4 +11,19 @@ struct Date {
 
 Date runDate();
 
+// While one is alive, runDate() of the same thread is `date` (a run in memory given the date
+// its headings show); runs on other threads keep theirs.
+class RunDateOverride {
+public:
+    explicit RunDateOverride(Date date);
+    ~RunDateOverride();
+    RunDateOverride(const RunDateOverride&) = delete;
+    RunDateOverride& operator=(const RunDateOverride&) = delete;
+
+private:
+    friend Date runDate();
+    Date date_;
+    RunDateOverride* outer_;
+};
+
 }  // namespace platform

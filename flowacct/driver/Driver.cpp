@@ -1,5 +1,7 @@
 #include "flowacct/driver/Driver.h"
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,6 +72,25 @@ RunFiles openFiles(platform::Console& console) {
     }
 }
 
+// The inputs given as texts, the outputs made in memory into `out`.
+RunFiles filesInMemory(platform::Console& console, const std::map<std::string, std::string>& texts,
+                       std::map<std::string, std::string>& out) {
+    auto in = [&](const std::string& name) {
+        auto it = texts.find(name);
+        if (it == texts.end()) fileStop(console, " FILE " + name + " NOT FOUND");
+        return platform::InputFile::fromText(name, it->second);
+    };
+    // in the order the program checks them
+    RunFiles r{{in("FLOWAC.IND"), in("FLOWAC.DPL"), in("FLOSYS.IND"), in("FLOCAN.IND"), in("FLOWAC.RTS"),
+                in("FLOWAC.HSF"), in("FLOWAC.HSD"), in("FLOWAC.HSR"), in("FLOWAC.ALD"), in("FLOWAC.ALR"),
+                in("FLOWAC.ALM")},
+               nullptr,
+               nullptr};
+    r.rpt = platform::OutputFile::inMemory("FLOWAC.RPT", out["FLOWAC.RPT"]);
+    r.nal = platform::OutputFile::inMemory("FLOWAC.NAL", out["FLOWAC.NAL"]);
+    return r;
+}
+
 // Whether report stream entry e receives day s.day: streams 3 and 4 only the last days.
 bool receivesDay(const State& s, int e) {
     if (e <= 0) return false;
@@ -114,28 +135,61 @@ private:
 
 // The day loop of a program: the pages, the trace lines and the results; a rights list out of
 // order stops the run.
-void dayLoop(State& s, ReportStreams& streams, output::ResultsFile& results) {
+// The trace lines as the program writes them, and every take kept with its day.
+class LinesAndTakes final : public engine::AllocationReport {
+public:
+    LinesAndTakes(output::AllocationLines& lines, const State& s, std::vector<DayTake>& takes)
+        : lines_(lines), s_(s), takes_(takes) {}
+    void rightAllocated(const engine::RightTake& take) override { lines_.rightAllocated(take); }
+    void passRepeated(std::span<const engine::RightTake> takes) override { lines_.passRepeated(takes); }
+    void groupGaveUp(int date, int right) override { lines_.groupGaveUp(date, right); }
+    void traceSwitched(bool on) override { lines_.traceSwitched(on); }
+    void rightTook(const engine::Take& take) override { takes_.push_back(DayTake{s_.day, take}); }
+
+private:
+    output::AllocationLines& lines_;
+    const State& s_;
+    std::vector<DayTake>& takes_;
+};
+
+void dayLoop(State& s, ReportStreams& streams, output::ResultsFile& results, std::vector<DayTake>* takes) {
     output::AllocationLines allocationLines(streams, s);
     PagesAndResults days(streams, results);
-    const PeriodEnd end = accountPeriod(s, allocationLines, days);
+    PeriodEnd end;
+    if (takes) {
+        LinesAndTakes both(allocationLines, s, *takes);
+        end = accountPeriod(s, both, days, {.everyTake = true});
+    } else {
+        end = accountPeriod(s, allocationLines, days);
+    }
     if (end.outOfOrder) outOfOrderStop(s, streams, *end.outOfOrder);
 }
 
 // The start-up, the day loop and the end of the run (the normal end is returned, not thrown).
 platform::Stop runStages(State& s, InputFiles& in, platform::OutputFile& nal, ReportStreams& streams,
-               platform::Console& console, int& repairs) {
-    // The run's sink, counting the daily values repaired for the run summary.
+                         platform::Console& console, int& repairs, RunProblems* problems) {
+    // The run's sink, counting the daily values repaired for the run summary (and keeping the
+    // problems where asked).
     struct Counting : input::RunStop {
-        Counting(ReportStreams& streams, const State& s, int& n) : RunStop(streams, s), repairs(n) {}
-        void warning(records::Problem) override { ++repairs; }
+        Counting(ReportStreams& streams, const State& s, int& n, RunProblems* p)
+            : RunStop(streams, s), repairs(n), kept(p) {}
+        void warning(records::Problem p) override {
+            ++repairs;
+            if (kept) kept->warnings.push_back(std::move(p));
+        }
+        void error(records::Problem p) override {
+            if (kept) kept->stop = p;
+            RunStop::error(std::move(p));
+        }
         int& repairs;
-    } sink(streams, s, repairs);
+        RunProblems* kept;
+    } sink(streams, s, repairs, problems);
     repairs = 0;
     startUp(s, in, streams, console, sink);
     if (s.lastDay >= 5) checkAccountedRun(s, streams);
     engine::clearGainHistory(s);
     output::ResultsFile results(nal);
-    dayLoop(s, streams, results);
+    dayLoop(s, streams, results, problems ? problems->takes : nullptr);
 
     if (s.control.resultsListingLimit >= 1) results.writeListing(s, streams);
     streams.flushAll();
@@ -148,15 +202,18 @@ struct Kept {
     std::optional<RunFiles> files;
     std::unique_ptr<State> state;
     RunRecord record;
+    std::map<std::string, std::string>* memory = nullptr;  // a run in memory: the files' texts
+    RunProblems* problems = nullptr;                       // where asked: the problems and takes
 };
 
-platform::Stop startAndRun(const network::Profile& profile, platform::Console& console, Kept& kept) {
-    RunFiles& f = kept.files.emplace(openFiles(console));
+platform::Stop startAndRun(const network::Profile& profile, platform::Console& console, Kept& kept,
+                           const std::function<RunFiles()>& open) {
+    RunFiles& f = kept.files.emplace(open());
     kept.record.inputs = &f.in;
     kept.state = std::make_unique<State>(profile);  // the run-wide state
     State& s = *kept.state;
     kept.record.state = &s;
-    ReportStreams streams(std::move(f.rpt));
+    ReportStreams streams(std::move(f.rpt), kept.memory);
     // However the run ends, the files its streams created (FLOWAC.NAL, created with the report).
     struct Written {
         const ReportStreams& streams;
@@ -168,7 +225,7 @@ platform::Stop startAndRun(const network::Profile& profile, platform::Console& c
     } written{streams, kept.record.written};
     s.reportStream = 2;  // until the control file names the streams
     try {
-        return runStages(s, f.in, *f.nal, streams, console, kept.record.repairs);
+        return runStages(s, f.in, *f.nal, streams, console, kept.record.repairs, kept.problems);
     } catch (const records::ReadError& e) {
         stopRun(streams, s, input::readErrorMessage(e), false);
     }
@@ -214,14 +271,49 @@ int run(const network::Profile& profile) {
     return run(profile, console);
 }
 
-int run(const network::Profile& profile, platform::Console& console) {
-    Kept kept;
+namespace {
+
+// The program's run on `console`, its files opened by `open`: its exit status.
+int runOn(const network::Profile& profile, platform::Console& console, Kept& kept,
+          const std::function<RunFiles()>& open, std::vector<std::string>* summary) {
     const std::string program = &profile == &network::legacyProfile ? "FLOWAC" : "FLOWACPC";
     return platform::runProgram(
-        console, profile.pauses, [&] { return startAndRun(profile, console, kept); },
+        console, profile.pauses,
+        [&] { return startAndRun(profile, console, kept, open); },
         [&] {
-            for (const std::string& line : runSummary(program, kept.record)) platform::toStandardError(line);
+            for (const std::string& line : runSummary(program, kept.record)) {
+                platform::toStandardError(line);
+                if (summary) summary->push_back(line);
+            }
         });
+}
+
+}  // namespace
+
+int run(const network::Profile& profile, platform::Console& console) {
+    Kept kept;
+    return runOn(profile, console, kept, [&] { return openFiles(console); }, nullptr);
+}
+
+RunOnTexts runOnTexts(const network::Profile& profile, const std::map<std::string, std::string>& inputs,
+                      std::string answers, std::optional<platform::Date> runDate, bool keepTakes) {
+    RunOnTexts r;
+    std::optional<platform::RunDateOverride> date;
+    if (runDate) date.emplace(*runDate);
+    platform::Console console(std::move(answers));
+    platform::StandardErrorCapture standardError;
+    RunProblems problems;
+    if (keepTakes) problems.takes = &r.takes;
+    Kept kept;
+    kept.memory = &r.files;
+    kept.problems = &problems;
+    r.status = runOn(profile, console, kept, [&] { return filesInMemory(console, inputs, r.files); }, &r.summary);
+    kept.files.reset();  // the results file written out (the report streams are already)
+    r.console = console.shown();
+    r.standardError = standardError.text();
+    r.warnings = std::move(problems.warnings);
+    r.stop = std::move(problems.stop);
+    return r;
 }
 
 }  // namespace flowacct

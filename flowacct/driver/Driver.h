@@ -3,12 +3,18 @@
 // end-of-run listing. Every end of the run, normal or not, comes back as the exit status.
 #pragma once
 
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "flowacct/ReportStreams.h"
 #include "flowacct/driver/Period.h"
 #include "flowacct/driver/StartUp.h"
 #include "network/Profile.h"
 #include "network/State.h"
 #include "platform/Console.h"
+#include "platform/RunDate.h"
 #include "platform/Stop.h"
 #include "records/Problems.h"
 
@@ -18,6 +24,40 @@ namespace flowacct {
 int run(const network::Profile& profile);
 // The same on a given console (tests).
 int run(const network::Profile& profile, platform::Console& console);
+
+// A right's take on a day (a run in memory that keeps every take).
+struct DayTake {
+    int day = 0;
+    engine::Take take;
+};
+
+// What a run keeps of its problems besides stopping on them (a run in memory).
+struct RunProblems {
+    std::vector<records::Problem> warnings;  // the values repaired, in turn
+    std::optional<records::Problem> stop;    // the reader's problem the run stopped on
+    std::vector<DayTake>* takes = nullptr;   // where given, every take of the day loop
+};
+
+// A whole run of the program in memory: what runOnTexts returns.
+struct RunOnTexts {
+    int status = 0;                            // the exit status
+    std::map<std::string, std::string> files;  // the outputs the program leaves, by name
+    std::vector<std::string> summary;          // the run summary's lines
+    std::string console;                       // what the console showed
+    std::string standardError;                 // what went to standard error (stop, summary)
+    std::vector<records::Problem> warnings;    // the values repaired
+    std::optional<records::Problem> stop;      // a reader's problem the run stopped on
+    std::vector<DayTake> takes;                // with keepTakes, every take of the day loop
+};
+
+// The program's whole run, as run() makes it in the working directory, on the eleven inputs
+// given as texts by file name, the console's answers as they would be piped, and the date
+// of the report headings (none: platform::runDate()). No file is read or written; the
+// outputs the program would leave are returned byte for byte. Runs on several threads share
+// nothing (the run date and standard error are per thread).
+RunOnTexts runOnTexts(const network::Profile& profile, const std::map<std::string, std::string>& inputs,
+                      std::string answers, std::optional<platform::Date> runDate = std::nullopt,
+                      bool keepTakes = false);
 
 // The start-up and the day loop on files already read, with the report streams in memory and
 // neither day pages nor results (what a checker runs); the streams keep the start-up's text

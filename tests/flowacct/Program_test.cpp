@@ -7,9 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 
+#include "flowacct/output/DailyReport.h"
+#include "platform/Console.h"
+#include "platform/RunDate.h"
 #include "tests/TextLines.h"
 #include "tests/flowacct/Fixture.h"
 
@@ -234,6 +239,94 @@ TEST_F(WorkingDirectory, ProjectedDaysAndTheShortReportStream) {
     std::vector<std::string> nal = testing::lines(read("FLOWAC.NAL"));
     ASSERT_EQ(nal.size(), 6u * 8u);
     EXPECT_EQ(nal.back().substr(0, 16), "99999903M2011159");
+}
+
+// The whole run on texts (runOnTexts) leaves, byte for byte, the files, status, console and
+// standard error of the program's run in a directory: normal runs with further streams,
+// projected days and the results listing, the stops of a reader, of a file missing and of the
+// driver's own checks, a listing-only run; both builds.
+TEST_F(WorkingDirectory, RunOnTextsIsTheProgramsRun) {
+    struct Case {
+        const char* what;
+        std::function<void(WorkingSet&)> change;
+        std::string answers;
+    };
+    const Case cases[] = {
+        {"five days, listing of the results", [](WorkingSet& w) { w.runControl[16] = 20; }, "N\n"},
+        {"streams 2 and 3, projected days",
+         [](WorkingSet& w) {
+             w.runControl[17] = 3;
+             w.runControl[18] = 2;
+             w.reportStreams = {2, 3, 0};
+         },
+         "N\n"},
+        {"listing only", [](WorkingSet& w) { w.runControl[16] = 1; }, ""},
+        {"unreadable field", [](WorkingSet& w) { w.other["FLOWAC.HSF"].replace(19, 4, " 1x0"); }, "N\n"},
+        {"rights out of order",
+         [](WorkingSet& w) {
+             w.other["FLOWAC.RTS"] = "  1880 1 1          1.000  13190100\n  1870 1 1          2.000  13190200\n";
+         },
+         "N\n"},
+        {"a file missing", [](WorkingSet& w) { w.other.erase("FLOWAC.ALR"); }, "N\n"},
+    };
+    setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+    for (const network::Profile* p : {&network::currentProfile, &network::legacyProfile}) {
+        for (const Case& c : cases) {
+            fs::remove_all(dir_);
+            fs::create_directory(dir_);
+            WorkingSet w;
+            if (p == &network::legacyProfile) {
+                w.runControl[10] = 6;
+                w.runControl[13] = 24;
+            }
+            c.change(w);
+            put(w);
+            std::string standardError;
+            int status;
+            {
+                platform::StandardErrorCapture e;
+                status = runIn(*p, c.answers);
+                standardError = e.text();
+            }
+            std::map<std::string, std::string> left;
+            for (const auto& entry : fs::directory_iterator(dir_)) {
+                const std::string name = entry.path().filename().string();
+                if (!w.files().count(name)) left[name] = read(name);
+            }
+            const RunOnTexts r = runOnTexts(*p, w.files(), c.answers);
+            EXPECT_EQ(r.status, status) << c.what << " " << p->version;
+            EXPECT_EQ(r.console, shown_) << c.what;
+            EXPECT_EQ(r.standardError, standardError) << c.what;
+            EXPECT_EQ(r.files, left) << c.what << " " << p->version;
+            std::string summary;
+            for (const std::string& line : r.summary) summary += line + "\n";
+            EXPECT_TRUE(endsWith(standardError, summary)) << c.what;
+        }
+    }
+}
+
+// A run on texts keeps the repaired values, the reader's problem it stopped on and, where asked,
+// every take; the date given shows in the headings whatever SOURCE_DATE_EPOCH says.
+TEST(RunOnTexts, ProblemsTakesAndTheRunDate) {
+    setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+    WorkingSet w;
+    const RunOnTexts plain = runOnTexts(network::currentProfile, w.files(), "N\n", platform::Date{2030, 2, 3}, true);
+    ASSERT_EQ(plain.status, 0);
+    EXPECT_NE(plain.files.at("FLOWAC.RPT").find(output::runDateText({2030, 2, 3})), std::string::npos);
+    EXPECT_EQ(plain.files.at("FLOWAC.RPT").find(output::runDateText(platform::runDate())), std::string::npos);
+    EXPECT_FALSE(plain.stop);
+    ASSERT_FALSE(plain.takes.empty());
+    for (const DayTake& t : plain.takes) EXPECT_EQ(t.day, 5);
+    // every take told; the outputs as without them
+    EXPECT_EQ(runOnTexts(network::currentProfile, w.files(), "N\n", platform::Date{2030, 2, 3}).files, plain.files);
+
+    WorkingSet bad;
+    bad.other["FLOWAC.HSF"].replace(19, 4, " 1x0");
+    const RunOnTexts stopped = runOnTexts(network::currentProfile, bad.files(), "N\n");
+    EXPECT_EQ(stopped.status, 1);
+    ASSERT_TRUE(stopped.stop);
+    EXPECT_EQ(stopped.stop->file, "FLOWAC.HSF");
+    EXPECT_EQ(stopped.stop->line, 1);
 }
 
 }  // namespace
