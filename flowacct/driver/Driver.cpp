@@ -144,7 +144,7 @@ public:
     void passRepeated(std::span<const engine::RightTake> takes) override { lines_.passRepeated(takes); }
     void groupGaveUp(int date, int right) override { lines_.groupGaveUp(date, right); }
     void traceSwitched(bool on) override { lines_.traceSwitched(on); }
-    void rightTook(const engine::Take& take) override { takes_.push_back(DayTake{s_.day, take}); }
+    void rightTook(const engine::Take& take) override { takes_.push_back(DayTake{s_.day, s_.dateKey(s_.day), take}); }
 
 private:
     output::AllocationLines& lines_;

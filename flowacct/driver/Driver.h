@@ -28,6 +28,7 @@ int run(const network::Profile& profile, platform::Console& console);
 // A right's take on a day (a run in memory that keeps every take).
 struct DayTake {
     int day = 0;
+    int dateKey = 0;  // the day's year and day of year, 2011154
     engine::Take take;
 };
 

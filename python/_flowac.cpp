@@ -1,0 +1,168 @@
+// The extension module of the package flowac: the program's whole run on texts in memory
+// (flowacct::runOnTexts) and the record definitions of the files (formats/), for the Python
+// side, which makes tables of them. A run releases the interpreter lock.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "flowacct/driver/Driver.h"
+#include "formats/Definition.h"
+#include "formats/flow/Inputs.h"
+#include "formats/flow/Results.h"
+#include "formats/flow/Totals.h"
+#include "network/Profile.h"
+
+namespace py = pybind11;
+
+namespace {
+
+const char* limitName(flowacct::engine::TakeLimit l) {
+    using flowacct::engine::TakeLimit;
+    switch (l) {
+        case TakeLimit::none: return "none";
+        case TakeLimit::water: return "water";
+        case TakeLimit::canalNeed: return "canalNeed";
+        case TakeLimit::ownVolume: return "ownVolume";
+        case TakeLimit::storageRightFull: return "storageRightFull";
+    }
+    return "";
+}
+
+py::dict problemDict(const records::Problem& p) {
+    py::dict d;
+    d["severity"] = p.severity == records::Problem::Severity::Error ? "error" : "warning";
+    d["file"] = p.file;
+    d["line"] = p.line;
+    d["columns"] = py::make_tuple(p.firstColumn, p.lastColumn);
+    d["found"] = p.found;
+    d["expected"] = p.expected;
+    d["message"] = p.message;
+    return d;
+}
+
+// The run: inputs as bytes by file name, the answers, the date (year, month, day) or None.
+py::dict run(bool legacy, const std::map<std::string, py::bytes>& inputs, const std::string& answers,
+             std::optional<std::tuple<int, int, int>> date, bool keepTakes) {
+    std::map<std::string, std::string> texts;
+    for (const auto& [name, b] : inputs) texts[name] = std::string(b);
+    std::optional<platform::Date> runDate;
+    if (date) runDate = platform::Date{std::get<0>(*date), std::get<1>(*date), std::get<2>(*date)};
+    flowacct::RunOnTexts r;
+    {
+        py::gil_scoped_release unlocked;
+        r = flowacct::runOnTexts(legacy ? network::legacyProfile : network::currentProfile, texts, answers, runDate,
+                                 keepTakes);
+    }
+    py::dict out;
+    out["status"] = r.status;
+    py::dict files;
+    for (const auto& [name, text] : r.files) files[py::str(name)] = py::bytes(text);
+    out["files"] = files;
+    out["summary"] = r.summary;
+    out["console"] = r.console;
+    out["stderr"] = r.standardError;
+    py::list warnings;
+    for (const auto& p : r.warnings) warnings.append(problemDict(p));
+    out["warnings"] = warnings;
+    out["stop"] = r.stop ? py::object(problemDict(*r.stop)) : py::object(py::none());
+    const py::ssize_t n = static_cast<py::ssize_t>(r.takes.size());
+    py::array_t<int> day(n), dateKey(n), right(n);
+    py::array_t<float> asked(n), taken(n), remaining(n), storage(n), factor(n);
+    py::list limit;
+    for (py::ssize_t k = 0; k < n; ++k) {
+        const flowacct::DayTake& t = r.takes[static_cast<std::size_t>(k)];
+        day.mutable_at(k) = t.day;
+        dateKey.mutable_at(k) = t.dateKey;
+        right.mutable_at(k) = t.take.right;
+        asked.mutable_at(k) = t.take.asked;
+        taken.mutable_at(k) = t.take.taken;
+        remaining.mutable_at(k) = t.take.remainingNaturalFlow;
+        storage.mutable_at(k) = t.take.storageFlow;
+        factor.mutable_at(k) = t.take.prorationFactor;
+        limit.append(limitName(t.take.limit));
+    }
+    py::dict takes;
+    takes["day"] = day;
+    takes["dateKey"] = dateKey;
+    takes["right"] = right;
+    takes["asked"] = asked;
+    takes["taken"] = taken;
+    takes["limit"] = limit;
+    takes["remainingNaturalFlow"] = remaining;
+    takes["storageFlow"] = storage;
+    takes["prorationFactor"] = factor;
+    out["takes"] = takes;
+    return out;
+}
+
+// The value fields of a definition: (name, first column, last column, line, kind, width,
+// decimals), a run of A fields as one value; the fields past the named ones named by the
+// definition's record and their place ("value4").
+py::list fieldsOf(const formats::Definition& d) {
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < d.fields.size();) {
+        std::size_t end = d.fields.find(' ', at);
+        if (end == std::string_view::npos) end = d.fields.size();
+        if (end > at) names.emplace_back(d.fields.substr(at, end - at));
+        at = end + 1;
+    }
+    py::list out;
+    const records::Layout& L = d.layout;
+    int k = 0, value = 0;
+    bool inA = false;
+    for (const records::Item& it : L) {
+        if (!records::Layout::isField(it.edit)) {
+            inA = false;
+            continue;
+        }
+        for (int r = 0; r < it.repeat; ++r, ++k) {
+            const records::Layout::Columns c = L.columnsOf(k);
+            if (it.edit == records::Edit::A && inA) {  // one value with the A field before it
+                py::tuple last = out[out.size() - 1];
+                out[out.size() - 1] = py::make_tuple(last[0], last[1], c.last, last[3], "A", c.last - last[1].cast<int>() + 1, 0);
+                continue;
+            }
+            inA = it.edit == records::Edit::A;
+            const std::string name = value < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(value)]
+                                                                            : "value" + std::to_string(value + 1);
+            const char* kind = it.edit == records::Edit::I ? "I" : it.edit == records::Edit::F ? "F" : "A";
+            out.append(py::make_tuple(name, c.first, c.last, c.line, kind, it.w, it.d));
+            ++value;
+        }
+        if (it.edit != records::Edit::A) inA = false;
+    }
+    return out;
+}
+
+py::list definitions() {
+    const std::span<const formats::Definition* const> lists[] = {
+        formats::flow::inputDefinitions, formats::flow::totalsDefinitions, formats::flow::resultsDefinitions};
+    py::list out;
+    for (const auto& list : lists)
+        for (const formats::Definition* d : list) {
+            py::dict e;
+            e["file"] = std::string(d->file);
+            e["record"] = std::string(d->record);
+            e["layout"] = std::string(d->layout.source());
+            e["fields"] = fieldsOf(*d);
+            out.append(e);
+        }
+    return out;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_flowac, m) {
+    m.doc() = "The flow-accounting library for the package flowac (use flowac, not this module).";
+    m.def("run", &run, py::arg("legacy"), py::arg("inputs"), py::arg("answers"), py::arg("date"),
+          py::arg("keep_takes"),
+          "The program's whole run on the inputs (bytes by file name) in memory; the interpreter lock "
+          "is released while it runs.");
+    m.def("definitions", &definitions, "The record definitions of the flow-accounting files.");
+}

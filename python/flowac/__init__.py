@@ -1,0 +1,352 @@
+"""flowac: the flow-accounting program's season as tables, its run in memory, its results as arrays.
+
+A season is the eleven input files of a flow-accounting folder (FLOWAC.IND, FLOWAC.DPL, ...).
+
+    import flowac
+    season = flowac.Season.read("run1")            # the folder's files, as tables
+    season.rights.loc[3, "rightAmount"] /= 2       # edit the tables in place
+    result = season.run(answers=["Y", "Y", "Y"])   # the program's run, in memory
+    result.diversions                              # one row per day and diversion
+    result.takes                                   # per right and day: asked, taken, limit
+    result.files()["FLOWAC.RPT"]                   # the report, byte for byte the program's
+    season.write("run1-halved")                    # the inputs into a new folder
+
+Tables (pandas DataFrames, columns named as the files' definitions name their fields):
+    season.rights          FLOWAC.RTS, one row per right in file order
+    season.diversions      FLOWAC.DPL, the diversion list
+    season.flows           FLOWAC.HSF, the gauges' daily flows
+    season.diversion_days  FLOWAC.HSD, the diversions' daily records
+    season.reservoir_days  FLOWAC.HSR, the reservoirs' daily records
+    season.carried_diversions, .carried_reservoirs, .carried_system
+                           FLOWAC.ALD, FLOWAC.ALR, FLOWAC.ALM, the totals carried over
+    season.season_totals   FLOSYS.IND and FLOCAN.IND, their values in file order
+    season.control         FLOWAC.IND's first group, a dict of its named values
+
+A run takes the tables as they stand: a changed value goes into its field's columns as
+season.write would write it (a value its field cannot hold is refused naming the table, the
+row and the column), so that the program run on the written folder gives what run() gave.
+A run releases the interpreter lock: seasons run side by side on threads, sharing nothing.
+
+Where the program would stop, read() and run() raise InputError, whose .problems say where
+(.kind, .file, .line, .columns, .message) and whose .files() are the outputs the stopped
+program leaves. Values the readers repair are warnings in result.problems.
+
+flowac.check(folder) lists a folder's problems; flowac.storal holds the year-end allocation.
+"""
+import datetime
+import os
+
+import numpy as np
+import pandas as pd
+
+from . import _flowac
+
+__all__ = ["Season", "Result", "InputError", "Problem", "INPUT_FILES", "check"]
+
+# The eleven inputs, in the order the program opens them.
+INPUT_FILES = ("FLOWAC.IND", "FLOWAC.DPL", "FLOSYS.IND", "FLOCAN.IND", "FLOWAC.RTS", "FLOWAC.HSF",
+               "FLOWAC.HSD", "FLOWAC.HSR", "FLOWAC.ALD", "FLOWAC.ALR", "FLOWAC.ALM")
+
+# The tables of one-line records: attribute, file, record of the file's definition.
+_TABLES = (("diversions", "FLOWAC.DPL", "diversion"), ("rights", "FLOWAC.RTS", "right"),
+           ("flows", "FLOWAC.HSF", "flow"), ("diversion_days", "FLOWAC.HSD", "diversion"),
+           ("reservoir_days", "FLOWAC.HSR", "reservoir"), ("carried_diversions", "FLOWAC.ALD", "diversion"),
+           ("carried_reservoirs", "FLOWAC.ALR", "reservoir"), ("carried_system", "FLOWAC.ALM", "system"))
+
+_DEFINITIONS = None
+
+
+def _definitions():
+    global _DEFINITIONS
+    if _DEFINITIONS is None:
+        _DEFINITIONS = {(d["file"], d["record"]): d for d in _flowac.definitions()}
+    return _DEFINITIONS
+
+
+class Problem:
+    """A problem of a folder, as the library's readers report it: .kind ("error", "warning" or
+    "file missing"), .file, .line (0: the file as a whole), .columns (first, last; 0, 0: the
+    whole line), .found, .expected and .message (the program's own message)."""
+
+    def __init__(self, kind, file, line=0, columns=(0, 0), message="", found="", expected=""):
+        self.kind, self.file, self.line, self.columns = kind, file, line, tuple(columns)
+        self.message, self.found, self.expected = message, found, expected
+
+    @classmethod
+    def _of(cls, d):
+        return cls(d["severity"], d["file"], d["line"], d["columns"], d["message"], d["found"], d["expected"])
+
+    def __repr__(self):
+        return "Problem(%r, %r, line=%d, columns=%r, message=%r)" % (self.kind, self.file, self.line,
+                                                                     self.columns, self.message)
+
+
+class InputError(Exception):
+    """The run stops where the program would: .problems (the first is the one it stopped on),
+    .status (the program's exit status), .files() (the outputs the stopped program leaves,
+    its report ending in the message) and .summary (the run summary's lines)."""
+
+    def __init__(self, problems, files=None, status=1, summary=()):
+        self.problems, self.status, self.summary = list(problems), status, list(summary)
+        self._files = dict(files or {})
+        first = self.problems[0] if self.problems else None
+        super().__init__(first.message.strip() if first else "the run stopped")
+
+    def files(self):
+        """The output files the stopped program leaves: {name: bytes}."""
+        return dict(self._files)
+
+
+def _number(text, kind):
+    """A field's text as the programs read it: blank is 0; NaN where it is no number."""
+    s = text.strip()
+    if not s:
+        return 0
+    try:
+        return int(s) if kind == "I" else float(s)
+    except ValueError:
+        return np.nan
+
+
+def _table(lines, fields):
+    """A DataFrame of one-line records, a column per field (an unnamed field only where some
+    record fills it)."""
+    columns = {}
+    for name, first, last, _line, kind, _w, _d in fields:
+        texts = [l[first - 1:last] for l in lines]
+        if name.startswith("value") and not any(t.strip() for t in texts):
+            continue
+        if kind == "A":
+            columns[name] = texts
+        else:
+            values = [_number(t, kind) for t in texts]
+            if kind == "I" and not any(isinstance(v, float) for v in values):
+                columns[name] = np.array(values, dtype=np.int64)
+            else:
+                columns[name] = np.array(values, dtype=np.float64)
+    return pd.DataFrame(columns)
+
+
+def _split(text):
+    """The lines of a file's text without their line ends (a CR before the LF kept apart), and
+    whether the text ends in a line end."""
+    lines = text.split("\n")
+    ended = lines[-1] == ""
+    if ended:
+        lines.pop()
+    return lines, ended
+
+
+def _field_text(value, kind, w, d, where):
+    """A value written in its field: right-justified; Fw.d with the decimals it needs (a point
+    typed where it has any, at least d of them when d of them hold it); refused naming `where`
+    when the field cannot hold it."""
+    if kind == "A":
+        t = str(value)
+        if len(t) > w:
+            raise ValueError("%s: %r does not fit in A%d" % (where, t, w))
+        return t.ljust(w)
+    if value is None or (isinstance(value, float) and not np.isfinite(value)):
+        raise ValueError("%s: %r is not a number" % (where, value))
+    if kind == "I":
+        if float(value) != int(value):
+            raise ValueError("%s: %r is not a whole number (I%d)" % (where, value, w))
+        t = str(int(value))
+    else:
+        v = float(value)
+        t = "%.*f" % (d, v) if d > 0 and round(v, d) == v else np.format_float_positional(v, trim="-")
+        if t.endswith(".") or t == "-0":
+            t = t.rstrip(".")
+    if len(t) > w:
+        raise ValueError("%s: %r does not fit in %s%d.%d" % (where, value, kind, w, d) if kind == "F" else
+                         "%s: %r does not fit in I%d" % (where, value, w))
+    return t.rjust(w)
+
+
+def _same(a, b):
+    if isinstance(a, str) or isinstance(b, str):
+        return a == b
+    if pd.isna(a) and pd.isna(b):
+        return True
+    return a == b
+
+
+class Season:
+    """The eleven inputs of a flow-accounting folder: the texts as read and the tables made of
+    them. Season.read(folder) makes one; edit its tables in place, then run() or write()."""
+
+    def __init__(self, texts, legacy=False, folder=None):
+        self._texts = dict(texts)
+        self.legacy = legacy
+        self.folder = folder
+        self._lines = {}
+        self._pristine = {}
+        defs = _definitions()
+        for attr, file, record in _TABLES:
+            lines, _ = _split(self._texts[file].decode("latin-1"))
+            self._lines[file] = lines
+            table = _table([l[:-1] if l.endswith("\r") else l for l in lines], defs[(file, record)]["fields"])
+            setattr(self, attr, table)
+            self._pristine[attr] = table.copy()
+        self.season_totals = {f: self._totals(f) for f in ("FLOSYS.IND", "FLOCAN.IND")}
+        control = defs[("FLOWAC.IND", "group 1")]
+        ind, _ = _split(self._texts["FLOWAC.IND"].decode("latin-1"))
+        self.control = {}
+        for name, first, last, line, kind, _w, _d in control["fields"]:
+            text = ind[line][first - 1:last] if line < len(ind) else ""
+            self.control[name] = _number(text, kind)
+
+    def _totals(self, file):
+        values = []
+        for line in _split(self._texts[file].decode("latin-1"))[0]:
+            for k in range(0, len(line.rstrip("\r")), 10):
+                values.append(_number(line[k:k + 10], "F"))
+        return np.array(values, dtype=np.float64)
+
+    @classmethod
+    def read(cls, folder, legacy=False):
+        """The season of `folder` (the eleven inputs; `legacy`: for the legacy build FLOWAC).
+        A file missing raises InputError naming it, as the program's start would."""
+        texts = {}
+        for name in INPUT_FILES:
+            path = os.path.join(folder, name)
+            if not os.path.isfile(path):
+                raise InputError([Problem("file missing", name, message=" FILE %s NOT FOUND" % name)])
+            with open(path, "rb") as f:
+                texts[name] = f.read()
+        return cls(texts, legacy=legacy, folder=folder)
+
+    def texts(self):
+        """The input files as the tables stand: {name: bytes}, each changed value written into its
+        field's columns, every other line as it was read. Raises ValueError naming the table,
+        row and column of a value its field cannot hold, or a row added or removed."""
+        out = dict(self._texts)
+        defs = _definitions()
+        for attr, file, record in _TABLES:
+            table, before = getattr(self, attr), self._pristine[attr]
+            if table is before or (table.shape == before.shape and table.equals(before)):
+                continue
+            if len(table) != len(before):
+                raise ValueError("%s: rows added or removed (%d read, %d now); change values only"
+                                 % (attr, len(before), len(table)))
+            fields = {f[0]: f for f in defs[(file, record)]["fields"]}
+            lines = list(self._lines[file])
+            for column in table.columns:
+                if column not in before.columns or column not in fields:
+                    raise ValueError("%s: column %r is not a field of %s" % (attr, column, file))
+                now, was = table[column].to_numpy(), before[column].to_numpy()
+                for row in np.nonzero([not _same(a, b) for a, b in zip(now, was)])[0]:
+                    name, first, last, _l, kind, w, d = fields[column]
+                    where = "%s row %d column %s" % (attr, row, column)
+                    text = _field_text(now[row].item() if hasattr(now[row], "item") else now[row], kind, w, d, where)
+                    line = lines[row]
+                    cr = line.endswith("\r")
+                    body = line[:-1] if cr else line
+                    body = body.ljust(last)
+                    lines[row] = body[:first - 1] + text + body[last:] + ("\r" if cr else "")
+            _, ended = _split(self._texts[file].decode("latin-1"))
+            out[file] = ("\n".join(lines) + ("\n" if ended else "")).encode("latin-1")
+        return out
+
+    def write(self, folder):
+        """The inputs into the new folder `folder` (it must not exist): unchanged records as they
+        were read, a changed value in its field's columns with the decimals it needs."""
+        texts = self.texts()
+        os.makedirs(folder, exist_ok=False)
+        for name, text in texts.items():
+            with open(os.path.join(folder, name), "xb") as f:
+                f.write(text)
+
+    def run(self, answers=("Y", "Y", "Y"), run_date=None, takes=True):
+        """The program's start-up and day loop in memory on the tables as they stand; no file is
+        read or written. `answers`: the console lines as they would be piped (lines beyond those
+        asked are ignored); `run_date`: a datetime.date for the report headings (None: as the
+        program takes it, SOURCE_DATE_EPOCH where set, else today); `takes`: keep every take.
+        Returns a Result; raises InputError where the program would stop."""
+        date = None
+        if run_date is not None:
+            date = (run_date.year, run_date.month, run_date.day)
+        typed = "".join(str(a) + "\n" for a in (answers or ()))
+        r = _flowac.run(self.legacy, self.texts(), typed, date, bool(takes))
+        return Result._of(r, self)
+
+
+def _date(keys):
+    """Date keys (year and day of year, 2011154) as datetime64 dates."""
+    keys = np.asarray(keys, dtype=np.int64)
+    years = (keys // 1000 - 1970).astype("datetime64[Y]").astype("datetime64[D]")
+    return years + (keys % 1000 - 1).astype("timedelta64[D]")
+
+
+def _results(text):
+    """The results file's D, R, F and M records as four DataFrames with ISO dates."""
+    defs = _definitions()
+    lines, _ = _split(text.decode("latin-1"))
+    out = {}
+    for kind in "DRFM":
+        fields = defs[("FLOWAC.NAL", kind)]["fields"]
+        mine = [l for l in lines if len(l) > 8 and l[8] == kind]
+        t = _table(mine, fields)
+        if "dateKey" in t:
+            t.insert(0, "date", pd.to_datetime(_date(t["dateKey"].to_numpy())))
+        out[kind] = t
+    return out
+
+
+class Result:
+    """A run's results: .diversions, .reservoirs, .reaches, .system (the results file's records,
+    one row per day and station, a `date` column as datetime64), .takes (per right and day:
+    what it asked, what it took, the limit that applied), .summary (the run summary's lines),
+    .problems (the values the readers repaired), .console (what the console showed) and
+    .files() (the outputs the program leaves, byte for byte)."""
+
+    @classmethod
+    def _of(cls, r, season):
+        problems = [Problem._of(p) for p in r["warnings"]]
+        if r["status"] != 0:
+            stop = []
+            if r["stop"] is not None:
+                stop.append(Problem._of(r["stop"]))
+            else:
+                message = r["stderr"].split("\n", 1)[0]
+                stop.append(Problem("error", "", message=message))
+            if r["status"] != 1:
+                raise RuntimeError("the run ended with status %d: %s" % (r["status"], r["stderr"].strip()))
+            raise InputError(stop + problems, r["files"], r["status"], r["summary"])
+        self = cls()
+        self._files = r["files"]
+        self.summary = list(r["summary"])
+        self.problems = problems
+        self.console = r["console"]
+        results = _results(self._files.get("FLOWAC.NAL", b""))
+        self.diversions, self.reservoirs = results["D"], results["R"]
+        self.reaches, self.system = results["F"], results["M"]
+        t = r["takes"]
+        takes = pd.DataFrame({"day": t["day"], "dateKey": t["dateKey"], "right": t["right"],
+                              "asked": t["asked"], "taken": t["taken"], "limit": pd.Categorical(t["limit"]),
+                              "remainingNaturalFlow": t["remainingNaturalFlow"], "storageFlow": t["storageFlow"],
+                              "prorationFactor": t["prorationFactor"]})
+        takes.insert(0, "date", pd.to_datetime(_date(takes["dateKey"].to_numpy())))
+        self.takes = takes
+        return self
+
+    def files(self):
+        """The output files the program leaves (FLOWAC.RPT, FLOWAC.NAL, FLOWAC.Rnn): {name: bytes}."""
+        return dict(self._files)
+
+    def short(self, season):
+        """Per right: the days on which it took less than it asked (a Series by right number)."""
+        t = self.takes
+        last = t.groupby(["right", "day"]).last()
+        return (last["taken"] < last["asked"]).groupby(level=0).sum()
+
+
+def check(folder, answers=None, legacy=False):
+    """The problems of `folder` as a list of Problem: the readers' problems a run would stop on
+    and the values they would repair; an empty list for a folder that runs."""
+    try:
+        season = Season.read(folder, legacy=legacy)
+        result = season.run(answers=answers if answers is not None else ["N"], takes=False)
+    except InputError as e:
+        return e.problems
+    return result.problems
