@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <span>
@@ -74,19 +75,29 @@ py::dict run(bool legacy, const std::map<std::string, py::bytes>& inputs, const 
     const py::ssize_t n = static_cast<py::ssize_t>(r.takes.size());
     py::array_t<int> day(n), dateKey(n), right(n);
     py::array_t<float> asked(n), taken(n), remaining(n), storage(n), factor(n);
-    py::list limit;
-    for (py::ssize_t k = 0; k < n; ++k) {
-        const flowacct::DayTake& t = r.takes[static_cast<std::size_t>(k)];
-        day.mutable_at(k) = t.day;
-        dateKey.mutable_at(k) = t.dateKey;
-        right.mutable_at(k) = t.take.right;
-        asked.mutable_at(k) = t.take.asked;
-        taken.mutable_at(k) = t.take.taken;
-        remaining.mutable_at(k) = t.take.remainingNaturalFlow;
-        storage.mutable_at(k) = t.take.storageFlow;
-        factor.mutable_at(k) = t.take.prorationFactor;
-        limit.append(limitName(t.take.limit));
+    py::array_t<std::int8_t> limit(n);
+    {
+        auto d = day.mutable_unchecked<1>(), key = dateKey.mutable_unchecked<1>(), rt = right.mutable_unchecked<1>();
+        auto a = asked.mutable_unchecked<1>(), tk = taken.mutable_unchecked<1>(), rem = remaining.mutable_unchecked<1>(),
+             st = storage.mutable_unchecked<1>(), f = factor.mutable_unchecked<1>();
+        auto l = limit.mutable_unchecked<1>();
+        for (py::ssize_t k = 0; k < n; ++k) {
+            const flowacct::DayTake& t = r.takes[static_cast<std::size_t>(k)];
+            d(k) = t.day;
+            key(k) = t.dateKey;
+            rt(k) = t.take.right;
+            a(k) = t.take.asked;
+            tk(k) = t.take.taken;
+            rem(k) = t.take.remainingNaturalFlow;
+            st(k) = t.take.storageFlow;
+            f(k) = t.take.prorationFactor;
+            l(k) = static_cast<std::int8_t>(t.take.limit);
+        }
     }
+    py::list limitNames;
+    for (int k = 0; k <= static_cast<int>(flowacct::engine::TakeLimit::storageRightFull); ++k)
+        limitNames.append(limitName(static_cast<flowacct::engine::TakeLimit>(k)));
+    out["limits"] = limitNames;
     py::dict takes;
     takes["day"] = day;
     takes["dateKey"] = dateKey;

@@ -108,22 +108,39 @@ def _number(text, kind):
         return np.nan
 
 
+def _column(block, first, last, kind):
+    """One field of every record: the columns first..last of the records' block (a row of bytes
+    per record, padded with blanks), as the programs read them."""
+    texts = np.ascontiguousarray(block[:, first - 1:last]).view("S%d" % (last - first + 1)).ravel()
+    if kind == "A":
+        return texts.astype("U")
+    blank = np.char.strip(texts) == b""
+    filled = np.where(blank, b"0", texts)
+    try:
+        return filled.astype(np.int64 if kind == "I" else np.float64)
+    except ValueError:  # a field that is no number: NaN there
+        return np.array([_number(t.decode("latin-1"), kind) for t in texts], dtype=np.float64)
+
+
+def _block(lines, width):
+    """The records as a block of bytes, one row per record of `width` columns."""
+    n = len(lines)
+    if n == 0:
+        return np.zeros((0, width), dtype=np.uint8)
+    text = "".join(l[:width].ljust(width) for l in lines).encode("latin-1")
+    return np.frombuffer(text, dtype=np.uint8).reshape(n, width)
+
+
 def _table(lines, fields):
     """A DataFrame of one-line records, a column per field (an unnamed field only where some
     record fills it)."""
+    width = max([f[2] for f in fields] + [1])
+    block = _block(lines, width)
     columns = {}
     for name, first, last, _line, kind, _w, _d in fields:
-        texts = [l[first - 1:last] for l in lines]
-        if name.startswith("value") and not any(t.strip() for t in texts):
+        if name.startswith("value") and not (block[:, first - 1:last] != ord(" ")).any():
             continue
-        if kind == "A":
-            columns[name] = texts
-        else:
-            values = [_number(t, kind) for t in texts]
-            if kind == "I" and not any(isinstance(v, float) for v in values):
-                columns[name] = np.array(values, dtype=np.int64)
-            else:
-                columns[name] = np.array(values, dtype=np.float64)
+        columns[name] = _column(block, first, last, kind)
     return pd.DataFrame(columns)
 
 
@@ -278,6 +295,12 @@ def _date(keys):
     return years + (keys % 1000 - 1).astype("timedelta64[D]")
 
 
+def _dates(keys):
+    """The dates of date keys, each distinct key converted once."""
+    unique, at = np.unique(np.asarray(keys, dtype=np.int64), return_inverse=True)
+    return _date(unique).astype("datetime64[ns]")[at]
+
+
 def _results(text):
     """The results file's D, R, F and M records as four DataFrames with ISO dates."""
     defs = _definitions()
@@ -288,7 +311,7 @@ def _results(text):
         mine = [l for l in lines if len(l) > 8 and l[8] == kind]
         t = _table(mine, fields)
         if "dateKey" in t:
-            t.insert(0, "date", pd.to_datetime(_date(t["dateKey"].to_numpy())))
+            t.insert(0, "date", _dates(t["dateKey"].to_numpy()))
         out[kind] = t
     return out
 
@@ -323,10 +346,10 @@ class Result:
         self.reaches, self.system = results["F"], results["M"]
         t = r["takes"]
         takes = pd.DataFrame({"day": t["day"], "dateKey": t["dateKey"], "right": t["right"],
-                              "asked": t["asked"], "taken": t["taken"], "limit": pd.Categorical(t["limit"]),
+                              "asked": t["asked"], "taken": t["taken"], "limit": pd.Categorical.from_codes(t["limit"], r["limits"]),
                               "remainingNaturalFlow": t["remainingNaturalFlow"], "storageFlow": t["storageFlow"],
                               "prorationFactor": t["prorationFactor"]})
-        takes.insert(0, "date", pd.to_datetime(_date(takes["dateKey"].to_numpy())))
+        takes.insert(0, "date", _dates(takes["dateKey"].to_numpy()))
         self.takes = takes
         return self
 
