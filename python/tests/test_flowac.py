@@ -1,0 +1,219 @@
+"""The package flowac against the programs: the end-to-end cases and a capacity case byte for
+byte in both builds, a season written back unchanged and changed, the stops of the robustness
+catalogue, runs on threads."""
+import concurrent.futures
+import datetime
+import glob
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+import pytest
+
+import flowac
+
+SOURCE = os.environ.get("FLOWAC_SOURCE", os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+BIN = os.environ.get("FLOWAC_BIN", os.path.join(SOURCE, "build"))
+EPOCH = "1700000000"
+CASES = sorted(d for d in glob.glob(os.path.join(SOURCE, "tests", "cases", "flowac*")) if os.path.isdir(d))
+
+
+@pytest.fixture(autouse=True)
+def fixed_date(monkeypatch):
+    monkeypatch.setenv("SOURCE_DATE_EPOCH", EPOCH)
+
+
+def answers_of(folder):
+    path = os.path.join(folder, "answers")
+    return open(path).read().split("\n") if os.path.exists(path) else []
+
+
+def outputs(season, answers):
+    """What run() leaves: (status, files, console)."""
+    try:
+        r = season.run(answers=answers)
+        return 0, r.files(), r.console
+    except flowac.InputError as e:
+        return e.status, e.files(), None
+
+
+def program_run(exe, folder, answers, work):
+    """The program in a copy of `folder`: (status, the files it created, standard output)."""
+    os.makedirs(work)
+    inputs = set()
+    for n in flowac.INPUT_FILES:
+        if os.path.exists(os.path.join(folder, n)):
+            shutil.copy(os.path.join(folder, n), work)
+            inputs.add(n)
+    p = subprocess.run([exe], cwd=work, input="".join(a + "\n" for a in answers).encode(), capture_output=True,
+                       env=dict(os.environ, SOURCE_DATE_EPOCH=EPOCH))
+    files = {n: open(os.path.join(work, n), "rb").read() for n in os.listdir(work) if n not in inputs}
+    return p.returncode, files, p.stdout.decode("latin-1")
+
+
+def builds_of(case):
+    name = os.path.basename(case)
+    if name.endswith("both-builds"):
+        return [False, True]
+    return [name.startswith("flowac-")]
+
+
+@pytest.mark.parametrize("case", CASES, ids=os.path.basename)
+def test_end_to_end_cases_are_the_programs_outputs(case):
+    if any(re.fullmatch(r"FLOWAC\.(RPT|NAL|R\d\d+)", n) for n in os.listdir(case)):
+        pytest.skip("an output left in the folder: a run in memory writes none to refuse")
+    expected = os.path.join(case, "expected")
+    want = {n: open(os.path.join(expected, n), "rb").read() for n in os.listdir(expected) if n not in ("stdout", "status")}
+    status = int(open(os.path.join(expected, "status")).read().strip())
+    legacy = os.path.basename(case).startswith("flowac-")
+    season = flowac.Season.read(case, legacy=legacy)
+    got_status, files, console = outputs(season, answers_of(case))
+    assert got_status == status
+    assert files == want
+    if console is not None:
+        assert console == open(os.path.join(expected, "stdout"), encoding="latin-1").read()
+
+
+@pytest.mark.parametrize("case", CASES, ids=os.path.basename)
+def test_a_season_written_unchanged_is_every_input_byte_for_byte(case, tmp_path):
+    flowac.Season.read(case).write(str(tmp_path / "out"))
+    for n in flowac.INPUT_FILES:
+        assert open(os.path.join(case, n), "rb").read() == open(str(tmp_path / "out" / n), "rb").read(), n
+
+
+@pytest.fixture(scope="module", params=[False, True], ids=["current", "legacy"])
+def capacity(request, tmp_path_factory):
+    out = str(tmp_path_factory.mktemp("capacity") / "basin")
+    subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "make-example-basin.py"), "--capacity",
+                    "legacy" if request.param else "current", "--out", out], check=True, capture_output=True)
+    return request.param, os.path.join(out, "run")
+
+
+def exe(legacy):
+    return os.path.join(BIN, "FLOWAC" if legacy else "FLOWACPC")
+
+
+def test_capacity_case_is_the_programs_run_and_writes_back(capacity, tmp_path):
+    legacy, folder = capacity
+    season = flowac.Season.read(folder, legacy=legacy)
+    answers = answers_of(folder)
+    want = program_run(exe(legacy), folder, answers, str(tmp_path / "program"))
+    r = season.run(answers=answers)
+    assert (0, r.files(), r.console) == want
+    season.write(str(tmp_path / "written"))
+    for n in flowac.INPUT_FILES:
+        assert open(os.path.join(folder, n), "rb").read() == open(str(tmp_path / "written" / n), "rb").read(), n
+    # the results as tables: one row per measured day and station
+    days = r.system["date"].nunique()
+    assert len(r.diversions) == days * len(season.diversions)
+    assert len(r.system) == 3 * days
+    assert r.diversions["date"].dtype.kind == "M"
+    assert set(r.takes["limit"].cat.categories) >= {"none", "water"}
+
+
+def test_a_changed_season_written_and_run_by_the_program_gives_what_run_gave(tmp_path):
+    case = os.path.join(SOURCE, "tests", "cases", "flowacpc-day-227")
+    season = flowac.Season.read(case)
+    answers = answers_of(case)
+    before = season.run(answers=answers)
+    season.rights.loc[1, "rightAmount"] = season.rights.loc[1, "rightAmount"] / 3  # many decimals
+    season.flows.loc[0, "flow"] = 597.3
+    season.rights.loc[2, "rightVolumeLimit"] = 12.5
+    after = season.run(answers=answers)
+    assert after.files() != before.files()
+    season.write(str(tmp_path / "changed"))
+    text = open(str(tmp_path / "changed" / "FLOWAC.HSF")).read().split("\n")[0]
+    assert text[16:23] == "  597.3"  # F7.0 takes a typed point
+    status, files, console = program_run(exe(False), str(tmp_path / "changed"), answers, str(tmp_path / "run"))
+    assert (status, files, console) == (0, after.files(), after.console)
+    # the lines not changed keep their text
+    old = open(os.path.join(case, "FLOWAC.RTS")).read().split("\n")
+    new = open(str(tmp_path / "changed" / "FLOWAC.RTS")).read().split("\n")
+    assert [k for k, (a, b) in enumerate(zip(old, new)) if a != b] == [1, 2]
+
+
+@pytest.mark.parametrize("table,column,value", [
+    ("rights", "rightAmount", 123456789.5),  # F10.3: too wide
+    ("diversions", "divReach", 12345678901),  # I10
+    ("rights", "year", 2.5),                  # I6: not a whole number
+    ("diversions", "divName", "A NAME FAR TOO LONG"),
+])
+def test_a_value_its_field_cannot_hold_is_refused_naming_table_row_and_column(table, column, value, tmp_path):
+    season = flowac.Season.read(os.path.join(SOURCE, "tests", "cases", "flowacpc-day-227"))
+    t = getattr(season, table)
+    if isinstance(value, str) or isinstance(value, float):
+        t[column] = t[column].astype(object)
+    t.loc[1, column] = value
+    with pytest.raises(ValueError, match=r"%s row 1 column %s" % (table, column)):
+        season.write(str(tmp_path / "out"))
+    with pytest.raises(ValueError, match=r"%s row 1 column %s" % (table, column)):
+        season.run()
+    assert not os.path.exists(str(tmp_path / "out"))
+
+
+def test_runs_on_threads_share_nothing():
+    case = os.path.join(SOURCE, "tests", "cases", "flowacpc-day-227")
+    season = flowac.Season.read(case)
+    answers = answers_of(case)
+    dates = [datetime.date(2030, 1, 1 + k) for k in range(6)]
+    alone = [season.run(answers=answers, run_date=d).files() for d in dates]
+    with concurrent.futures.ThreadPoolExecutor(6) as pool:
+        together = list(pool.map(lambda d: season.run(answers=answers, run_date=d).files(), dates))
+    assert together == alone
+    assert alone[0] != alone[1]  # the date shows in the headings
+
+
+# The robustness catalogue's stops: the run in memory stops as the program does, its first
+# problem naming the file the program's message names.
+sys.path.insert(0, os.path.join(SOURCE, "tests", "robustness"))
+try:
+    import catalogue  # noqa: E402
+    STOPS = [c for c in catalogue.CASES if c[1] == "flow" and c[3][0] == "stop"]
+except Exception:  # noqa: BLE001  (the catalogue needs formats-print, built with the programs)
+    catalogue, STOPS = None, []
+
+
+def stop_builds(case):
+    build = case[5] if len(case) > 5 else None
+    return [b for b in (False, True) if build is None or build == ("FLOWAC" if b else "FLOWACPC")]
+
+
+@pytest.mark.parametrize("case", STOPS, ids=lambda c: c[0])
+def test_a_refused_folder_raises_input_error_naming_the_file_of_the_programs_stop(case, tmp_path):
+    for legacy in stop_builds(case):
+        files = catalogue.flow_base(legacy)
+        case[2](files)
+        if any(v is getattr(catalogue, "FOLDER", object()) for v in files.values()) or "file size limit" in files:
+            pytest.skip("a folder or a file limit: not a season's text")
+        if any(re.fullmatch(r"FLOWAC\.(RPT|NAL|R\d\d+)", n) for n in files):
+            pytest.skip("an output left in the folder: a run in memory writes none to refuse")
+        folder = str(tmp_path / ("legacy" if legacy else "current"))
+        os.makedirs(folder)
+        for n, t in files.items():
+            if n in flowac.INPUT_FILES:
+                with open(os.path.join(folder, n), "wb") as f:
+                    f.write(t.encode("latin-1"))
+        answers = files.get("answers", "").split("\n")
+        status, want, _ = program_run(exe(legacy), folder, answers, str(tmp_path / ("run-" + str(legacy))))
+        assert status == 1
+        with pytest.raises(flowac.InputError) as e:
+            flowac.Season.read(folder, legacy=legacy).run(answers=answers)
+        if want:
+            assert e.value.files() == want
+        message = e.value.problems[0].message
+        named = [n for n in flowac.INPUT_FILES if n in message]
+        if named:
+            assert e.value.problems[0].file == named[0], message
+
+
+def test_check_lists_the_repaired_values_and_the_stop(tmp_path):
+    folder = str(tmp_path / "season")
+    shutil.copytree(os.path.join(SOURCE, "tests", "cases", "flowacpc-day-227"), folder)
+    assert flowac.check(folder) == []
+    lines = open(os.path.join(folder, "FLOWAC.HSF")).read().split("\n")
+    lines[0] = lines[0][:20] + "x" + lines[0][21:]
+    open(os.path.join(folder, "FLOWAC.HSF"), "w").write("\n".join(lines))
+    problems = flowac.check(folder)
+    assert problems[0].file == "FLOWAC.HSF" and problems[0].line == 1
