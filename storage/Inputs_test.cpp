@@ -76,8 +76,8 @@ TEST(UserList, RefusesWhatTheRulesCannotHold) {
         auto spa = InputFile::fromText("STORAL.SPA", c.spa);
         Storal s;
         Refusal r = refusalOf([&] { readUsers(spa, s); });
-        EXPECT_EQ(r.message, c.message);
-        EXPECT_TRUE(r.pause);
+        EXPECT_EQ(r.problem.message, c.message);
+        EXPECT_TRUE(r.problem.pause);
     }
 }
 
@@ -109,8 +109,8 @@ TEST(Carryover, ANumberThatIsNotTheUsersStopsWithBothNumbers) {
     Storal s = fourUsers();
     auto cry = InputFile::fromText("STORAL.CRY", lines({"13201991", "10000002", "10000009"}));
     Refusal r = refusalOf([&] { readCarryover(cry, s); });
-    EXPECT_EQ(r.message, " DIVERSION 10000009 FROM STORAL.CRY IS DIFFERENT THAN DIVERSION 10000003 FROM STORAL.SPA");
-    EXPECT_TRUE(r.pause);
+    EXPECT_EQ(r.problem.message, " DIVERSION 10000009 FROM STORAL.CRY IS DIFFERENT THAN DIVERSION 10000003 FROM STORAL.SPA");
+    EXPECT_TRUE(r.problem.pause);
 }
 
 TEST(StorageUsed, RecordsOutOfOrderAreHeldUntilTheirUserComes) {
@@ -131,22 +131,22 @@ TEST(StorageUsed, RecordsOutOfOrderAreHeldUntilTheirUserComes) {
 
     auto bad = InputFile::fromText("STORAL.USE", lines({"13201991D2023304      11.0", "10000002D2023304     2 2,0"}));
     Refusal r = refusalOf([&] { readStorageUsed(bad, s); });
-    EXPECT_EQ(r.message, " ERROR ENCOUNTERED READING STORAGE USED DATA");
-    EXPECT_TRUE(r.pause);
+    EXPECT_EQ(r.problem.message, " ERROR ENCOUNTERED READING STORAGE USED DATA");
+    EXPECT_TRUE(r.problem.pause);
 }
 
 TEST(OtherInputs, EmptyUncAndShortIndAreRefused) {
     auto unc = InputFile::fromText("STORAL.UNC", "");
     Refusal r = refusalOf([&] { readUnc(unc); });
-    EXPECT_EQ(r.message, " ERR READING STORAL.UNC ");
-    EXPECT_TRUE(r.pause);
+    EXPECT_EQ(r.problem.message, " ERR READING STORAL.UNC ");
+    EXPECT_TRUE(r.problem.pause);
 
     auto ind = InputFile::fromText("STORAL.IND", lines({"         QUARRYGAP            12000.0   12000.0     200.0",
                                                         "", "", ""}));
     Storal s;
     r = refusalOf([&] { readAccounts(ind, s); });
-    EXPECT_EQ(r.message, " STORAL.IND HOLDS FEWER THAN FIVE RESERVOIR ACCOUNT RECORDS");
-    EXPECT_FALSE(r.pause);
+    EXPECT_EQ(r.problem.message, " STORAL.IND HOLDS FEWER THAN FIVE RESERVOIR ACCOUNT RECORDS");
+    EXPECT_FALSE(r.problem.pause);
     EXPECT_EQ(s.accounts[quarryGap].accountName, "QUARRYGAP         ");
     EXPECT_EQ(s.accounts[quarryGap].accountEvaporation, 200.0f);
 }
