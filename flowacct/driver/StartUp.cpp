@@ -1,6 +1,5 @@
 #include "flowacct/driver/StartUp.h"
 
-#include <optional>
 #include <string>
 
 #include "flowacct/driver/Control.h"

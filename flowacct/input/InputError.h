@@ -1,8 +1,9 @@
 // How the readers of the flow-accounting program report input they cannot use: each problem goes
-// to a records::ProblemSink with its file, line, columns, the text found and what was expected,
-// and the message the run stops with. The run's sink (RunStop) writes the message to the current
-// report stream and standard error and ends the run (exit status 1, the pause as the problem
-// asks); a collecting sink lets the reader go on.
+// to a records::ProblemSink with its kind and data, its file, line, columns, the text found and
+// what was expected, and the message the run stops with, made by the functions here (the one
+// place that words the readers' messages). The run's sink (RunStop) writes the message to the
+// current report stream and ends the run on the problem (exit status 1, the pause as the problem
+// asks; the message also goes to standard error); a collecting sink lets the reader go on.
 #pragma once
 
 #include <string>

@@ -2,8 +2,6 @@
 // way the answers can choose the season totals, its day loop once, and the checker's own look
 // at the daily and carried-over files.
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
 #include <future>
 #include <memory>
 #include <map>
