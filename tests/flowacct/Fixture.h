@@ -61,7 +61,7 @@ struct WorkingSet {
 
     std::string control() const {
         formats::flow::RunControlRecord group1;
-        for (int k = 0; k < 19; ++k) group1.*formats::flow::RunControlRecord::values[k] = runControl[k];
+        for (int k = 0; k < 19; ++k) group1.*formats::flow::RunControlRecord::fields[k].member = runControl[k];
         return group1.lines() + intGroup(reportStreams) + intGroup(reachDown) + intGroup(reachOrder) +
                intGroup(reachRes) + intGroup(reachAvgDays) + intGroup(reachKind) + intGroup(gaugedReach) +
                intGroup(reachFlowLag) + intGroup(reachDivLag) + intGroup(resDayLag) + names;
