@@ -74,10 +74,9 @@ struct WorkingSet {
     }
     InputFiles open() const {
         auto f = files();
-        auto in = [&](const char* n) { return platform::InputFile::fromText(n, f.at(n)); };
-        return {in("FLOWAC.IND"), in("FLOWAC.DPL"), in("FLOSYS.IND"), in("FLOCAN.IND"),
-                in("FLOWAC.RTS"), in("FLOWAC.HSF"), in("FLOWAC.HSD"), in("FLOWAC.HSR"),
-                in("FLOWAC.ALD"), in("FLOWAC.ALR"), in("FLOWAC.ALM")};
+        return InputFiles::opened([&](std::string_view n) {
+            return platform::InputFile::fromText(std::string(n), f.at(std::string(n)));
+        });
     }
 };
 
