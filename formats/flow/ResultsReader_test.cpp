@@ -107,12 +107,12 @@ TEST(ResultsReader, AFileCutInsideADayIsRefusedNamingItsLastWholeDay) {
         EXPECT_EQ(r.lastWholeDay, cut < firstDay ? 0 : 2011153);
     }
     // Cut after a whole line that is not the day's last.
-    const std::string oneLine = whole.substr(0, whole.find('\n') + 1);
+    const std::string oneLine = whole.substr(firstDay, whole.find('\n', firstDay) + 1 - firstDay);
     Read r;
     readAll(day(2011153) + oneLine, r);
     ASSERT_EQ(r.sink.errorCount(), 1);
     EXPECT_EQ(r.sink.problems()[0].message,
-              "FLOWAC.NAL:7: the file ends inside the day 2011153 (its records stop before 99999903M: a run cut "
+              "FLOWAC.NAL:7: the file ends inside the day 2011154 (its records stop before 99999903M: a run cut "
               "off while writing it?); its last whole day is 2011153");
 }
 
