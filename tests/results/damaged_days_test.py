@@ -8,7 +8,9 @@ the tool's status for an input it cannot read (2 for flowac-diff, whose 1 means 
                          [flowac-archive=EXE]
 
 CASE_DIR is an end-to-end case of several days (its expected/FLOWAC.NAL): a day of 15 records,
-six D, three R, three F and the three M records; day 3 is lines 31-45.
+six D, three R, three F and the three M records; day 3 is lines 31-45. flowac-archive reads a
+run folder, so it holds the days against the run's lists; the others have the file alone and
+hold every day against the first.
 """
 import os
 import re
@@ -34,7 +36,8 @@ def redate(n, key):
     return lambda lines: lines[:n - 1] + [lines[n - 1][:9] + key + lines[n - 1][16:]] + lines[n:]
 
 
-# (what, the change, the line refused, what the message says is expected there)
+# (what, the change, the line refused, what the message says is expected there[, the same for the
+# tools that read the run's lists])
 CASES = [
     ("a diversion dropped", drop(33), 33, "13195000D of 2011228"),
     ("a diversion repeated", repeat(33), 34, "13203300D of 2011228"),
@@ -47,8 +50,11 @@ CASES = [
     ("the days out of order", lambda lines: lines[:30] + lines[45:60] + lines[30:45] + lines[60:], 46,
      "a day after 2011229"),
     # Given the file alone, the first day is the pattern: its fault shows in the next day.
-    ("a diversion dropped from the first day", drop(3), 17, "13203300D of 2011227"),
+    ("a diversion dropped from the first day", drop(3), 17, "13203300D of 2011227", (3, "13195000D of 2011226")),
 ]
+
+
+READ_LISTS = {"flowac-archive"}
 
 
 def main():
@@ -59,7 +65,7 @@ def main():
     work = tempfile.mkdtemp(prefix="damaged-days-")
     problems = []
     try:
-        for k, (what, change, line, expected) in enumerate(CASES):
+        for k, (what, change, line, expected, *with_lists) in enumerate(CASES):
             run_dir = os.path.join(work, "run%d" % k)
             shutil.copytree(case_dir, run_dir, ignore=shutil.ignore_patterns("expected", "README*"))
             shutil.copy(os.path.join(case_dir, "expected", "FLOWAC.RPT"), run_dir)
@@ -77,6 +83,7 @@ def main():
             }
             for tool, exe in sorted(tools.items()):
                 args, status = commands[tool]
+                line, expected = with_lists[0] if with_lists and tool in READ_LISTS else CASES[k][2:4]
                 p = subprocess.run([exe] + args, capture_output=True, text=True, timeout=60)
                 said = p.stderr + p.stdout
                 found = re.search(r"FLOWAC\.NAL:(\d+):", said)
