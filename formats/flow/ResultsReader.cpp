@@ -3,6 +3,8 @@
 #include "formats/flow/ResultsReader.h"
 
 #include <algorithm>
+#include <tuple>
+#include <type_traits>
 
 #include "records/Message.h"
 
@@ -30,16 +32,39 @@ std::string_view trimmed(std::string_view s) {
 
 }  // namespace
 
-DiversionResult ResultRecord::diversion() const {
-    return {frame.id, frame.dateKey, value[0], value[1], value[2], value[3], value[4]};
+namespace {
+
+// The record of R from what was read, by R's table: its identifier, its date key, its values in
+// column order (the type letter skipped).
+template <class R>
+R byFields(const ResultRecord& rec) {
+    static_assert(std::tuple_size_v<decltype(R::fields)> <= 2 + std::tuple_size_v<decltype(rec.value)>);
+    R x{};
+    int k = 0;
+    auto put = [&](const auto& e) {
+        if constexpr (!std::is_same_v<std::remove_cvref_t<decltype(e)>, Letter>) {
+            auto& m = x.*e.member;
+            using T = std::remove_cvref_t<decltype(m)>;
+            const double v = k == 0 ? rec.frame.id : k == 1 ? rec.frame.dateKey : rec.value[static_cast<std::size_t>(k - 2)];
+            m = static_cast<T>(v);
+            ++k;
+        }
+    };
+    std::apply([&](const auto&... e) { (put(e), ...); }, R::fields);
+    return x;
 }
-ReservoirResult ResultRecord::reservoir() const {
-    return {frame.id, frame.dateKey, value[0], value[1], value[2], value[3], value[4]};
+
+}  // namespace
+
+DiversionResult ResultRecord::diversion() const { return byFields<DiversionResult>(*this); }
+ReservoirResult ResultRecord::reservoir() const { return byFields<ReservoirResult>(*this); }
+ReachResult ResultRecord::reach() const { return byFields<ReachResult>(*this); }
+SystemResult ResultRecord::system() const {
+    SystemResult m = byFields<SystemResult>(*this);  // number and date key
+    m.values = values;
+    m.value = value;
+    return m;
 }
-ReachResult ResultRecord::reach() const {
-    return {frame.id, frame.dateKey, value[0], value[1], value[2], value[3], static_cast<int>(value[4])};
-}
-SystemResult ResultRecord::system() const { return {frame.id, frame.dateKey, values, value}; }
 
 std::string_view ResultRecord::valueText(int k) const {
     const records::Layout::Columns c = columns(k);
