@@ -24,6 +24,7 @@
 #include "formats/flow/ControlFile.h"
 #include "formats/flow/DateKey.h"
 #include "formats/flow/DiversionList.h"
+#include "formats/flow/Inputs.h"
 #include "formats/flow/ReportHeading.h"
 #include "formats/flow/Results.h"
 #include "formats/flow/ResultsReader.h"
@@ -293,10 +294,11 @@ std::string readBytes(const fs::path& p) {
 // What a file of a run folder is, by its name: a file the programs read, one they write, the
 // console answers, or anything else kept with the run.
 std::string roleOf(const std::string& name) {
-    static const std::set<std::string> inputs = {
-        "FLOWAC.IND", "FLOWAC.DPL", "FLOWAC.RTS", "FLOWAC.HSF", "FLOWAC.HSD", "FLOWAC.HSR", "FLOSYS.IND",
-        "FLOCAN.IND", "FLOWAC.ALD", "FLOWAC.ALR", "FLOWAC.ALM", "STORAL.IND", "STORAL.SPA", "STORAL.UNC",
-        "STORAL.CRY", "STORAL.USE"};
+    static const std::set<std::string> inputs = [] {
+        std::set<std::string> names(std::begin(formats::flow::runInputFiles), std::end(formats::flow::runInputFiles));
+        names.insert({"STORAL.IND", "STORAL.SPA", "STORAL.UNC", "STORAL.CRY", "STORAL.USE"});
+        return names;
+    }();
     if (inputs.count(name)) return "input";
     if (name == "answers") return "answers";
     if (name == "FLOWAC.NAL" || name == "FLOWAC.RPT" || name == "STORAL.RPT" || name == "CARRYOUT" ||
