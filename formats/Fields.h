@@ -177,14 +177,15 @@ bool fromPlainLine(std::string_view line, R& x) {
     return plain;
 }
 
-// The record as the file holds it, with its line end.
+// The record as the file holds it, with its line end: by R's layout, or by another of the same
+// fields (one that writes the values with decimals of their own).
 template <class R>
-std::string lineOf(const R& x) {
+std::string lineOf(const R& x, const records::Layout& layout = R::layout) {
     int f = 0;
     // braced, so that the entries are taken in order
-    const auto values = std::apply(
-        [&](const auto&... e) { return std::tuple{fields::written(R::layout, e, x, f)...}; }, R::fields);
-    return std::apply([](const auto&... v) { return records::format(R::layout, v...); }, values);
+    const auto values =
+        std::apply([&](const auto&... e) { return std::tuple{fields::written(layout, e, x, f)...}; }, R::fields);
+    return std::apply([&](const auto&... v) { return records::format(layout, v...); }, values);
 }
 
 // The names of R's values, blank-separated, as a Definition gives them.
