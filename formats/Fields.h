@@ -134,7 +134,10 @@ constexpr std::size_t names(const Table& table, char* out) {
         using E = std::remove_cvref_t<decltype(e)>;
         std::size_t copies = 0;
         if constexpr (!std::is_same_v<E, Letter>) {
-            if constexpr (isArray<typename E::Type>::value) copies = std::tuple_size_v<typename E::Type>;
+            if constexpr (isArray<typename E::Type>::value) {
+                static_assert(std::tuple_size_v<typename E::Type> <= 9, "names 1 to 9");
+                copies = std::tuple_size_v<typename E::Type>;
+            }
         }
         const std::size_t times = copies ? copies : 1;
         for (std::size_t k = 1; k <= times; ++k) {

@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <set>
 #include <sstream>
 #include <string>
