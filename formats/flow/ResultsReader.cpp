@@ -214,16 +214,16 @@ void ResultsReader::checkDay(const ResultRecord& record) {
     const std::size_t at = position_++;
     const bool closes = slot == Slot{SystemResult::type, SystemResult::yearTotals};
     if (!dayRefused_) {
-        const std::string dayText = std::to_string(dayKey_);
+        auto dayText = [&] { return std::to_string(dayKey_); };
         if (!order_.empty()) {
-            const std::string why = fromLists_ ? "the run's diversions, reservoirs and reaches in list order, then "
-                                                 "99999901M to 99999903M"
-                                               : "the records of the first day, " + std::to_string(orderDay_) +
-                                                     " (lines " + std::to_string(orderFirstLine_) + "-" +
-                                                     std::to_string(orderLastLine_) + ")";
             if (at >= order_.size() || order_[at] != slot || key != dayKey_) {
+                const std::string why = fromLists_ ? "the run's diversions, reservoirs and reaches in list order, "
+                                                     "then 99999901M to 99999903M"
+                                                   : "the records of the first day, " + std::to_string(orderDay_) +
+                                                         " (lines " + std::to_string(orderFirstLine_) + "-" +
+                                                         std::to_string(orderLastLine_) + ")";
                 const std::string expected =
-                    at < order_.size() ? slotText(order_[at].type, order_[at].id) + " of " + dayText
+                    at < order_.size() ? slotText(order_[at].type, order_[at].id) + " of " + dayText()
                                        : "the day's end after 99999903M";
                 misplaced(record, expected, why);
             }
@@ -235,7 +235,7 @@ void ResultsReader::checkDay(const ResultRecord& record) {
             }));
             const auto again = std::find(seen_.begin(), seen_.end(), slot);
             if (key != dayKey_) {
-                misplaced(record, "a record of " + dayText, "every record of a day carries the day's date key");
+                misplaced(record, "a record of " + dayText(), "every record of a day carries the day's date key");
             } else if (again != seen_.end()) {
                 misplaced(record, "one record " + slotText(slot.type, slot.id) + " a day",
                           "it is at line " + std::to_string(seenLines_[static_cast<std::size_t>(again - seen_.begin())]) +
