@@ -7,17 +7,14 @@
 #include <array>
 #include <string>
 
-#include "formats/flow/ControlFile.h"
 #include "network/Profile.h"
+#include "network/RunControl.h"
 #include "network/Table.h"
 
 namespace network {
 
 using Name16 = std::string;  // names are kept blank-padded to their width
 using Name24 = std::string;
-
-// Control group 1 of FLOWAC.IND, values 1 to 19 (value 16 is read and not used).
-using RunControl = formats::flow::RunControlRecord;
 
 struct State {
     explicit State(const Profile& p = currentProfile);

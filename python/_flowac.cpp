@@ -35,9 +35,67 @@ const char* limitName(flowacct::engine::TakeLimit l) {
     return "";
 }
 
+const char* kindName(records::Problem::Kind k) {
+    using K = records::Problem::Kind;
+    switch (k) {
+        case K::other: return "other";
+        case K::unreadableField: return "unreadableField";
+        case K::fileMissing: return "fileMissing";
+        case K::fileExists: return "fileExists";
+        case K::fileUnusable: return "fileUnusable";
+        case K::fileEndsEarly: return "fileEndsEarly";
+        case K::valueOutOfRange: return "valueOutOfRange";
+        case K::wrongDate: return "wrongDate";
+        case K::wrongCarriedDate: return "wrongCarriedDate";
+        case K::missingRecord: return "missingRecord";
+        case K::tooManyMissing: return "tooManyMissing";
+        case K::keyNotFound: return "keyNotFound";
+        case K::outOfOrder: return "outOfOrder";
+        case K::wrongRecord: return "wrongRecord";
+        case K::badAnswer: return "badAnswer";
+    }
+    return "other";
+}
+
+const char* quantityName(records::Problem::Quantity q) {
+    using Q = records::Problem::Quantity;
+    switch (q) {
+        case Q::none: return "";
+        case Q::flow: return "flow";
+        case Q::diversion: return "diversion";
+        case Q::content: return "content";
+        case Q::precipitation: return "precipitation";
+        case Q::evaporation: return "evaporation";
+    }
+    return "";
+}
+
+const char* repairName(records::Problem::Repair r) {
+    using R = records::Problem::Repair;
+    switch (r) {
+        case R::none: return "";
+        case R::previousDay: return "previousDay";
+        case R::zero: return "zero";
+    }
+    return "";
+}
+
 py::dict problemDict(const records::Problem& p) {
     py::dict d;
     d["severity"] = p.severity == records::Problem::Severity::Error ? "error" : "warning";
+    d["kind"] = kindName(p.kind);
+    d["quantity"] = quantityName(p.quantity);
+    d["repair"] = repairName(p.repair);
+    d["key"] = p.key;
+    d["otherKey"] = p.otherKey;
+    d["dateFound"] = p.dateFound;
+    d["dateExpected"] = p.dateExpected;
+    d["value"] = p.value;
+    d["low"] = p.low;
+    d["high"] = p.high;
+    d["bounded"] = p.bounded;
+    d["count"] = p.count;
+    d["expectedCount"] = p.expectedCount;
     d["file"] = p.file;
     d["line"] = p.line;
     d["columns"] = py::make_tuple(p.firstColumn, p.lastColumn);

@@ -327,6 +327,19 @@ def record(file, name):
         raise LayoutError("no layout of %s %r in formats/" % (file, name)) from None
 
 
+_input_files = None
+
+
+def flow_input_files():
+    """The input files of a flow-accounting run, in the order the program opens them
+    (formats-print --input-files)."""
+    global _input_files
+    if _input_files is None:
+        out = subprocess.run([_formats_print(), "--input-files"], check=True, capture_output=True, text=True).stdout
+        _input_files = out.split()
+    return list(_input_files)
+
+
 FlowInputs = collections.namedtuple("FlowInputs", "ind1 dpl rts hsf hsd hsr")
 
 

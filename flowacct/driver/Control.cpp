@@ -44,7 +44,7 @@ bool readGroup(platform::InputFile& f, int group, int n, ProblemSink& sink, cons
     do {
         std::string_view text;
         if (!f.next(text)) {
-            sink.error(input::refusal({controlFile}, "THE FILE ENDS IN GROUP " + std::to_string(group)));
+            sink.error(input::endsInGroup({controlFile}, group));
             return false;
         }
         const int here = std::min(Group::perLine, n - done);
@@ -72,13 +72,34 @@ bool readTable(platform::InputFile& f, int group, int n, ProblemSink& sink,
 // A value of a table checked against lo..hi: a refused one is taken as the nearest of them.
 int checked(ProblemSink& sink, const Place& at, const std::string& what, int v, int lo, int hi) {
     if (v >= lo && v <= hi) return v;
-    sink.error(input::valueRefusal(at, what, v, range(lo, hi)));
+    sink.error(input::valueRefusal(at, what, v, range(lo, hi), lo, hi));
     return std::clamp(v, lo, hi);
 }
 
 }  // namespace
 
 bool isFileStreamNumber(int n) { return n == 1 || (n >= 5 && n <= 8) || (n >= 10 && n <= 16); }
+
+network::RunControl runControlOf(const RunControlRecord& r) {
+    return {.diversionCount = r.diversionCount,
+            .reachCount = r.reachCount,
+            .rightCount = r.rightCount,
+            .convergenceReach = r.convergenceReach,
+            .routingPasses = r.routingPasses,
+            .iterationTrace = r.iterationTrace,
+            .reservoirCount = r.reservoirCount,
+            .rightsListing = r.rightsListing,
+            .extraDiversionRecords = r.extraDiversionRecords,
+            .storageTableInterval = r.storageTableInterval,
+            .storageRightCount = r.storageRightCount,
+            .partyListing = r.partyListing,
+            .fullDiversionTable = r.fullDiversionTable,
+            .keyDiversionCount = r.keyDiversionCount,
+            .flowStationCount = r.flowStationCount,
+            .resultsListingLimit = r.resultsListingLimit,
+            .projectedDays = r.projectedDays,
+            .shortReportDays = r.shortReportDays};
+}
 
 bool readRunControl(State& s, platform::InputFile& ind, ProblemSink& sink) {
     // The first line is checked before the second is looked for, as the file is read.
@@ -95,8 +116,9 @@ bool readRunControl(State& s, platform::InputFile& ind, ProblemSink& sink) {
     if (!ind.next(second)) return false;
     try {
         if (readable)
-            s.control = RunControlRecord::from(
-                records::Record::read(RunControlRecord::layout, {first, second}, {ind.name(), ind.lineNo() - 1}));
+            s.control = runControlOf(
+                RunControlRecord::from(records::Record::read(RunControlRecord::layout, {first, second},
+                                                             {ind.name(), ind.lineNo() - 1})));
     } catch (const records::ReadError& e) {
         sink.error(input::unreadable(e));
     }
@@ -108,28 +130,27 @@ bool checkRunControl(const State& s, ProblemSink& sink) {
     const network::RunControl& c = s.control;
     struct Count {
         const char* what;
-        int RunControlRecord::*value;
+        int network::RunControl::*value;
+        int valueNo;  // its place in group 1, from 1
         int limit;
     };
+    using network::RunControl;
     const Count counts[] = {
-        {"DIVERSION COUNT (GROUP 1 VALUE 1)", &RunControlRecord::diversionCount, p.diversions},
+        {"DIVERSION COUNT (GROUP 1 VALUE 1)", &RunControl::diversionCount, 1, p.diversions},
         // every reach needs a gauge number for the results file
-        {"REACH COUNT (GROUP 1 VALUE 2)", &RunControlRecord::reachCount, std::min(p.reaches, p.gaugeNumbers)},
-        {"RIGHT COUNT (GROUP 1 VALUE 3)", &RunControlRecord::rightCount, p.rights},
-        {"RESERVOIR COUNT (GROUP 1 VALUE 7)", &RunControlRecord::reservoirCount, network::cap::reservoirs},
-        {"STORAGE RIGHT COUNT (GROUP 1 VALUE 11)", &RunControlRecord::storageRightCount, p.storageRights},
-        {"KEY DIVERSION COUNT (GROUP 1 VALUE 14)", &RunControlRecord::keyDiversionCount, p.keyDiversions},
-        {"FLOW STATION COUNT (GROUP 1 VALUE 15)", &RunControlRecord::flowStationCount, p.flowStations},
+        {"REACH COUNT (GROUP 1 VALUE 2)", &RunControl::reachCount, 2, std::min(p.reaches, p.gaugeNumbers)},
+        {"RIGHT COUNT (GROUP 1 VALUE 3)", &RunControl::rightCount, 3, p.rights},
+        {"RESERVOIR COUNT (GROUP 1 VALUE 7)", &RunControl::reservoirCount, 7, network::cap::reservoirs},
+        {"STORAGE RIGHT COUNT (GROUP 1 VALUE 11)", &RunControl::storageRightCount, 11, p.storageRights},
+        {"KEY DIVERSION COUNT (GROUP 1 VALUE 14)", &RunControl::keyDiversionCount, 14, p.keyDiversions},
+        {"FLOW STATION COUNT (GROUP 1 VALUE 15)", &RunControl::flowStationCount, 15, p.flowStations},
     };
     bool fine = true;
     for (const Count& n : counts) {
         const int v = c.*n.value;
         if (v >= 0 && v <= n.limit) continue;
-        const int k = static_cast<int>(std::find(std::begin(RunControlRecord::values), std::end(RunControlRecord::values),
-                                                 n.value) -
-                                       std::begin(RunControlRecord::values));
-        const records::Layout::Columns at = RunControlRecord::layout.columnsOf(k);
-        sink.error(input::valueRefusal({controlFile, 1 + at.line, false, at}, n.what, v, range(0, n.limit)));
+        const records::Layout::Columns at = RunControlRecord::layout.columnsOf(n.valueNo - 1);
+        sink.error(input::valueRefusal({controlFile, 1 + at.line, false, at}, n.what, v, range(0, n.limit), 0, n.limit));
         fine = false;
     }
     return fine;
@@ -159,11 +180,15 @@ void readControlGroups(State& s, platform::InputFile& ind, ProblemSink& sink, Re
     for (int k = 1; k <= network::cap::reportStreams; ++k) {
         const int n = s.reportStreams(k);
         if (n > 0 && n != 2 && platform::fileExists(ReportStreams::fileName(n))) {
-            const std::string m = " FILE " + ReportStreams::fileName(n) + " ALREADY EXISTS";
-            console.line(m);
-            platform::toStandardError(m);
-            streams.flushAll();
-            throw platform::Stop{1, false};
+            records::Problem there = platform::existingFile(ReportStreams::fileName(n));
+            console.line(there.message);
+            try {
+                streams.flushAll();
+            } catch (const platform::FileError&) {
+                platform::toStandardError(there.message);
+                throw;
+            }
+            throw platform::stopOn(std::move(there));
         }
     }
     s.reportStream = s.reportStreams(1);
@@ -181,8 +206,10 @@ void readControlGroups(State& s, platform::InputFile& ind, ProblemSink& sink, Re
         int below = s.reachDown(r);
         for (int steps = 0; below != 0 && steps <= reaches; below = s.reachDown(below), ++steps)
             if (below == r) {
-                sink.error(input::refusal({controlFile}, "REACH " + std::to_string(r) +
-                                                             " RECEIVES ITS OWN OUTFLOW AGAIN (GROUP 3, REACHDOWN)"));
+                records::Problem loop = input::refusal(
+                    {controlFile}, "REACH " + std::to_string(r) + " RECEIVES ITS OWN OUTFLOW AGAIN (GROUP 3, REACHDOWN)");
+                loop.key = r;
+                sink.error(std::move(loop));
                 s.reachDown(r) = 0;  // the loop broken, for a reader that goes on
                 break;
             }

@@ -4,7 +4,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "flowacct/ReportStreams.h"
@@ -33,42 +35,34 @@ struct RunFiles {
     std::unique_ptr<platform::OutputFile> rpt, nal;
 };
 
-// A file the run cannot start with: named on the console and on standard error.
-[[noreturn]] void fileStop(platform::Console& console, const std::string& message) {
-    console.line(message);
-    platform::toStandardError(message);
-    throw platform::Stop{1, false};
+// A file the run cannot start with: named on the console (and on standard error by the stop).
+[[noreturn]] void fileStop(platform::Console& console, records::Problem problem) {
+    console.line(problem.message);
+    throw platform::stopOn(std::move(problem));
 }
 
 RunFiles openFiles(platform::Console& console) {
-    struct Entry {
-        const char* name;
-        bool output;
+    // Every file is checked before any is created, so a refused run leaves nothing behind: the
+    // control file, the report, the other inputs, the results file.
+    auto input = [&](std::string_view name) {
+        if (!platform::fileExists(std::string(name))) fileStop(console, platform::missingFile(std::string(name)));
     };
-    constexpr Entry files[] = {{"FLOWAC.IND", false}, {"FLOWAC.RPT", true},  {"FLOWAC.DPL", false},
-                               {"FLOSYS.IND", false}, {"FLOCAN.IND", false}, {"FLOWAC.RTS", false},
-                               {"FLOWAC.HSF", false}, {"FLOWAC.HSD", false}, {"FLOWAC.HSR", false},
-                               {"FLOWAC.ALD", false}, {"FLOWAC.ALR", false}, {"FLOWAC.ALM", false},
-                               {"FLOWAC.NAL", true}};
-    // Every file is checked before any is created, so a refused run leaves nothing behind.
-    for (const Entry& f : files) {
-        const bool there = platform::fileExists(f.name);
-        if (!f.output && !there) fileStop(console, std::string(" FILE ") + f.name + " NOT FOUND");
-        if (f.output && there) fileStop(console, std::string(" FILE ") + f.name + " ALREADY EXISTS");
-    }
+    auto output = [&](const char* name) {
+        if (platform::fileExists(name)) fileStop(console, platform::existingFile(name));
+    };
+    const std::span<const std::string_view> inputs = formats::flow::runInputFiles;
+    input(inputs.front());
+    output("FLOWAC.RPT");
+    for (std::string_view name : inputs.subspan(1)) input(name);
+    output("FLOWAC.NAL");
     try {
-        using platform::InputFile;
-        RunFiles r{{InputFile::open("FLOWAC.IND"), InputFile::open("FLOWAC.DPL"), InputFile::open("FLOSYS.IND"),
-                   InputFile::open("FLOCAN.IND"), InputFile::open("FLOWAC.RTS"), InputFile::open("FLOWAC.HSF"),
-                   InputFile::open("FLOWAC.HSD"), InputFile::open("FLOWAC.HSR"), InputFile::open("FLOWAC.ALD"),
-                   InputFile::open("FLOWAC.ALR"), InputFile::open("FLOWAC.ALM")},
-                   nullptr,
-                   nullptr};
+        RunFiles r{InputFiles::opened([](std::string_view name) { return platform::InputFile::open(std::string(name)); }),
+                   nullptr, nullptr};
         r.rpt = platform::OutputFile::create("FLOWAC.RPT");
         r.nal = platform::OutputFile::create("FLOWAC.NAL");
         return r;
     } catch (const platform::FileError& e) {
-        fileStop(console, std::string(" ") + e.what());
+        fileStop(console, platform::unusableFile(e));
     }
 }
 
@@ -77,7 +71,7 @@ RunFiles filesInMemory(platform::Console& console, const std::map<std::string, s
                        std::map<std::string, std::string>& out) {
     auto in = [&](const std::string& name) {
         auto it = texts.find(name);
-        if (it == texts.end()) fileStop(console, " FILE " + name + " NOT FOUND");
+        if (it == texts.end()) fileStop(console, platform::missingFile(name));
         return platform::InputFile::fromText(name, it->second);
     };
     // in the order the program checks them
@@ -101,8 +95,7 @@ bool receivesDay(const State& s, int e) {
 // A rights list found out of order ends the run: without the pause in the allocation, with it
 // in the decree steps.
 [[noreturn]] void outOfOrderStop(State& s, ReportStreams& streams, const engine::OutOfOrderRight& right) {
-    stopRun(streams, s, output::outOfOrderMessage(right),
-            right.foundIn == engine::OutOfOrderRight::Step::decreeSteps);
+    stopRun(streams, s, output::outOfOrderProblem(right));
 }
 
 // The programs' days: each day's pages to the streams that receive it, the storage note and
@@ -174,12 +167,8 @@ platform::Stop runStages(State& s, InputFiles& in, platform::OutputFile& nal, Re
         Counting(ReportStreams& streams, const State& s, int& n, RunProblems* p)
             : RunStop(streams, s), repairs(n), kept(p) {}
         void warning(records::Problem p) override {
-            ++repairs;
+            if (p.repair != records::Problem::Repair::none) ++repairs;
             if (kept) kept->warnings.push_back(std::move(p));
-        }
-        void error(records::Problem p) override {
-            if (kept) kept->stop = p;
-            RunStop::error(std::move(p));
         }
         int& repairs;
         RunProblems* kept;
@@ -227,7 +216,7 @@ platform::Stop startAndRun(const network::Profile& profile, platform::Console& c
     try {
         return runStages(s, f.in, *f.nal, streams, console, kept.record.repairs, kept.problems);
     } catch (const records::ReadError& e) {
-        stopRun(streams, s, input::readErrorMessage(e), false);
+        stopRun(streams, s, input::unreadable(e));
     }
 }
 
@@ -279,7 +268,14 @@ int runOn(const network::Profile& profile, platform::Console& console, Kept& kep
     const std::string program = &profile == &network::legacyProfile ? "FLOWAC" : "FLOWACPC";
     return platform::runProgram(
         console, profile.pauses,
-        [&] { return startAndRun(profile, console, kept, open); },
+        [&] {
+            try {
+                return startAndRun(profile, console, kept, open);
+            } catch (const platform::Stop& stop) {
+                if (kept.problems && stop.problem) kept.problems->stop = stop.problem;
+                throw;
+            }
+        },
         [&] {
             for (const std::string& line : runSummary(program, kept.record)) {
                 platform::toStandardError(line);

@@ -35,7 +35,7 @@ struct DayTake {
 // What a run keeps of its problems besides stopping on them (a run in memory).
 struct RunProblems {
     std::vector<records::Problem> warnings;  // the values repaired, in turn
-    std::optional<records::Problem> stop;    // the reader's problem the run stopped on
+    std::optional<records::Problem> stop;    // the problem the run stopped on (platform::Stop's)
     std::vector<DayTake>* takes = nullptr;   // where given, every take of the day loop
 };
 
@@ -47,7 +47,7 @@ struct RunOnTexts {
     std::string console;                       // what the console showed
     std::string standardError;                 // what went to standard error (stop, summary)
     std::vector<records::Problem> warnings;    // the values repaired
-    std::optional<records::Problem> stop;      // a reader's problem the run stopped on
+    std::optional<records::Problem> stop;      // the problem the run stopped on, where it has one
     std::vector<DayTake> takes;                // with keepTakes, every take of the day loop
 };
 

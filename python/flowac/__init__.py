@@ -41,7 +41,7 @@ import pandas as pd
 
 from . import _flowac
 
-__all__ = ["Season", "Result", "InputError", "Problem", "INPUT_FILES", "check"]
+__all__ = ["Season", "Result", "InputError", "Problem", "INPUT_FILES", "check", "problems_frame"]
 
 # The eleven inputs, in the order the program opens them.
 INPUT_FILES = ("FLOWAC.IND", "FLOWAC.DPL", "FLOSYS.IND", "FLOCAN.IND", "FLOWAC.RTS", "FLOWAC.HSF",
@@ -64,21 +64,38 @@ def _definitions():
 
 
 class Problem:
-    """A problem of a folder, as the library's readers report it: .kind ("error", "warning" or
-    "file missing"), .file, .line (0: the file as a whole), .columns (first, last; 0, 0: the
-    whole line), .found, .expected and .message (the program's own message)."""
+    """A problem of a folder, as the library's typed problems have it: .kind (what is wrong:
+    "unreadableField", "fileMissing", "wrongDate", "valueOutOfRange", "missingRecord", ...),
+    .severity ("error": the run stops on it; "warning": it goes on, a repaired value), .file,
+    .line (0: the file as a whole), .columns (first, last; (0, 0): the whole line), .message
+    (the program's own message), .found, .expected and the kind's data in .data (key,
+    dateFound, dateExpected, value, low, high, count, quantity, repair, ...)."""
 
-    def __init__(self, kind, file, line=0, columns=(0, 0), message="", found="", expected=""):
+    def __init__(self, kind, file, line=0, columns=(0, 0), message="", found="", expected="",
+                 severity="error", data=None):
         self.kind, self.file, self.line, self.columns = kind, file, line, tuple(columns)
-        self.message, self.found, self.expected = message, found, expected
+        self.message, self.found, self.expected, self.severity = message, found, expected, severity
+        self.data = dict(data or {})
+
+    _DATA = ("quantity", "repair", "key", "otherKey", "dateFound", "dateExpected", "value", "low", "high",
+             "bounded", "count", "expectedCount")
 
     @classmethod
     def _of(cls, d):
-        return cls(d["severity"], d["file"], d["line"], d["columns"], d["message"], d["found"], d["expected"])
+        return cls(d["kind"], d["file"], d["line"], d["columns"], d["message"], d["found"], d["expected"],
+                   d["severity"], {k: d[k] for k in cls._DATA})
 
     def __repr__(self):
         return "Problem(%r, %r, line=%d, columns=%r, message=%r)" % (self.kind, self.file, self.line,
                                                                      self.columns, self.message)
+
+
+def problems_frame(problems):
+    """Problems as a DataFrame: a row each, columns kind, severity, file, line, first, last, message."""
+    return pd.DataFrame({"kind": [p.kind for p in problems], "severity": [p.severity for p in problems],
+                         "file": [p.file for p in problems], "line": [p.line for p in problems],
+                         "first": [p.columns[0] for p in problems], "last": [p.columns[1] for p in problems],
+                         "message": [p.message for p in problems]})
 
 
 class InputError(Exception):
@@ -228,7 +245,7 @@ class Season:
         for name in INPUT_FILES:
             path = os.path.join(folder, name)
             if not os.path.isfile(path):
-                raise InputError([Problem("file missing", name, message=" FILE %s NOT FOUND" % name)])
+                raise InputError([Problem("fileMissing", name, message=" FILE %s NOT FOUND" % name)])
             with open(path, "rb") as f:
                 texts[name] = f.read()
         return cls(texts, legacy=legacy, folder=folder)
@@ -332,7 +349,7 @@ class Result:
                 stop.append(Problem._of(r["stop"]))
             else:
                 message = r["stderr"].split("\n", 1)[0]
-                stop.append(Problem("error", "", message=message))
+                stop.append(Problem("other", "", message=message))
             if r["status"] != 1:
                 raise RuntimeError("the run ended with status %d: %s" % (r["status"], r["stderr"].strip()))
             raise InputError(stop + problems, r["files"], r["status"], r["summary"])

@@ -211,9 +211,10 @@ def test_a_refused_folder_raises_input_error_naming_the_file_of_the_programs_sto
 def test_check_lists_the_repaired_values_and_the_stop(tmp_path):
     folder = str(tmp_path / "season")
     shutil.copytree(os.path.join(SOURCE, "tests", "cases", "flowacpc-day-227"), folder)
-    assert flowac.check(folder) == []
+    assert [p for p in flowac.check(folder) if p.severity == "error"] == []
     lines = open(os.path.join(folder, "FLOWAC.HSF")).read().split("\n")
     lines[0] = lines[0][:20] + "x" + lines[0][21:]
     open(os.path.join(folder, "FLOWAC.HSF"), "w").write("\n".join(lines))
     problems = flowac.check(folder)
-    assert problems[0].file == "FLOWAC.HSF" and problems[0].line == 1
+    assert (problems[0].kind, problems[0].file, problems[0].line) == ("unreadableField", "FLOWAC.HSF", 1)
+    assert list(flowac.problems_frame(problems)["file"])[0] == "FLOWAC.HSF"

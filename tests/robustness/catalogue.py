@@ -38,8 +38,7 @@ import formats  # noqa: E402  (the layouts of the files, from formats/)
 from formats import Decimals  # noqa: E402
 TIMEOUT = 30
 PAUSE = "PRESS ENTER TO CONTINUE"
-FLOW_INPUTS = ["FLOWAC.IND", "FLOWAC.DPL", "FLOSYS.IND", "FLOCAN.IND", "FLOWAC.RTS", "FLOWAC.HSF",
-               "FLOWAC.HSD", "FLOWAC.HSR", "FLOWAC.ALD", "FLOWAC.ALR", "FLOWAC.ALM"]
+FLOW_INPUTS = formats.flow_input_files()
 STORAL_INPUTS = ["STORAL.IND", "STORAL.CRY", "STORAL.SPA", "STORAL.USE", "STORAL.UNC"]
 
 

@@ -14,16 +14,23 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
 
+#include "flowacct/output/Results.h"
+#include "formats/flow/ControlFile.h"
 #include "formats/flow/DateKey.h"
+#include "formats/flow/DiversionList.h"
+#include "formats/flow/Inputs.h"
 #include "formats/flow/ReportHeading.h"
 #include "formats/flow/Results.h"
 #include "formats/flow/ResultsReader.h"
 #include "formats/flow/SystemTotals.h"
 #include "network/Profile.h"
+#include "network/State.h"
 #include "platform/Files.h"
 #include "records/Read.h"
 #include "records/Write.h"
@@ -287,10 +294,11 @@ std::string readBytes(const fs::path& p) {
 // What a file of a run folder is, by its name: a file the programs read, one they write, the
 // console answers, or anything else kept with the run.
 std::string roleOf(const std::string& name) {
-    static const std::set<std::string> inputs = {
-        "FLOWAC.IND", "FLOWAC.DPL", "FLOWAC.RTS", "FLOWAC.HSF", "FLOWAC.HSD", "FLOWAC.HSR", "FLOSYS.IND",
-        "FLOCAN.IND", "FLOWAC.ALD", "FLOWAC.ALR", "FLOWAC.ALM", "STORAL.IND", "STORAL.SPA", "STORAL.UNC",
-        "STORAL.CRY", "STORAL.USE"};
+    static const std::set<std::string> inputs = [] {
+        std::set<std::string> names(std::begin(formats::flow::runInputFiles), std::end(formats::flow::runInputFiles));
+        names.insert({"STORAL.IND", "STORAL.SPA", "STORAL.UNC", "STORAL.CRY", "STORAL.USE"});
+        return names;
+    }();
     if (inputs.count(name)) return "input";
     if (name == "answers") return "answers";
     if (name == "FLOWAC.NAL" || name == "FLOWAC.RPT" || name == "STORAL.RPT" || name == "CARRYOUT" ||
@@ -331,6 +339,40 @@ const FolderFile* fileNamed(const std::vector<FolderFile>& files, std::string_vi
     for (const FolderFile& f : files)
         if (f.name == name) return &f;
     return nullptr;
+}
+
+// The lists the run wrote its days by (its diversion list, its reservoirs and reaches), from its
+// control file and diversion list; none when either is missing or cannot be read (its results
+// are then held against their first day).
+std::optional<formats::flow::ResultsDay> runLists(const std::vector<FolderFile>& files) {
+    const FolderFile* ind = fileNamed(files, "FLOWAC.IND");
+    const FolderFile* dpl = fileNamed(files, "FLOWAC.DPL");
+    if (!ind || !dpl) return std::nullopt;
+    using formats::flow::DiversionRecord;
+    using formats::flow::RunControlRecord;
+    try {
+        platform::InputFile control = platform::InputFile::fromText("FLOWAC.IND", ind->bytes);
+        std::string_view first, second;
+        if (!control.next(first) || !control.next(second)) return std::nullopt;
+        const RunControlRecord c = RunControlRecord::from(records::Record::read(RunControlRecord::layout, {first, second}));
+        const network::Profile& p = network::currentProfile;  // the larger tables; the numbers are the same
+        if (c.diversionCount < 0 || c.diversionCount > p.diversions || c.reservoirCount < 0 ||
+            c.reservoirCount > network::cap::reservoirs || c.reachCount < 0 || c.reachCount > p.reaches)
+            return std::nullopt;
+        auto s = std::make_unique<network::State>(p);
+        s->control.diversionCount = c.diversionCount;
+        s->control.reservoirCount = c.reservoirCount;
+        s->control.reachCount = c.reachCount;
+        platform::InputFile list = platform::InputFile::fromText("FLOWAC.DPL", dpl->bytes);
+        std::string_view line;
+        for (int i = 1; i <= c.diversionCount; ++i) {
+            if (!list.next(line)) return std::nullopt;
+            s->divNumber(i) = DiversionRecord::from(records::Record::read(DiversionRecord::layout, line)).divNumber;
+        }
+        return flowacct::output::resultsDay(*s);
+    } catch (const records::ReadError&) {
+        return std::nullopt;
+    }
 }
 
 // Program, build, version and run date from the first day heading of the report.
@@ -488,7 +530,9 @@ long long addRun(Database& db, const std::string& runDir, const AddOptions& opti
     } refuse;
     const std::string nalName = folder + "/FLOWAC.NAL";
     platform::InputFile in = platform::InputFile::fromText(nalName, nal->bytes);
-    formats::flow::ResultsReader reader(nalName, refuse);
+    const std::optional<formats::flow::ResultsDay> lists = runLists(files);
+    formats::flow::ResultsReader reader = lists ? formats::flow::ResultsReader(nalName, refuse, *lists)
+                                                : formats::flow::ResultsReader(nalName, refuse);
     std::vector<ResultRecord> records;
     std::string_view line;
     ResultRecord r;

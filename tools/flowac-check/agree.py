@@ -27,8 +27,12 @@ TIMEOUT = 60
 # Stops the checker leaves out: the console, the disk, output files already present.
 OUTSIDE = re.compile(r"ALREADY EXISTS|CANNOT BE CREATED|cannot be (written|created|read back)|END OF INPUT|"
                      r"IS NOT A NUMBER\"?$|NO YEAR|internal error|Sanitizer|runtime error", re.M)
-NAMED_FILE = re.compile(r"\b(FLOWAC\.(?:IND|DPL|RTS|HSF|HSD|HSR|ALD|ALR|ALM)|FLOSYS\.IND|FLOCAN\.IND|"
-                        r"STORAL\.(?:IND|CRY|SPA|USE|UNC))\b")
+sys.path.insert(0, os.path.join(TOP, "tools"))
+import formats  # noqa: E402  (the files' definitions, from formats/)
+
+# The input files a stop can name: the flow run's and Storal's.
+NAMED_FILE = re.compile(r"\b(" + "|".join(re.escape(n) for n in formats.flow_input_files() + sorted(
+    {f for f, r in formats.definitions() if f.startswith("STORAL.")})) + r")\b")
 NAMED_LINE = re.compile(r"\bLINE (\d+)\b")
 
 

@@ -200,8 +200,7 @@ std::string accountsFile(platform::InputFile& accounts, const SeasonResults& sea
             fromOperator += "  " + name + " evaporation " + fixed1(account.accountEvaporation) + "\n";
         }
         fromOperator += "  " + name + " space " + fixed1(account.accountSpace) + "\n";
-        records::append(out, ReservoirAccountRecord::written, formats::padded(account.accountName, 18), account.accountSpace,
-                        account.accountFill, account.accountEvaporation);
+        out += formats::lineOf(account, ReservoirAccountRecord::written);
     }
     note = "STORAL.IND: from the results:\n" + fromResults + "STORAL.IND: as " + accounts.name() +
            " gives them (the operator's):\n  the names\n" + fromOperator;
