@@ -358,27 +358,55 @@ class Result:
         self.summary = list(r["summary"])
         self.problems = problems
         self.console = r["console"]
-        results = _results(self._files.get("FLOWAC.NAL", b""))
-        self.diversions, self.reservoirs = results["D"], results["R"]
-        self.reaches, self.system = results["F"], results["M"]
-        t = r["takes"]
-        takes = pd.DataFrame({"day": t["day"], "dateKey": t["dateKey"], "right": t["right"],
-                              "asked": t["asked"], "taken": t["taken"], "limit": pd.Categorical.from_codes(t["limit"], r["limits"]),
-                              "remainingNaturalFlow": t["remainingNaturalFlow"], "storageFlow": t["storageFlow"],
-                              "prorationFactor": t["prorationFactor"]})
-        takes.insert(0, "date", _dates(takes["dateKey"].to_numpy()))
-        self.takes = takes
+        self._takes = (r["takes"], r["limits"])
+        self._results = None
         return self
+
+    def _tables(self):
+        if self._results is None:  # made when first asked for: a run in a sweep may need none
+            self._results = _results(self._files.get("FLOWAC.NAL", b""))
+        return self._results
+
+    @property
+    def diversions(self):
+        """The results file's D records: a row per measured day and diversion."""
+        return self._tables()["D"]
+
+    @property
+    def reservoirs(self):
+        """The results file's R records: a row per measured day and reservoir."""
+        return self._tables()["R"]
+
+    @property
+    def reaches(self):
+        """The results file's F records: a row per measured day and reach."""
+        return self._tables()["F"]
+
+    @property
+    def system(self):
+        """The results file's three M records of each measured day."""
+        return self._tables()["M"]
+
+    @property
+    def takes(self):
+        """Every take of the day loop: a row per right's take (a right may take more than once
+        a day, in the passes of its sharing group; its last take of a day is what it got):
+        date, day (of the period), dateKey, right (its row of FLOWAC.RTS, from 1), asked, taken,
+        limit (none, water, canalNeed, ownVolume, storageRightFull) and the trace's figures."""
+        if not isinstance(self._takes, pd.DataFrame):
+            t, limits = self._takes
+            frame = pd.DataFrame({"day": t["day"], "dateKey": t["dateKey"], "right": t["right"],
+                                  "asked": t["asked"], "taken": t["taken"],
+                                  "limit": pd.Categorical.from_codes(t["limit"], limits),
+                                  "remainingNaturalFlow": t["remainingNaturalFlow"],
+                                  "storageFlow": t["storageFlow"], "prorationFactor": t["prorationFactor"]})
+            frame.insert(0, "date", _dates(frame["dateKey"].to_numpy()))
+            self._takes = frame
+        return self._takes
 
     def files(self):
         """The output files the program leaves (FLOWAC.RPT, FLOWAC.NAL, FLOWAC.Rnn): {name: bytes}."""
         return dict(self._files)
-
-    def short(self, season):
-        """Per right: the days on which it took less than it asked (a Series by right number)."""
-        t = self.takes
-        last = t.groupby(["right", "day"]).last()
-        return (last["taken"] < last["asked"]).groupby(level=0).sum()
 
 
 def check(folder, answers=None, legacy=False):

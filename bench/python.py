@@ -1,0 +1,109 @@
+#!/usr/bin/python3
+"""The package flowac against the programs on the capacity cases: reading a season against the
+program's run, the run in memory against the program's, N seasons on N threads against one.
+
+    PYTHONPATH=build/python /usr/bin/python3 bench/python.py [--bin build] [--repeats 5]
+        [--callgrind]
+
+Prints medians in ms. With --callgrind, the instructions of one run() (valgrind's callgrind,
+the Python start and import subtracted by a run of the same script without run()) against
+the program's, as bench/README.md measures them. Needs tools/make-example-basin.py and a
+build holding FLOWACPC and FLOWAC.
+"""
+import argparse
+import concurrent.futures
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+import flowac
+
+TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def median_ms(f, repeats):
+    times = []
+    for _ in range(repeats):
+        t = time.perf_counter()
+        f()
+        times.append((time.perf_counter() - t) * 1000)
+    return statistics.median(times)
+
+
+def program(exe, folder, answers, scratch):
+    def once():
+        work = tempfile.mkdtemp(dir=scratch)
+        for n in flowac.INPUT_FILES:
+            shutil.copy(os.path.join(folder, n), work)
+        subprocess.run([exe], cwd=work, input=answers, capture_output=True, check=True)
+        shutil.rmtree(work)
+    return once
+
+
+def callgrind(command, env, out):
+    subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out] + command, env=env,
+                   capture_output=True, check=True)
+    for line in open(out):
+        if line.startswith("summary:") or line.startswith("totals:"):
+            return int(line.split()[1])
+    return 0
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bin", default=os.path.join(TOP, "build"))
+    ap.add_argument("--repeats", type=int, default=5)
+    ap.add_argument("--callgrind", action="store_true")
+    args = ap.parse_args()
+    os.environ.setdefault("SOURCE_DATE_EPOCH", "1700000000")
+    scratch = tempfile.mkdtemp(prefix="bench-python-")
+    try:
+        for build, legacy, exe in (("current", False, "FLOWACPC"), ("legacy", True, "FLOWAC")):
+            out = os.path.join(scratch, build)
+            subprocess.run([sys.executable, os.path.join(TOP, "tools", "make-example-basin.py"), "--capacity", build,
+                            "--out", out], check=True, capture_output=True)
+            folder = os.path.join(out, "run")
+            answers = open(os.path.join(folder, "answers"), "rb").read()
+            lines = answers.decode().split("\n")
+            exe = os.path.join(args.bin, exe)
+            season = flowac.Season.read(folder, legacy=legacy)
+            read = median_ms(lambda: flowac.Season.read(folder, legacy=legacy), args.repeats)
+            prog = median_ms(program(exe, folder, answers, scratch), args.repeats)
+            run = median_ms(lambda: season.run(answers=lines), args.repeats)
+            bare = median_ms(lambda: season.run(answers=lines, takes=False), args.repeats)
+            n = min(6, os.cpu_count() or 1)
+            one = median_ms(lambda: season.run(answers=lines, takes=False), args.repeats)
+            with concurrent.futures.ThreadPoolExecutor(n) as pool:
+                many = median_ms(lambda: list(pool.map(lambda _: season.run(answers=lines, takes=False), range(n))),
+                                 args.repeats)
+            print("%s: read %.1f ms, program's run %.1f ms (read/run %.2f); run() %.1f ms with every take, "
+                  "%.1f ms without; %d on %d threads %.1f ms, one %.1f ms (ratio %.2f)"
+                  % (build, read, prog, read / prog, run, bare, n, n, many, one, many / one))
+            if args.callgrind:
+                env = dict(os.environ)
+                script = ("import flowac,sys; s=flowac.Season.read(sys.argv[1], legacy=%s); t=s.texts(); "
+                          "from flowac import _flowac; a=open(sys.argv[1]+'/answers').read(); "
+                          "sys.argv[2]=='run' and _flowac.run(%s, t, a, None, False)" % (legacy, legacy))
+                full = callgrind([sys.executable, "-c", script, folder, "run"], env, os.path.join(scratch, "cg1"))
+                base = callgrind([sys.executable, "-c", script, folder, "none"], env, os.path.join(scratch, "cg2"))
+                work = tempfile.mkdtemp(dir=scratch)
+                for f in flowac.INPUT_FILES:
+                    shutil.copy(os.path.join(folder, f), work)
+                p = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + os.path.join(scratch, "cg3"),
+                                    exe], cwd=work, input=answers, capture_output=True)
+                prog_ir = 0
+                for line in open(os.path.join(scratch, "cg3")):
+                    if line.startswith("summary:") or line.startswith("totals:"):
+                        prog_ir = int(line.split()[1])
+                print("%s: run() %.1f M instructions (the module's run, file writing in memory), the program %.1f M"
+                      % (build, (full - base) / 1e6, prog_ir / 1e6))
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
