@@ -30,8 +30,10 @@ import argparse
 import math
 import os
 import random
+import sys
 
-import formats  # the layouts of the files, from the programs' definitions in formats/
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
+import formats  # noqa: E402  (the layouts of the files, from the programs' definitions in formats/)
 
 # Gauge numbers of reaches 1 to 26, reservoir gauges, and the key diversions, as the programs
 # hold them.

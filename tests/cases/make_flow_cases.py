@@ -18,7 +18,7 @@ import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "tools"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "scripts", "lib"))
 import formats  # noqa: E402  (the layouts of the files, from formats/)
 
 IND1, DPL, RTS, HSF, HSD, HSR = formats.flow_inputs()

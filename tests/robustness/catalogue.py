@@ -33,7 +33,7 @@ import sys
 import tempfile
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.insert(0, os.path.join(TOP, "tools"))
+sys.path.insert(0, os.path.join(TOP, "scripts", "lib"))
 import formats  # noqa: E402  (the layouts of the files, from formats/)
 from formats import Decimals  # noqa: E402
 TIMEOUT = 30

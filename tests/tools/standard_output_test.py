@@ -12,7 +12,7 @@ import subprocess
 import sys
 import tempfile
 
-TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 CASE = os.path.join(TOP, "tests", "cases", "flowacpc-day-227")
 RESULTS = os.path.join(CASE, "expected", "FLOWAC.NAL")
 OTHER = os.path.join(TOP, "tests", "cases", "flowacpc-both-builds", "expected", "FLOWAC.NAL")

@@ -2,7 +2,7 @@
 """flowac-carry with its standard streams closed, or with a standard output whose reader has
 gone: it writes the three files as it does with them open (none of them opened where its own
 text would land in it) and ends with status 0, not by a signal; with the reader gone its
-summary is lost, and that is status 1 (tools/standard_output_test.py checks the message).
+summary is lost, and that is status 1 (tests/tools/standard_output_test.py checks the message).
 
     streams_test.py FLOWAC-CARRY RESULTS DATE
 """

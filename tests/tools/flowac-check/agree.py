@@ -22,7 +22,7 @@ import subprocess
 import sys
 import tempfile
 
-TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 TIMEOUT = 60
 # Stops the checker leaves out: the console, the disk, output files already present.
 OUTSIDE = re.compile(r"ALREADY EXISTS|CANNOT BE CREATED|cannot be (written|created|read back)|END OF INPUT|"
