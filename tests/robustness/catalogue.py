@@ -30,11 +30,11 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(TOP, "scripts", "lib"))
 import formats  # noqa: E402  (the layouts of the files, from formats/)
+import harness  # noqa: E402  (a run in a working folder of its own)
 from formats import Decimals  # noqa: E402
 TIMEOUT = 30
 PAUSE = "PRESS ENTER TO CONTINUE"
@@ -735,14 +735,12 @@ def run_dir(exe, files, env):
     command = [exe]
     if "file size limit" in files:  # in blocks of 512 bytes; a write past it fails (EFBIG)
         command = ["/bin/sh", "-c", "ulimit -f %s && trap '' XFSZ && exec \"$0\"" % files["file size limit"], exe]
-    work = tempfile.mkdtemp(prefix="robust-")
+    inputs = {n: t for n, t in files.items() if t is not FOLDER and n not in ("answers", "file size limit")}
+    work = harness.make_working_folder("robust-", files=inputs)
     try:
         for n, t in files.items():
             if t is FOLDER:
                 os.mkdir(os.path.join(work, n))
-            elif n not in ("answers", "file size limit"):
-                with open(os.path.join(work, n), "wb") as f:
-                    f.write(t.encode("latin-1"))
         before = snapshot(work)
         try:
             p = subprocess.run(command, cwd=work, input=files.get("answers", "").encode("latin-1"),
@@ -877,8 +875,7 @@ def main():
     for a in ("flowacpc", "flowac", "storal"):
         if getattr(args, a):
             setattr(args, a, os.path.abspath(getattr(args, a)))
-    env = dict(os.environ, SOURCE_DATE_EPOCH="1700000000",
-               ASAN_OPTIONS="detect_leaks=1:exitcode=86", UBSAN_OPTIONS="print_stacktrace=1:exitcode=87")
+    env = harness.environment(ASAN_OPTIONS="detect_leaks=1:exitcode=86", UBSAN_OPTIONS="print_stacktrace=1:exitcode=87")
     progs = []
     if args.flowacpc:
         progs.append(("FLOWACPC", "flow", args.flowacpc, flow_base(False)))
