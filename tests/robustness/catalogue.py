@@ -15,7 +15,7 @@ and must meet the outcome of its row:
            line of the report (flow accounting: FLOWAC.RPT) or on the console (Storal and the
            file checks at start-up); pause: whether the current build waits for Enter;
   runs     status 0: the run goes on with what it read;
-  ends     status 0 or 1: the text leaves the outcome open, only the checks below apply.
+  ends     status 0 or 1: either is right; only the checks below apply.
 
 and, whatever the outcome: no hang, no sanitizer report or internal error, every file that
 existed before the run byte for byte the same (and never opened for writing: same inode and
