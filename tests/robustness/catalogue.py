@@ -33,6 +33,7 @@ import sys
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(TOP, "scripts", "lib"))
+import basin  # noqa: E402  (the control file and the diversion list from their parts)
 import formats  # noqa: E402  (the layouts of the files, from formats/)
 import harness  # noqa: E402  (a run in a working folder of its own)
 from formats import Decimals  # noqa: E402
@@ -49,7 +50,6 @@ STORAL_INPUTS = ["STORAL.IND", "STORAL.CRY", "STORAL.SPA", "STORAL.USE", "STORAL
 IND1, DPL, RTS, HSF, HSD, HSR = formats.flow_inputs()
 GROUP = formats.record("FLOWAC.IND", "groups 2-11")
 REACH_NAMES = formats.record("FLOWAC.IND", "group 12")
-RES_NAMES = formats.record("FLOWAC.IND", "group 13")
 # The layout of the records of each file (of the files whose records are all alike).
 LAYOUT = {"FLOWAC.DPL": DPL, "FLOWAC.RTS": RTS, "FLOWAC.HSF": HSF, "FLOWAC.HSD": HSD, "FLOWAC.HSR": HSR}
 
@@ -73,21 +73,14 @@ def flow_base(legacy=False):
     """The tiny network: reaches 1 -> 2 -> 3, reservoir 1 in reach 2, two canals, four rights
     (two of one date), six measured days and one projected day."""
     keys = 24 if legacy else 33
-    ind = IND1.line(2, 3, 4, 3, 2, 0, 1, 0, 0, 2, 2, 0, 0, keys, 3, 0, 0, 1, 0)
-    ind += ints([2, 0, 0])      # group 2: report streams
-    ind += ints([2, 3, 0])      # 3: reach below
-    ind += ints([1, 2, 3])      # 4: processing order
-    ind += ints([0, 1, 0])      # 5: reservoir of each reach
-    ind += ints([3, 3, 3])      # 6: averaging days
-    ind += ints([0, 0, 0])      # 7: kinds
-    ind += ints([1, 2, 3])      # 8: gauged reaches
-    ind += ints([0, 0, 0])      # 9: flow lags
-    ind += ints([0, 0, 0])      # 10: diversion lags
-    ind += ints([0])            # 11: reservoir lags
-    ind += formats.name_group(["UPPER REACH", "MIDDLE REACH", "LOWER REACH"], REACH_NAMES)
-    ind += formats.name_group(["HILL LAKE"], RES_NAMES)
+    ind = basin.control_file(
+        [2, 3, 4, 3, 2, 0, 1, 0, 0, 2, 2, 0, 0, keys, 3, 0, 0, 1, 0], report_streams=[2, 0, 0],
+        reach_below=[2, 3, 0], processing_order=[1, 2, 3], reservoir_of_reach=[0, 1, 0],
+        averaging_days=[3, 3, 3], reach_kinds=[0, 0, 0], gauged_reaches=[1, 2, 3], flow_lags=[0, 0, 0],
+        diversion_lags=[0, 0, 0], reservoir_lags=[0], reach_names=["UPPER REACH", "MIDDLE REACH", "LOWER REACH"],
+        reservoir_names=["HILL LAKE"])
     files = {"FLOWAC.IND": ind}
-    files["FLOWAC.DPL"] = diversion(13190100, 1, "UPPER CANAL") + diversion(13195000, 2, "LOWER DITCH")
+    files["FLOWAC.DPL"] = basin.diversion_list([(13190100, 1, 0, "UPPER CANAL"), (13195000, 2, 0, "LOWER DITCH")])
     files["FLOWAC.RTS"] = (right(1870, 4, 1, 5.0, 13190100) + right(1875, 5, 1, 8.0, 13195000)
                            + right(1875, 5, 1, 2.0, 13190100) + right(1890, 7, 4, 40.0, 13195000))
     hsf = hsd = hsr = ""
