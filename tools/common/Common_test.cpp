@@ -44,7 +44,7 @@ TEST(Dates, KeysAsIsoDates) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(tools::isoDate(c.key), c.iso);
-        if (c.iso[4] == '-') {
+        if (std::string_view(c.iso).size() == 10) {
             EXPECT_EQ(tools::parseDate(c.iso), c.key);  // and back
         }
     }
