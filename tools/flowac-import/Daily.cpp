@@ -145,6 +145,23 @@ int widthOf(const formats::Definition& def, const char* name) {
 
 }  // namespace
 
+std::vector<std::string> fieldTexts(Kind kind, std::string_view line) {
+    const formats::Definition& def = kind == Kind::Gauge       ? formats::flow::dailyFlowsDefinition
+                                     : kind == Kind::Diversion ? formats::flow::dailyDiversionsDefinition
+                                                               : formats::flow::dailyReservoirsDefinition;
+    std::vector<std::string> out;
+    for (const ValueField& f : valueFields(kind)) {
+        const records::Layout::Columns c = columnsOf(def, f.name);
+        std::string_view t = line.size() >= static_cast<std::size_t>(c.first)
+                                 ? line.substr(static_cast<std::size_t>(c.first - 1), static_cast<std::size_t>(c.last - c.first + 1))
+                                 : std::string_view();
+        while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+        while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+        out.emplace_back(t);
+    }
+    return out;
+}
+
 const char* dailyFileName(Kind kind) {
     switch (kind) {
         case Kind::Gauge: return formats::flow::dailyFlowsDefinition.file.data();

@@ -55,6 +55,10 @@ DailyFile readDaily(Kind kind, const std::string& path);
 // does not read as the text says is ImportError.
 std::string dailyRecord(Kind kind, int number, int dateKey, char flag, const std::vector<std::string>& texts);
 
+// The columns of each value of a record of `kind` (valueFields) as they stand in `line`, without
+// their blanks.
+std::vector<std::string> fieldTexts(Kind kind, std::string_view line);
+
 // The text of a decimal number (sign, digits, one point) as it can stand in `width` columns
 // and be read back exactly; empty when it needs more columns. Not a number: nothing either.
 std::string fieldText(std::string_view decimal, int width);

@@ -44,7 +44,8 @@ std::string fileText(const std::string& name) {
 struct DayValue {
     std::vector<std::string> texts;  // each as it stands in its field
     char flag = ' ';
-    std::string where;  // FILE:LINE:COL of the reading
+    const Source* source = nullptr;  // where it was read
+    const Reading* reading = nullptr;
 };
 
 struct Codes {
@@ -90,7 +91,7 @@ Outcome importReadings(const Options& options) {
     Outcome o;
     if (!platform::isFolder(options.into)) throw ImportError(options.into + ": no such folder");
     const Stations table = readStations(options.stations, fileText(options.stations));
-    for (const Station& s : table.rows) o.stations.push_back({&s, 0, {}, 0, 0, 0, {}});
+    for (const Station& s : table.rows) o.stations.push_back({s, 0, {}, 0, 0, 0, {}});
     std::vector<Source> sources;
     for (const std::string& f : options.sources) {
         sources.push_back(readSource(f, fileText(f)));
@@ -102,28 +103,32 @@ Outcome importReadings(const Options& options) {
 
     // Each reading to the station rows it feeds; what no row takes is listed.
     std::vector<std::map<int, DayValue>> values(table.rows.size());
-    std::vector<std::set<int>> heldDays(table.rows.size());  // days the sources have, value or not
     std::vector<bool> fed(table.rows.size(), false);
     std::map<std::string, int> unknown;  // "ID (parameter P, statistic S) in FILE" -> readings
+    std::map<std::string, std::vector<std::size_t>, std::less<>> rowsOf;  // by bareId
+    for (std::size_t k = 0; k < table.rows.size(); ++k) rowsOf[std::string(bareId(table.rows[k].sourceId))].push_back(k);
+    static const std::vector<std::size_t> noRows;
     for (const Source& src : sources) {
         for (const Reading& r : src.readings) {
             bool matched = false;
-            for (std::size_t k = 0; k < table.rows.size(); ++k) {
+            const auto found = rowsOf.find(bareId(r.sourceId));
+            for (std::size_t k : found == rowsOf.end() ? noRows : found->second) {
                 const Station& s = table.rows[k];
-                if (!sameStation(s.sourceId, r.sourceId)) continue;
                 if (!s.parameter.empty() && !r.parameter.empty() && s.parameter != r.parameter) continue;
                 if (!s.statistic.empty() && !r.statistic.empty() && s.statistic != r.statistic) continue;
-                const std::string what = std::string(kindName(s.kind)) + " " + std::to_string(s.number) + " (source " +
-                                         s.sourceId + ", " + dateText(r.dateKey) + ")";
-                const std::string where = place(r.file, r.line, r.column);
+                // Said only where a reading is refused or warned of.
+                auto what = [&] {
+                    return std::string(kindName(s.kind)) + " " + std::to_string(s.number) + " (source " + s.sourceId + ", " +
+                           dateText(r.dateKey) + ")";
+                };
+                auto where = [&] { return placeOf(src, r); };
                 if ((s.kind == Kind::Reservoir) != r.reservoirRow)
-                    throw ImportError(where + (s.kind == Kind::Reservoir
-                                                   ? "a series for " + what + ": a reservoir's readings come from a CSV "
+                    throw ImportError(where() + (s.kind == Kind::Reservoir
+                                                   ? "a series for " + what() + ": a reservoir's readings come from a CSV "
                                                      "of date,id,content,evaporation,precipitation"
-                                                   : "a reservoir row for " + what));
+                                                   : "a reservoir row for " + what()));
                 matched = fed[k] = true;
                 if (!inRange(r.dateKey)) continue;
-                heldDays[k].insert(r.dateKey);
                 StationSummary& sum = o.stations[k];
                 const Codes codes = codesOf(r.codes);
                 bool missing = false;
@@ -138,14 +143,15 @@ Outcome importReadings(const Options& options) {
                 // The value as its field will hold it.
                 const std::vector<ValueField>& fields = valueFields(s.kind);
                 DayValue day;
-                day.where = where;
+                day.source = &src;
+                day.reading = &r;
                 bool converted = false;
                 for (std::size_t v = 0; v < fields.size(); ++v) {
                     const ValueField& field = fields[v];
                     const std::string& text = r.values[v];
-                    const std::string label = std::string(field.name) + " of " + what;
+                    auto label = [&] { return std::string(field.name) + " of " + what(); };
                     if (!isDecimal(text))
-                        throw ImportError(where + "\"" + text + "\" is not a number (" + label + ")");
+                        throw ImportError(where() + "\"" + text + "\" is not a number (" + label() + ")");
                     // The unit: the table's (a reservoir's depths after its semicolon), else the
                     // daily files' own; a unit the source names must be the same.
                     std::string unit = s.unit;
@@ -159,7 +165,7 @@ Outcome importReadings(const Options& options) {
                         const std::optional<double> said = unitFactor(r.unit, field.unit);
                         const double expected = unit.empty() ? 1.0 : *unitFactor(trimmedText(unit), field.unit);
                         if (said && *said != expected)
-                            throw ImportError(where + "the source gives " + label + " in " + r.unit + ", the table " +
+                            throw ImportError(where() + "the source gives " + label() + " in " + r.unit + ", the table " +
                                               table.file + ":" + std::to_string(s.line) + " says " +
                                               (unit.empty() ? "the daily files' unit" : unit));
                     }
@@ -168,29 +174,31 @@ Outcome importReadings(const Options& options) {
                     if (factor == 1) {
                         out = fieldText(text, field.width);
                         if (out.empty())
-                            throw ImportError(where + text + " needs more than the " + std::to_string(field.width) +
-                                              " columns of its field: it cannot be held exactly (" + label + ")");
+                            throw ImportError(where() + text + " needs more than the " + std::to_string(field.width) +
+                                              " columns of its field: it cannot be held exactly (" + label() + ")");
                     } else {
                         // Converted: rounded to the field's decimals, fewer where its columns
                         // do not hold them.
                         value *= factor;
                         for (int d = field.decimals; d >= 0 && out.empty(); --d) out = fieldText(numberText(value, d), field.width);
                         if (out.empty())
-                            throw ImportError(where + text + " in " + unit + " is " + numberText(value, 0) + ", more than the " +
-                                              std::to_string(field.width) + " columns of its field hold (" + label + ")");
+                            throw ImportError(where() + text + " in " + unit + " is " + numberText(value, 0) + ", more than the " +
+                                              std::to_string(field.width) + " columns of its field hold (" + label() + ")");
                         value = std::strtod(out.c_str(), nullptr);
                         converted = true;
                     }
-                    if (value >= field.limit)
-                        throw ImportError(where + out + " is at or above " + numberText(field.limit, 0) +
-                                          ", which the flow-accounting program takes as no reading (" + label + ")");
+                    if (value >= field.limit)  // written as the source says; the run repairs it and says so
+                        o.warnings.push_back(where() + out + " is at or above " + numberText(field.limit, 0) +
+                                             ": the flow-accounting program takes it as no reading (the previous day's "
+                                             "value, or 0 for a precipitation) and says so in its report (" + label() + ")");
                     day.texts.push_back(out);
                 }
                 day.flag = codes.estimated ? 'E' : codes.provisional ? 'P' : codes.approved ? 'A' : ' ';
                 auto [it, fresh] = values[k].try_emplace(r.dateKey, day);
                 if (!fresh) {
                     if (it->second.texts != day.texts)
-                        throw ImportError(where + "a second reading of " + what + ", not the same as " + it->second.where);
+                        throw ImportError(where() + "a second reading of " + what() + ", not the same as the one at " +
+                                          placeOf(*it->second.source, *it->second.reading));
                     continue;
                 }
                 ++sum.days;
@@ -265,11 +273,9 @@ Outcome importReadings(const Options& options) {
             std::set<int> numbers;
             for (const auto& [n, _] : before) numbers.insert(n);
             for (const auto& [n, _] : after) numbers.insert(n);
-            auto fieldOf = [&](const DailyLine& l, std::size_t v) {
-                // The field's text as it stands in the line, for the listing.
-                static const std::vector<std::string> none;
-                (void)none;
-                return l.values.size() > v ? trimmedText(numberText(l.values[v], 6)) : std::string();
+            auto fieldOf = [&](const DailyLine& l, std::size_t v) {  // as the field stands in the line
+                const std::vector<std::string> t = fieldTexts(kind, l.text);
+                return v < t.size() ? t[v] : std::string();
             };
             for (int n : numbers) {
                 const DailyLine* b = before.count(n) ? before[n] : nullptr;
@@ -389,8 +395,8 @@ std::string summaryText(const Outcome& o, const Options& options) {
     for (const StationSummary& s : o.stations) {
         std::string notes = s.missingDays.empty() ? "" : formats::flow::isoDateRanges(s.missingDays);
         for (const auto& [code, n] : s.notes) notes += (notes.empty() ? "" : "; ") + code + " " + std::to_string(n);
-        std::snprintf(line, sizeof line, "%-16s %-9s %8d %5d %7zu %11d %9d %9d  ", s.station->sourceId.c_str(),
-                      kindName(s.station->kind), s.station->number, s.days, s.missingDays.size(), s.provisional,
+        std::snprintf(line, sizeof line, "%-16s %-9s %8d %5d %7zu %11d %9d %9d  ", s.station.sourceId.c_str(),
+                      kindName(s.station.kind), s.station.number, s.days, s.missingDays.size(), s.provisional,
                       s.estimated, s.converted);
         out << line << notes << "\n";
     }
@@ -426,8 +432,8 @@ std::string summaryJson(const Outcome& o, const Options& options) {
     for (const StationSummary& s : o.stations) {
         json missing = json::array();
         for (int d : s.missingDays) missing.push_back(dateText(d));
-        j["stations"].push_back({{"source_id", s.station->sourceId}, {"kind", kindName(s.station->kind)},
-                                 {"number", s.station->number}, {"name", s.station->name}, {"days", s.days},
+        j["stations"].push_back({{"source_id", s.station.sourceId}, {"kind", kindName(s.station.kind)},
+                                 {"number", s.station.number}, {"name", s.station.name}, {"days", s.days},
                                  {"missing", missing.size()}, {"missing_days", missing},
                                  {"provisional", s.provisional}, {"estimated", s.estimated},
                                  {"converted", s.converted}, {"notes", s.notes}});

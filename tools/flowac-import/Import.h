@@ -23,7 +23,7 @@ struct Options {
 
 // What happened to one station of the table.
 struct StationSummary {
-    const Station* station = nullptr;
+    Station station;
     int days = 0;                  // readings written
     std::vector<int> missingDays;  // days of its file without its reading
     int provisional = 0, estimated = 0, converted = 0;

@@ -36,8 +36,8 @@ struct Reading {
     std::vector<std::string> values;
     bool reservoirRow = false;
     std::string codes;  // the qualification codes as given ("P", "A:e", "Ice")
-    std::string file;
-    int line = 0, column = 0;  // of the (first) value
+    int line = 0, column = 0;  // of the (first) value in its file
+    int feature = 0;           // in GeoJSON: the feature's number (from 1), no line
 };
 
 // What one source file held.
@@ -46,6 +46,9 @@ struct Source {
     std::string format;  // "RDB", "WaterML 2.0", "Water Data API GeoJSON", ... for the summary
     std::vector<Reading> readings;
 };
+
+// "FILE:LINE:COL: " of a reading of `source` ("FILE: feature N: " in GeoJSON).
+std::string placeOf(const Source& source, const Reading& reading);
 
 // Reads `file` (its text `text`), its kind told by its content. Throws ImportError.
 Source readSource(const std::string& file, const std::string& text);
@@ -76,6 +79,9 @@ Stations readStations(const std::string& file, const std::string& text);
 // Whether a source's station id is a table's: the same text, or the same number once an agency
 // prefix ("USGS-", "USGS.", "USGS:") is taken off either.
 bool sameStation(std::string_view tableId, std::string_view sourceId);
+// The number of a station id without its agency prefix: two ids are the same station when these
+// are the same.
+std::string_view bareId(std::string_view id);
 
 // The factor that takes a value in `unit` to the daily files' unit of `field` (flow: cfs,
 // content: acre-feet, depth: inches); nothing for a unit this tool does not know.

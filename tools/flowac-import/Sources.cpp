@@ -21,6 +21,11 @@ std::string place(std::string_view file, int line, int column) {
     return p + ": ";
 }
 
+std::string placeOf(const Source& source, const Reading& reading) {
+    return reading.feature > 0 ? source.file + ": feature " + std::to_string(reading.feature) + ": "
+                               : place(source.file, reading.line, reading.column);
+}
+
 const char* kindName(Kind kind) {
     switch (kind) {
         case Kind::Gauge: return "gauge";
@@ -48,6 +53,7 @@ std::string lower(std::string_view s) {
 std::vector<std::string_view> linesOf(std::string_view text) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     std::vector<std::string_view> lines;
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t nl = text.find('\n', at);
@@ -169,7 +175,6 @@ void readRdb(Source& src, const std::vector<std::string_view>& lines) {
             r.dateKey = key;
             r.values = {std::string(trim(cells[col.value]))};
             if (col.code >= 0) r.codes = std::string(trim(cells[col.code]));
-            r.file = src.file;
             r.line = lineNo;
             r.column = starts[col.value];
             src.readings.push_back(std::move(r));
@@ -256,7 +261,6 @@ void readCsv(Source& src, const std::vector<std::string_view>& lines) {
         const int key = dayOrThrow(cell(date), src.file, lineNo, at(date));
         Reading r;
         r.dateKey = key;
-        r.file = src.file;
         r.line = lineNo;
         if (api || longForm) {
             r.sourceId = cell(id >= 0 ? id : series);
@@ -341,7 +345,7 @@ void readGeoJson(Source& src, const std::string& text) {
         r.statistic = get("statistic_id");
         r.unit = get("unit_of_measure");
         r.codes = joinCodes(approvalCode(get("approval_status")), qualifierCodes(get("qualifier")));
-        r.file = src.file + " feature " + std::to_string(index);
+        r.feature = index;
         src.readings.push_back(std::move(r));
     }
 }
@@ -445,7 +449,6 @@ void readWaterMl(Source& src, const std::string& text) {
                     if (pugi::xml_node v = below(q, "value")) code = v.text().get();
                     r.codes = joinCodes(r.codes, std::string(trim(code)));
                 }
-            r.file = src.file;
             r.line = line;
             r.column = column;
             src.readings.push_back(std::move(r));
@@ -534,15 +537,14 @@ Source readSource(const std::string& file, const std::string& text) {
     return src;
 }
 
+std::string_view bareId(std::string_view id) {
+    id = trim(id);
+    const std::size_t p = id.find_last_of("-.:");
+    return p == std::string_view::npos || p + 1 == id.size() ? id : id.substr(p + 1);
+}
+
 bool sameStation(std::string_view tableId, std::string_view sourceId) {
-    tableId = trim(tableId);
-    sourceId = trim(sourceId);
-    if (tableId == sourceId) return true;
-    auto bare = [](std::string_view s) {
-        const std::size_t p = s.find_last_of("-.:");
-        return p == std::string_view::npos ? s : s.substr(p + 1);
-    };
-    return !bare(tableId).empty() && bare(tableId) == bare(sourceId);
+    return trim(tableId) == trim(sourceId) || bareId(tableId) == bareId(sourceId);
 }
 
 namespace {
