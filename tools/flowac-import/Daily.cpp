@@ -68,9 +68,9 @@ void putField(std::string& line, records::Layout::Columns c, const std::string& 
     line.replace(static_cast<std::size_t>(c.first - 1), width, std::string(width - text.size(), ' ') + text);
 }
 
-std::string withoutEnd(std::string line) {
+std::string withoutEnd(std::string&& line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    return line;
+    return std::move(line);
 }
 
 // ---- Each file kind in one place: its definition's members read and written by name.
@@ -88,7 +88,7 @@ DailyLine reservoirLine(std::string_view line, std::string_view file, int lineNo
     return {r.resStationNo, r.dateKey, {r.content, r.evaporation, r.precipitation}, std::string(line), lineNo};
 }
 
-std::string flowRecord(int number, int dateKey, char flag, const std::vector<std::string>& t) {
+std::string flowRecord(int number, int dateKey, char flag, const ValueTexts& t) {
     FlowRecord r;
     r.gauge = number;
     r.flag = flag;
@@ -103,7 +103,7 @@ std::string flowRecord(int number, int dateKey, char flag, const std::vector<std
                           "\" does not read back as written");
     return line;
 }
-std::string diversionRecord(int number, int dateKey, char flag, const std::vector<std::string>& t) {
+std::string diversionRecord(int number, int dateKey, char flag, const ValueTexts& t) {
     DiversionDayRecord r;
     r.divNumber = number;
     r.flag = flag;
@@ -117,7 +117,7 @@ std::string diversionRecord(int number, int dateKey, char flag, const std::vecto
                           "\" does not read back as written");
     return line;
 }
-std::string reservoirRecord(int number, int dateKey, char flag, const std::vector<std::string>& t) {
+std::string reservoirRecord(int number, int dateKey, char flag, const ValueTexts& t) {
     ReservoirDayRecord r;
     r.resStationNo = number;
     r.flag = flag;
@@ -185,7 +185,7 @@ const std::vector<ValueField>& valueFields(Kind kind) {
     return kind == Kind::Gauge ? flow : kind == Kind::Diversion ? diversion : reservoir;
 }
 
-std::string dailyRecord(Kind kind, int number, int dateKey, char flag, const std::vector<std::string>& texts) {
+std::string dailyRecord(Kind kind, int number, int dateKey, char flag, const ValueTexts& texts) {
     switch (kind) {
         case Kind::Gauge: return flowRecord(number, dateKey, flag, texts);
         case Kind::Diversion: return diversionRecord(number, dateKey, flag, texts);

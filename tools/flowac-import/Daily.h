@@ -3,6 +3,7 @@
 // their writers, and the files put in place with the earlier one kept beside them.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,7 @@ const std::vector<ValueField>& valueFields(Kind kind);
 struct DailyLine {
     int number = 0;
     int dateKey = 0;
-    std::vector<double> values;
+    std::array<double, 3> values{};
     std::string text;  // the line as it stands, without its end
     int lineNo = 0;
 };
@@ -53,7 +54,7 @@ DailyFile readDaily(Kind kind, const std::string& path);
 // text as it is to stand in its field (fieldText), through the record's definition and writer;
 // its flag column takes `flag`. The record is read back through the definition: a value that
 // does not read as the text says is ImportError.
-std::string dailyRecord(Kind kind, int number, int dateKey, char flag, const std::vector<std::string>& texts);
+std::string dailyRecord(Kind kind, int number, int dateKey, char flag, const ValueTexts& texts);
 
 // The columns of each value of a record of `kind` (valueFields) as they stand in `line`, without
 // their blanks.

@@ -42,7 +42,7 @@ std::string fileText(const std::string& name) {
 
 // A station's reading of one day, ready for its record.
 struct DayValue {
-    std::vector<std::string> texts;  // each as it stands in its field
+    ValueTexts texts;  // each as it stands in its field
     char flag = ' ';
     const Source* source = nullptr;  // where it was read
     const Reading* reading = nullptr;
@@ -257,7 +257,7 @@ Outcome importReadings(const Options& options) {
                 line.number = number;
                 line.dateKey = key;
                 line.text = dailyRecord(kind, number, key, v->flag, v->texts);
-                for (const std::string& t : v->texts) line.values.push_back(std::strtod(t.c_str(), nullptr));
+                for (std::size_t t = 0; t < v->texts.size(); ++t) line.values[t] = std::strtod(v->texts[t].c_str(), nullptr);
                 fs.newLines.push_back(line.text);
                 newDays[key].push_back(std::move(line));
                 ++fs.records;

@@ -175,7 +175,53 @@ TEST(Sources, CsvLongWideAndReservoirForms) {
     EXPECT_EQ(res.readings[0].codes, "e");
 }
 
-#ifdef FLOWAC_WATERML_TEST
+#ifdef FLOWAC_WATERML
+// WaterML 2.0: the station from the monitoring point, the unit from the series, the qualifiers of
+// each point, and a point whose value is nil as no value.
+TEST(Sources, WaterMlSeriesWithQualifiersAndNilValues) {
+    const std::string xml =
+        "<?xml version=\"1.0\"?>\n<wml2:Collection xmlns:wml2=\"http://www.opengis.net/waterml/2.0\" "
+        "xmlns:gml=\"http://www.opengis.net/gml/3.2\" xmlns:om=\"http://www.opengis.net/om/2.0\" "
+        "xmlns:swe=\"http://www.opengis.net/swe/2.0\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+        "<wml2:observationMember><om:OM_Observation>\n"
+        "<om:observedProperty xlink:href=\"#00060\"/>\n"
+        "<om:featureOfInterest><wml2:MonitoringPoint><gml:identifier>USGS.13185000</gml:identifier></wml2:MonitoringPoint></om:featureOfInterest>\n"
+        "<om:result><wml2:MeasurementTimeseries gml:id=\"t\">\n"
+        "<wml2:defaultPointMetadata><wml2:DefaultTVPMeasurementMetadata><wml2:uom code=\"ft3/s\"/></wml2:DefaultTVPMeasurementMetadata></wml2:defaultPointMetadata>\n"
+        "<wml2:point><wml2:MeasurementTVP><wml2:time>2025-07-18T00:00:00-07:00</wml2:time><wml2:value>612</wml2:value>"
+        "<wml2:metadata><wml2:TVPMeasurementMetadata><wml2:qualifier><swe:Category><swe:value>P</swe:value></swe:Category></wml2:qualifier>"
+        "<wml2:qualifier><swe:Category><swe:value>e</swe:value></swe:Category></wml2:qualifier></wml2:TVPMeasurementMetadata></wml2:metadata>"
+        "</wml2:MeasurementTVP></wml2:point>\n"
+        "<wml2:point><wml2:MeasurementTVP><wml2:time>2025-07-19</wml2:time><wml2:value xsi:nil=\"true\"/></wml2:MeasurementTVP></wml2:point>\n"
+        "</wml2:MeasurementTimeseries></om:result></om:OM_Observation></wml2:observationMember></wml2:Collection>\n";
+    const Source s = readSource("w.xml", xml);
+    EXPECT_EQ(s.format, "WaterML 2.0");
+    ASSERT_EQ(s.readings.size(), 2u);
+    EXPECT_EQ(s.readings[0].sourceId, "USGS.13185000");
+    EXPECT_EQ(s.readings[0].parameter, "00060");
+    EXPECT_EQ(s.readings[0].unit, "ft3/s");
+    EXPECT_EQ(s.readings[0].dateKey, 2025199);
+    EXPECT_EQ(s.readings[0].values, std::vector<std::string>{"612"});
+    EXPECT_EQ(s.readings[0].codes, "P:e");
+    EXPECT_EQ(s.readings[0].line, 8);
+    EXPECT_EQ(s.readings[1].values, std::vector<std::string>{""});
+    try {
+        readSource("bad.xml", "<wml2:Collection xmlns:wml2=\"http://www.opengis.net/waterml/2.0\">\n<a></b>");
+        ADD_FAILURE() << "not refused";
+    } catch (const ImportError& e) {
+        EXPECT_EQ(std::string(e.what()).substr(0, 14), "bad.xml:2:6: n") << e.what();
+    }
+}
+#else
+TEST(Sources, WaterMlIsRefusedWhereTheBuildReadsNone) {
+    try {
+        readSource("w.xml", "<wml2:Collection xmlns:wml2=\"http://www.opengis.net/waterml/2.0\"/>");
+        ADD_FAILURE() << "not refused";
+    } catch (const ImportError& e) {
+        EXPECT_NE(std::string(e.what()).find("reads no WaterML"), std::string::npos) << e.what();
+    }
+}
 #endif
 
 TEST(Units, FactorsToTheDailyFilesUnits) {

@@ -3,6 +3,9 @@
 // STATIONS table that says which source station feeds which gauge, diversion or reservoir.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -25,6 +28,23 @@ std::string place(std::string_view file, int line = 0, int column = 0);
 enum class Kind { Gauge, Diversion, Reservoir };
 const char* kindName(Kind kind);  // "gauge", "diversion", "reservoir"
 
+// Up to three value texts, held without an allocation of their own (a reading is one of many).
+struct ValueTexts {
+    std::array<std::string, 3> text;
+    std::size_t count = 0;
+    ValueTexts() = default;
+    ValueTexts(std::initializer_list<std::string> l) {
+        for (const std::string& t : l) text[count++] = t;
+    }
+    const std::string* begin() const { return text.data(); }
+    const std::string* end() const { return text.data() + count; }
+    std::size_t size() const { return count; }
+    const std::string& operator[](std::size_t i) const { return text[i]; }
+    void push_back(std::string t) { text[count++] = std::move(t); }
+    bool operator==(const ValueTexts& o) const { return std::equal(begin(), end(), o.begin(), o.end()); }
+    bool operator==(const std::vector<std::string>& o) const { return std::equal(begin(), end(), o.begin(), o.end()); }
+};
+
 // One day's reading of one source station, as the source gives it.
 struct Reading {
     std::string sourceId;
@@ -33,7 +53,7 @@ struct Reading {
     int dateKey = 0;
     // The value texts: one for a series (gauge, diversion, or a reservoir's content), three for
     // a row of a reservoir CSV (content, evaporation, precipitation). An empty text: no value.
-    std::vector<std::string> values;
+    ValueTexts values;
     bool reservoirRow = false;
     std::string codes;  // the qualification codes as given ("P", "A:e", "Ice")
     int line = 0, column = 0;  // of the (first) value in its file
@@ -93,5 +113,8 @@ bool isFileUnit(std::string_view unit, Field field);
 // CSV: the cells of one line (RFC 4180 quotes; a quoted cell does not span lines here).
 // Throws ImportError for an unterminated quote.
 std::vector<std::string> csvCells(std::string_view line, std::string_view file, int lineNo);
+// The same into `cells`, with the column where each begins in `starts` (their room reused).
+void csvCells(std::string_view line, std::string_view file, int lineNo, std::vector<std::string>& cells,
+              std::vector<int>& starts);
 
 }  // namespace import

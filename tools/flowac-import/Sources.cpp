@@ -66,15 +66,21 @@ std::vector<std::string_view> linesOf(std::string_view text) {
     return lines;
 }
 
-std::vector<std::string_view> split(std::string_view s, char sep) {
-    std::vector<std::string_view> out;
+// The parts of `s` between the separators, into `out` (its room kept from line to line).
+void split(std::string_view s, char sep, std::vector<std::string_view>& out) {
+    out.clear();
     std::size_t at = 0;
     for (;;) {
         const std::size_t p = s.find(sep, at);
         out.push_back(s.substr(at, p == std::string_view::npos ? std::string_view::npos : p - at));
-        if (p == std::string_view::npos) return out;
+        if (p == std::string_view::npos) return;
         at = p + 1;
     }
+}
+std::vector<std::string_view> split(std::string_view s, char sep) {
+    std::vector<std::string_view> out;
+    split(s, sep, out);
+    return out;
 }
 
 // The date key of a source's day: YYYY-MM-DD (a time after it, as "T00:00:00-07:00", is the
@@ -127,11 +133,14 @@ void readRdb(Source& src, const std::vector<std::string_view>& lines) {
     std::vector<Column> columns;
     int site = -1, date = -1;
     bool widths = false;  // the widths row is next
+    std::vector<std::string_view> cells;
+    std::vector<int> starts;
+    src.readings.reserve(lines.size());
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const int lineNo = static_cast<int>(n) + 1;
         const std::string_view line = lines[n];
         if (line.empty() || line[0] == '#') continue;
-        const std::vector<std::string_view> cells = split(line, '\t');
+        split(line, '\t', cells);
         if (cells[0] == "agency_cd") {  // a header (each site's block may have its own)
             header = cells;
             columns.clear();
@@ -161,7 +170,7 @@ void readRdb(Source& src, const std::vector<std::string_view>& lines) {
             throw ImportError(place(src.file, lineNo) + std::to_string(cells.size()) + " tab-separated cells, the header has " +
                               std::to_string(header.size()));
         int column = 1;
-        std::vector<int> starts;
+        starts.clear();
         for (std::string_view c : cells) {
             starts.push_back(column);
             column += static_cast<int>(c.size()) + 1;
@@ -238,24 +247,16 @@ void readCsv(Source& src, const std::vector<std::string_view>& lines) {
     const bool reservoirs = !api && id == 1 && content >= 0 && evap >= 0 && precip >= 0;
     const bool longForm = !api && id == 1 && (value >= 0 || reservoirs);
     src.format = api ? "Water Data API CSV" : reservoirs ? "CSV (reservoirs)" : longForm ? "CSV (long form)" : "CSV (wide form)";
+    std::vector<std::string> cells;
+    std::vector<int> starts;  // the column where each cell begins
+    src.readings.reserve((lines.size() - first) * (api || longForm ? 1 : header.size() - 1));
     for (std::size_t n = first + 1; n < lines.size(); ++n) {
         const int lineNo = static_cast<int>(n) + 1;
         if (trim(lines[n]).empty()) continue;
-        const std::vector<std::string> cells = csvCells(lines[n], src.file, lineNo);
+        csvCells(lines[n], src.file, lineNo, cells, starts);
         if (cells.size() > header.size())
             throw ImportError(place(src.file, lineNo) + std::to_string(cells.size()) + " cells, the header has " +
                               std::to_string(header.size()));
-        std::vector<int> starts;  // where each cell begins (columns of the line, quotes counted roughly)
-        {
-            int column = 1;
-            bool quoted = false;
-            starts.push_back(1);
-            for (char c : lines[n]) {
-                ++column;
-                if (c == '"') quoted = !quoted;
-                else if (c == ',' && !quoted) starts.push_back(column);
-            }
-        }
         auto cell = [&](int c) { return c >= 0 && c < static_cast<int>(cells.size()) ? std::string(trim(cells[c])) : std::string(); };
         auto at = [&](int c) { return c >= 0 && c < static_cast<int>(starts.size()) ? starts[c] : 1; };
         const int key = dayOrThrow(cell(date), src.file, lineNo, at(date));
@@ -460,7 +461,17 @@ void readWaterMl(Source& src, const std::string& text) {
 }  // namespace
 
 std::vector<std::string> csvCells(std::string_view line, std::string_view file, int lineNo) {
-    std::vector<std::string> cells(1);
+    std::vector<std::string> cells;
+    std::vector<int> starts;
+    csvCells(line, file, lineNo, cells, starts);
+    return cells;
+}
+
+void csvCells(std::string_view line, std::string_view file, int lineNo, std::vector<std::string>& cells,
+              std::vector<int>& starts) {
+    cells.resize(1);
+    cells[0].clear();
+    starts.assign(1, 1);
     bool quoted = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
@@ -477,12 +488,12 @@ std::vector<std::string> csvCells(std::string_view line, std::string_view file, 
             quoted = true;
         } else if (c == ',') {
             cells.emplace_back();
+            starts.push_back(static_cast<int>(i) + 2);
         } else {
             cells.back() += c;
         }
     }
     if (quoted) throw ImportError(place(file, lineNo) + "a quote that is not closed on its line");
-    return cells;
 }
 
 std::string sourceFormat(std::string_view text) {
