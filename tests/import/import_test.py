@@ -337,6 +337,17 @@ def rules(work):
     check(open(os.path.join(folder, "FLOWAC.HSF.1"), "rb").read() == first, "FLOWAC.HSF.1 was overwritten")
     check(open(os.path.join(folder, "FLOWAC.HSF.2"), "rb").read() == second, "FLOWAC.HSF.2 is not the file replaced")
 
+    # A revised file of one gauge replaces that gauge's values only; the day's other records stay.
+    held = open(os.path.join(folder, "FLOWAC.HSF")).read().splitlines()
+    p = run(["--stations", table, "--into", folder, "--replace",
+             write(os.path.join(d, "revised.csv"), "date,id,value\n2024-06-02,13185000,60.9\n")])
+    now = open(os.path.join(folder, "FLOWAC.HSF")).read().splitlines()
+    check(p.returncode == 0 and "FLOWAC.HSF 2024-06-02 13185000 flow: 60.8 -> 60.9" in p.stdout, f"revised: {p.stdout}{p.stderr}")
+    check(now == [("13185000 2024154   60.9" if l.startswith("13185000A2024154") else l) for l in held],
+          f"a revised gauge changed other records:\n{held}\n{now}")
+    check(os.path.exists(os.path.join(folder, "FLOWAC.HSF.3")) and not os.path.exists(os.path.join(folder, "FLOWAC.HSD.3")),
+          "the revised flow file is not kept as .3, or the diversion file was rewritten")
+
     # A later day appended after the others, its last day lacking two gauges (warned, named).
     p = run(["--stations", table, "--into", folder,
              write(os.path.join(d, "late.csv"), "date,id,value\n2024-06-05,13185000,59\n")])

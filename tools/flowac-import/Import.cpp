@@ -263,37 +263,46 @@ Outcome importReadings(const Options& options) {
                 ++fs.records;
             }
         }
-        // Replaced days: every value changed, every record added or taken away.
+        // Replaced days: the records of the stations imported take the place of theirs; the
+        // day's other records stay as they stand. Every value changed is listed, and every
+        // record added.
         const std::vector<ValueField>& fields = valueFields(kind);
+        auto fieldOf = [&](const DailyLine& l, std::size_t v) {  // as the field stands in the line
+            const std::vector<std::string> t = fieldTexts(kind, l.text);
+            return v < t.size() ? t[v] : std::string();
+        };
         for (int key : overlap) {
             fs.replaced.push_back(key);
-            std::map<int, const DailyLine*> before, after;
-            for (const DailyLine& l : held[key]->lines) before[l.number] = &l;
-            for (const DailyLine& l : newDays[key]) after[l.number] = &l;
-            std::set<int> numbers;
-            for (const auto& [n, _] : before) numbers.insert(n);
-            for (const auto& [n, _] : after) numbers.insert(n);
-            auto fieldOf = [&](const DailyLine& l, std::size_t v) {  // as the field stands in the line
-                const std::vector<std::string> t = fieldTexts(kind, l.text);
-                return v < t.size() ? t[v] : std::string();
-            };
-            for (int n : numbers) {
-                const DailyLine* b = before.count(n) ? before[n] : nullptr;
-                const DailyLine* a = after.count(n) ? after[n] : nullptr;
-                if (b && a) {
-                    for (std::size_t v = 0; v < fields.size(); ++v) {
-                        // Compared as the program reads them: a real field as a float.
-                        const bool isReal = !(kind == Kind::Reservoir && v == 0);
-                        const bool same = isReal ? static_cast<float>(b->values[v]) == static_cast<float>(a->values[v])
-                                                 : b->values[v] == a->values[v];
-                        if (!same)
-                            o.changes.push_back({dailyFileName(kind), key, n, fields[v].name, fieldOf(*b, v), fieldOf(*a, v)});
-                    }
-                } else {
-                    o.changes.push_back({dailyFileName(kind), key, n, "record", b ? trimmedText(b->text) : "",
-                                         a ? trimmedText(a->text) : ""});
+            std::vector<DailyLine>& incoming = newDays[key];
+            std::map<int, const DailyLine*> after;
+            for (const DailyLine& l : incoming) after[l.number] = &l;
+            std::vector<DailyLine> merged;
+            std::set<int> before;
+            auto in = incoming.begin();
+            for (const DailyLine& old : held[key]->lines) {
+                before.insert(old.number);
+                while (in != incoming.end() && in->number < old.number) merged.push_back(*in++);
+                const auto a = after.find(old.number);
+                if (a == after.end()) {
+                    merged.push_back(old);  // no reading of it in this import: kept
+                    continue;
                 }
+                for (std::size_t v = 0; v < fields.size(); ++v) {
+                    // Compared as the program reads them: a real field as a float.
+                    const bool isReal = !(kind == Kind::Reservoir && v == 0);
+                    const bool same = isReal ? static_cast<float>(old.values[v]) == static_cast<float>(a->second->values[v])
+                                             : old.values[v] == a->second->values[v];
+                    if (!same)
+                        o.changes.push_back({dailyFileName(kind), key, old.number, fields[v].name, fieldOf(old, v),
+                                             fieldOf(*a->second, v)});
+                }
+                if (in != incoming.end() && in->number == old.number) merged.push_back(*in++);
             }
+            while (in != incoming.end()) merged.push_back(*in++);
+            for (const DailyLine& l : incoming)
+                if (!before.count(l.number))
+                    o.changes.push_back({dailyFileName(kind), key, l.number, "record", "", trimmedText(l.text)});
+            incoming = std::move(merged);
         }
         // The new file: its own days kept as they stand, the imported ones in their place.
         std::string text;
@@ -383,7 +392,7 @@ std::string summaryText(const Outcome& o, const Options& options) {
     for (const Change& c : o.changes) {
         out << c.file << " " << dateText(c.dateKey) << " " << c.number << " ";
         if (c.field == "record")
-            out << (c.before.empty() ? "added: " + c.after : c.after.empty() ? "taken away: " + c.before : c.before + " -> " + c.after);
+            out << "added: " << c.after;
         else
             out << c.field << ": " << c.before << " -> " << c.after;
         out << "\n";
@@ -456,7 +465,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         "  --into DIR           the working directory (default: the current one)\n"
         "  --from DATE, --to DATE  only these days (YYYY-MM-DD or year x 1000 + day of year);\n"
         "                       default: every day the sources hold\n"
-        "  --replace            replace the days a file holds already, listing every value changed\n"
+        "  --replace            replace the records of the days a file holds already, listing every\n"
+        "                       value changed (a station without a reading keeps its record)\n"
         "  --dry-run            print the records it would write; change nothing\n"
         "  --json               the summary as JSON\n"
         "  FILE...              sources, told apart by their content: RDB daily values, WaterML 2.0,\n"

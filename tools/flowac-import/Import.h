@@ -30,12 +30,12 @@ struct StationSummary {
     std::map<std::string, int> notes;  // other qualification codes (Ice, Eqp, ...)
 };
 
-// A value that --replace changed, or a record it added to or took from a day.
+// A value that --replace changed, or a record it added to a day.
 struct Change {
     std::string file;
     int dateKey = 0;
     int number = 0;
-    std::string field;          // "flow", ...; "record" for a record added or taken away
+    std::string field;          // "flow", ...; "record" for a record added
     std::string before, after;  // as the field stands (trimmed); "" where there was none
 };
 
