@@ -286,11 +286,15 @@ const char* reason(int error) {
 }  // namespace
 
 std::vector<std::string> putInPlace(const std::vector<NewFile>& files) {
-    std::vector<std::string> beside, kept;
+    std::vector<std::string> beside, kept, placed;
     auto fail = [&](const std::string& name, const std::string& what) {
         const int error = errno;
         for (const std::string& b : beside) std::remove(b.c_str());
-        throw ImportError(name + ": " + what + ": " + reason(error));
+        const std::string message = name + ": " + what + ": " + reason(error);
+        if (placed.empty()) throw ImportError(message);
+        std::string done;
+        for (const std::string& p : placed) done += (done.empty() ? "" : ", ") + p;
+        throw PartlyWritten(message + "; already in place: " + done + " (each earlier file kept beside it)");
     };
     // Every new text beside its name first, flushed to the disk.
     for (const NewFile& f : files) {
@@ -326,7 +330,7 @@ std::vector<std::string> putInPlace(const std::vector<NewFile>& files) {
                 const bool ok = ::link(f.path.c_str(), keep.c_str()) == 0;
 #endif
                 if (ok) break;
-                if (errno != EEXIST) fail(keep, "the earlier file cannot be kept here");
+                if (errno != EEXIST) fail(keep, "the earlier file cannot be kept here; it was left as it is");
             }
             kept.push_back(keep);
 #ifdef _WIN32
@@ -334,6 +338,7 @@ std::vector<std::string> putInPlace(const std::vector<NewFile>& files) {
 #else
             if (std::rename(beside[i].c_str(), f.path.c_str()) != 0) fail(f.path, "cannot be put in place");
 #endif
+            placed.push_back(f.path);
         } else {
 #ifdef _WIN32
             if (!platform::windows::moveToNewName(beside[i], f.path)) fail(f.path, "cannot be put in place");
@@ -341,6 +346,7 @@ std::vector<std::string> putInPlace(const std::vector<NewFile>& files) {
             if (::link(beside[i].c_str(), f.path.c_str()) != 0) fail(f.path, "cannot be put in place (it was made meanwhile?)");
             ::unlink(beside[i].c_str());
 #endif
+            placed.push_back(f.path);
         }
     }
     return kept;

@@ -69,7 +69,8 @@ bool isDecimal(std::string_view text);
 // The new text of each file whose days change, put in place: written beside its name, the
 // file that was there kept as NAME.1 (or the next number not taken: a kept file is never
 // overwritten), and the new file renamed into place. Every new text is written before any
-// file is moved. Returns the names of the files kept. Throws ImportError.
+// file is moved. Returns the names of the files kept. Throws ImportError when nothing was
+// changed, PartlyWritten when a later file could not be put in place after earlier ones were.
 struct NewFile {
     std::string path;
     std::string text;

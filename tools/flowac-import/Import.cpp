@@ -247,7 +247,7 @@ Outcome importReadings(const Options& options) {
             if (held.count(key)) overlap.push_back(key);
         if (!overlap.empty() && !options.replace)
             throw ImportError(fs.path + ": holds " + formats::flow::isoDateRanges(overlap) +
-                              " already; nothing was written (--replace replaces those days and lists what changes)");
+                              " already (--replace replaces their records and lists what changes)");
         // The imported days' records.
         std::map<int, std::vector<DailyLine>> newDays;
         for (const auto& [key, byNumber] : days) {
@@ -362,7 +362,7 @@ Outcome importReadings(const Options& options) {
     }
     if (o.files.empty())
         throw ImportError("no readings for any station of " + table.file +
-                          (options.from || options.to ? " in the days asked for" : std::string()) + ": nothing was written");
+                          (options.from || options.to ? " in the days asked for" : std::string()));
     if (!options.dryRun) {
         const std::vector<std::string> kept = putInPlace(writes);
         std::size_t k = 0;
@@ -534,6 +534,9 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         const Outcome outcome = importReadings(o);
         out << (o.json ? summaryJson(outcome, o) : summaryText(outcome, o));
         return 0;
+    } catch (const PartlyWritten& e) {
+        err << "flowac-import: " << e.what() << "\n";
+        return 1;
     } catch (const ImportError& e) {
         err << "flowac-import: " << e.what() << "\n";
     } catch (const platform::FileError& e) {

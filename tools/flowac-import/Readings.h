@@ -22,6 +22,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A failure after some files were put in place (a rename refused by the system): the message
+// names the files already in place and where their earlier files are kept.
+class PartlyWritten : public ImportError {
+public:
+    using ImportError::ImportError;
+};
+
 // "FILE:LINE:COL: " (the parts there are).
 std::string place(std::string_view file, int line = 0, int column = 0);
 
