@@ -412,8 +412,9 @@ std::string summaryText(const Outcome& o, const Options& options) {
     int missing = 0;
     for (const StationSummary& s : o.stations) missing += static_cast<int>(s.missingDays.size());
     if (missing > 0)
-        out << missing << " readings missing: left out, never invented (the program takes the previous day's value for "
-            << "such a record, and says so in its report; flowac-check lists them)\n";
+        out << missing << (missing == 1 ? " reading" : " readings")
+            << " missing: left out, never invented (the flow-accounting program repairs such a day as its readers do, "
+            << "and says so in its report)\n";
     for (const std::string& w : o.warnings) out << "warning: " << w << "\n";
     return out.str();
 }
