@@ -31,6 +31,7 @@ ROWS = [
     ("flowac-check", ["--json", CASE]),
     ("flowac-view", ["--help"]),
     ("flowac-carry", [RESULTS, "2011226", "{folder}"]),
+    ("flowac-import", ["--version"]),
     ("storal-use", ["--day", "2011226", RESULTS, "{spa}"]),
     ("flowac-archive", ["list", "{archive}"]),
     ("flowac-archive", ["show", "{archive}", "1"]),
