@@ -52,7 +52,7 @@ DailyFile readDaily(Kind kind, const std::string& path);
 
 // The record (without its line end) of `number` on `dateKey` holding `texts`, each a value's
 // text as it is to stand in its field (fieldText), through the record's definition and writer;
-// its flag column takes `flag`. The record is read back through the definition: a value that
+// its flag column takes `flag`. The record is read back through the definition: a value
 // that does not read back as written is ImportError.
 std::string dailyRecord(Kind kind, int number, int dateKey, char flag, const ValueTexts& texts);
 
