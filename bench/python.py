@@ -7,7 +7,7 @@ program's run, the run in memory against the program's, N seasons on N threads a
 
 Prints medians in ms. With --callgrind, the instructions of one run() (valgrind's callgrind,
 the Python start and import subtracted by a run of the same script without run()) against
-the program's, as bench/README.md measures them. Needs tools/make-example-basin.py and a
+the program's, as bench/README.md measures them. Needs scripts/make-example-basin.py and a
 build holding FLOWACPC and FLOWAC.
 """
 import argparse
@@ -64,7 +64,7 @@ def main():
     try:
         for build, legacy, exe in (("current", False, "FLOWACPC"), ("legacy", True, "FLOWAC")):
             out = os.path.join(scratch, build)
-            subprocess.run([sys.executable, os.path.join(TOP, "tools", "make-example-basin.py"), "--capacity", build,
+            subprocess.run([sys.executable, os.path.join(TOP, "scripts", "make-example-basin.py"), "--capacity", build,
                             "--out", out], check=True, capture_output=True)
             folder = os.path.join(out, "run")
             answers = open(os.path.join(folder, "answers"), "rb").read()

@@ -127,7 +127,7 @@ struct State {
     Table<double, cap::yearTotals> yearToDate;
 
     // ---- Working values of the engine kept between steps or days ----
-    // (each step adds here what the text keeps across steps; name it as the text does)
+    // (what a step keeps for a later step or day, under the name the accounting gives it)
     int halvernSteps = 1;  // decree steps of the day (1..3), shown by the storage section
     int daskeSteps = 1;    // (1..4)
 

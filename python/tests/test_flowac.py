@@ -86,7 +86,7 @@ def test_a_season_written_unchanged_is_every_input_byte_for_byte(case, tmp_path)
 @pytest.fixture(scope="module", params=[False, True], ids=["current", "legacy"])
 def capacity(request, tmp_path_factory):
     out = str(tmp_path_factory.mktemp("capacity") / "basin")
-    subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "make-example-basin.py"), "--capacity",
+    subprocess.run([sys.executable, os.path.join(SOURCE, "scripts", "make-example-basin.py"), "--capacity",
                     "legacy" if request.param else "current", "--out", out], check=True, capture_output=True)
     return request.param, os.path.join(out, "run")
 

@@ -20,9 +20,10 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "Dates.h"
+#include "Text.h"
 #include "flowacct/output/Results.h"
 #include "formats/flow/ControlFile.h"
-#include "formats/flow/DateKey.h"
 #include "formats/flow/DiversionList.h"
 #include "formats/flow/Inputs.h"
 #include "formats/flow/ReportHeading.h"
@@ -458,7 +459,7 @@ public:
                 system_[at + static_cast<std::size_t>(k)] = r.overflowed(k) ? std::nan("") : r.value[static_cast<std::size_t>(k)];
             if (r.frame.id == SystemResult::yearTotals) {
                 Statement& s = *insert_[3];
-                s.bind(1, run_).bind(2, formats::flow::isoDate(r.frame.dateKey)).bind(3, static_cast<long long>(r.frame.dateKey));
+                s.bind(1, run_).bind(2, tools::isoDate(r.frame.dateKey)).bind(3, static_cast<long long>(r.frame.dateKey));
                 for (std::size_t k = 1; k < system_.size(); ++k) {
                     if (std::isnan(system_[k])) s.bindNull(static_cast<int>(k) + 3);
                     else s.bind(static_cast<int>(k) + 3, system_[k]);
@@ -472,7 +473,7 @@ public:
         std::size_t t = type == DiversionResult::type ? 0 : type == ReservoirResult::type ? 1 : 2;
         Statement& s = *insert_[t];
         const std::vector<Column>& cols = t == 0 ? div_ : t == 1 ? res_ : reach_;
-        s.bind(1, run_).bind(2, formats::flow::isoDate(r.frame.dateKey));
+        s.bind(1, run_).bind(2, tools::isoDate(r.frame.dateKey));
         s.bind(3, static_cast<long long>(r.frame.id)).bind(4, static_cast<long long>(r.frame.dateKey));
         for (int k = 0; k < r.values; ++k) {
             const int at = k + 5;
@@ -590,7 +591,7 @@ long long addRun(Database& db, const std::string& runDir, const AddOptions& opti
     insertRun.bind(3, heading.program).bind(4, heading.build).bind(5, heading.version).bind(6, heading.runDate);
     if (answers) insertRun.bind(7, answers->bytes);
     else insertRun.bindNull(7);
-    insertRun.bind(8, formats::flow::isoDate(firstKey)).bind(9, formats::flow::isoDate(lastKey));
+    insertRun.bind(8, tools::isoDate(firstKey)).bind(9, tools::isoDate(lastKey));
     insertRun.bind(10, static_cast<long long>(firstKey)).bind(11, static_cast<long long>(lastKey));
     insertRun.bind(12, static_cast<long long>(days.size()));
     insertRun.bind(13, options.status ? std::to_string(*options.status) : std::string("unknown"));
@@ -684,9 +685,9 @@ void writeNew(const std::string& path, std::string_view bytes) {
 
 // A real as the results file writes it (one decimal) when that is exact, else in full.
 std::string realText(double v) {
+    const std::string shown = tools::oneDecimal(v);
+    if (std::strtod(shown.c_str(), nullptr) == v) return shown;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.1f", v);
-    if (std::strtod(buf, nullptr) == v) return buf;
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
     (void)ec;
     return std::string(buf, end);

@@ -3,6 +3,7 @@
 // diversion list are given.
 #pragma once
 
+#include "Dates.h"
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -93,7 +94,7 @@ Season readResults(const std::string& path);
 // it, are a ViewError naming both.
 Season readResults(const std::vector<std::string>& paths);
 // The records of a results file's text (`name` names it in a refusal), as readResults reads
-// them: in date order, within a day in the order of the text.
+// them: in date order, within a day in the order they stand in it.
 std::vector<ResultRecord> readResultsText(const std::string& name, std::string_view text);
 // Adds the reach and reservoir names (and the lowest reach) from a control file.
 void readControl(Season& season, const std::string& path);
@@ -110,7 +111,7 @@ std::vector<int> defaultReaches(const Season& season);
 std::string isoPriority(int date);
 
 // ISO date of a date key (year x 1000 + day of year): 2025154 -> 2025-06-03.
-std::string isoDate(int dateKey);
+using tools::isoDate;
 
 // Writes diversions.csv, reservoirs.csv, reaches.csv and system.csv into folder.
 void writeCsv(const Season& season, const std::string& folder);

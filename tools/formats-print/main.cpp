@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "Arguments.h"
 #include "StandardOutput.h"
+#include "Text.h"
 #include "formats/Definition.h"
 #include "formats/flow/Inputs.h"
 #include "formats/flow/ReportHeading.h"
@@ -26,15 +28,7 @@ const std::span<const formats::Definition* const> definitionLists[] = {
     formats::storal::storalDefinitions,
 };
 
-std::string csvField(std::string_view s) {
-    if (s.find_first_of(",\"\n") == std::string_view::npos) return std::string(s);
-    std::string q = "\"";
-    for (char c : s) {
-        if (c == '"') q += '"';
-        q += c;
-    }
-    return q + "\"";
-}
+using tools::csvField;
 
 constexpr const char* usage =
     "usage: formats-print [--input-files | --help | --version]\n"
@@ -49,21 +43,21 @@ constexpr const char* usage =
 // The command line's work and its exit status; main checks that what it wrote arrived.
 int run(int argc, char** argv) {
     bool inputFiles = false;
-    for (int k = 1; k < argc; ++k) {
-        const std::string_view a = argv[k];
-        if (a == "--input-files") {
+    tools::Arguments line(argc, argv, {{"--input-files"}});
+    for (tools::Arguments::Item item{}; line.next(item);) {
+        if (item.kind == tools::Arguments::Kind::Flag) {
             inputFiles = true;
             continue;
         }
-        if (a == "--help" || a == "-h") {
+        if (item.kind == tools::Arguments::Kind::Help) {
             std::cout << usage;
             return 0;
         }
-        if (a == "--version") {
+        if (item.kind == tools::Arguments::Kind::Version) {
             std::cout << "formats-print 1.0\n";
             return 0;
         }
-        std::cerr << "formats-print: unknown argument \"" << a << "\"\n" << usage;
+        std::cerr << "formats-print: unknown argument \"" << item.text << "\"\n" << usage;
         return 2;
     }
     if (inputFiles) {
