@@ -18,6 +18,7 @@
 #include "formats/flow/Results.h"
 #include "formats/flow/Totals.h"
 #include "network/Profile.h"
+#include "storage/Program.h"
 
 namespace py = pybind11;
 
@@ -209,6 +210,29 @@ py::list fieldsOf(const formats::Definition& d) {
     return out;
 }
 
+// The year-end allocation on its five inputs, in memory.
+py::dict runStoral(const std::map<std::string, py::bytes>& inputs, const std::string& answers,
+                   std::optional<std::tuple<int, int, int>> date) {
+    std::map<std::string, std::string> texts;
+    for (const auto& [name, b] : inputs) texts[name] = std::string(b);
+    std::optional<platform::Date> runDate;
+    if (date) runDate = platform::Date{std::get<0>(*date), std::get<1>(*date), std::get<2>(*date)};
+    storage::StoralOnTexts r;
+    {
+        py::gil_scoped_release unlocked;
+        r = storage::runStoralOnTexts(texts, answers, runDate);
+    }
+    py::dict out;
+    out["status"] = r.status;
+    py::dict files;
+    for (const auto& [name, text] : r.files) files[py::str(name)] = py::bytes(text);
+    out["files"] = files;
+    out["console"] = r.console;
+    out["stderr"] = r.standardError;
+    out["stop"] = r.stop ? py::object(problemDict(*r.stop)) : py::object(py::none());
+    return out;
+}
+
 py::list definitions() {
     const std::span<const formats::Definition* const> lists[] = {
         formats::flow::inputDefinitions, formats::flow::totalsDefinitions, formats::flow::resultsDefinitions};
@@ -233,5 +257,7 @@ PYBIND11_MODULE(_flowac, m) {
           py::arg("keep_takes"),
           "The program's whole run on the inputs (bytes by file name) in memory; the interpreter lock "
           "is released while it runs.");
+    m.def("run_storal", &runStoral, py::arg("inputs"), py::arg("answers"), py::arg("date"),
+          "Storal's whole run on its inputs (bytes by file name) in memory, the interpreter lock released.");
     m.def("definitions", &definitions, "The record definitions of the flow-accounting files.");
 }

@@ -4,6 +4,7 @@
 #include "storage/Program.h"
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -32,7 +33,19 @@ namespace {
     throw platform::stopOn(std::move(problem));
 }
 
+// Where the run's files are: the working directory, or texts in memory (a run on texts).
+struct RunFolder {
+    const std::map<std::string, std::string>* inputs = nullptr;  // in memory: the inputs by name
+    std::map<std::string, std::string>* outputs = nullptr;       // and the outputs made
+};
+thread_local RunFolder folder;
+
 platform::InputFile openInput(const std::string& name) {
+    if (folder.inputs) {
+        auto it = folder.inputs->find(name);
+        if (it == folder.inputs->end()) throw Refusal{platform::missingFile(name)};
+        return platform::InputFile::fromText(name, it->second);
+    }
     try {
         return platform::InputFile::open(name);
     } catch (const platform::FileError& e) {  // missing, or not a file that can be read: which, said
@@ -42,6 +55,7 @@ platform::InputFile openInput(const std::string& name) {
 }
 
 std::unique_ptr<platform::OutputFile> createOutput(const std::string& name) {
+    if (folder.outputs) return platform::OutputFile::inMemory(name, (*folder.outputs)[name]);
     try {
         return platform::OutputFile::create(name);
     } catch (const platform::FileError& e) {
@@ -92,7 +106,7 @@ platform::Stop run(platform::Console& console, Kept& kept) {
     StoralInputs& in = kept.inputs.emplace(StoralInputs{openInput("STORAL.IND"), openInput("STORAL.CRY"),
                                                         openInput("STORAL.SPA"), openInput("STORAL.USE"),
                                                         openInput("STORAL.UNC")});
-    if (platform::fileExists("CARRYOUT")) throw Refusal{platform::existingFile("CARRYOUT")};
+    if (!folder.outputs && platform::fileExists("CARRYOUT")) throw Refusal{platform::existingFile("CARRYOUT")};
     FileOutputs out(createOutput("STORAL.RPT"), kept.written);
     RefusalSink stops;  // the first problem ends the run
     return allocateYear(console, in, out, s, stops);
@@ -120,6 +134,26 @@ void summary(Kept& kept) {
     lines.push_back(written.empty() ? "no file written" : "wrote " + written);
     if (emptyRead) lines.push_back("flowac-check --storal lists the empty file read");
     for (const std::string& l : lines) platform::toStandardError("Storal: " + l);
+}
+
+// The run; the problem it stopped on kept in `stopped` where given.
+int runOn(platform::Console& console, std::optional<records::Problem>* stopped) {
+    Kept kept;
+    const auto body = [&] {
+        try {
+            try {
+                return run(console, kept);
+            } catch (const Refusal& r) {
+                stopRun(console, r.problem);
+            } catch (const records::ReadError& e) {
+                stopRun(console, records::unreadableField(e));
+            }
+        } catch (const platform::Stop& stop) {
+            if (stopped) *stopped = stop.problem;
+            throw;
+        }
+    };
+    return platform::runProgram(console, true, body, [&] { summary(kept); });
 }
 
 }  // namespace
@@ -166,18 +200,23 @@ platform::Stop allocateYear(platform::Console& console, StoralInputs& in, Storal
     return platform::Stop{0, true};
 }
 
-int runStoral(platform::Console& console) {
-    Kept kept;
-    const auto body = [&] {
-        try {
-            return run(console, kept);
-        } catch (const Refusal& r) {
-            stopRun(console, r.problem);
-        } catch (const records::ReadError& e) {
-            stopRun(console, records::unreadableField(e));
-        }
-    };
-    return platform::runProgram(console, true, body, [&] { summary(kept); });
+int runStoral(platform::Console& console) { return runOn(console, nullptr); }
+
+StoralOnTexts runStoralOnTexts(const std::map<std::string, std::string>& inputs, std::string answers,
+                               std::optional<platform::Date> runDate) {
+    StoralOnTexts r;
+    std::optional<platform::RunDateOverride> date;
+    if (runDate) date.emplace(*runDate);
+    platform::Console console(std::move(answers));
+    platform::StandardErrorCapture standardError;
+    folder = RunFolder{&inputs, &r.files};
+    struct Reset {
+        ~Reset() { folder = RunFolder{}; }
+    } reset;
+    r.status = runOn(console, &r.stop);
+    r.console = console.shown();
+    r.standardError = standardError.text();
+    return r;
 }
 
 }  // namespace storage

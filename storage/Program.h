@@ -1,10 +1,14 @@
 // The storage-allocation run: its files, the order of its steps, its stops.
 #pragma once
 
+#include <map>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/Console.h"
 #include "platform/Files.h"
+#include "platform/RunDate.h"
 #include "platform/Stop.h"
 #include "records/Problems.h"
 #include "storage/Allocation.h"
@@ -38,5 +42,18 @@ platform::Stop allocateYear(platform::Console& console, StoralInputs& in, Storal
 // Runs the allocation in the current directory; returns the exit status (0 normal end, 1 a
 // stop for bad or inconsistent input). Messages of a stop also go to standard error.
 int runStoral(platform::Console& console);
+
+// A whole run on the five inputs given as texts by file name, the console's answers as they
+// would be piped and the date of the report (none: platform::runDate()): no file is read or
+// written; the outputs the run leaves (STORAL.RPT, CARRYOUT where asked) byte for byte.
+struct StoralOnTexts {
+    int status = 0;
+    std::map<std::string, std::string> files;
+    std::string console;        // what the console showed
+    std::string standardError;  // the stop's message and the summary
+    std::optional<records::Problem> stop;
+};
+StoralOnTexts runStoralOnTexts(const std::map<std::string, std::string>& inputs, std::string answers,
+                               std::optional<platform::Date> runDate = std::nullopt);
 
 }  // namespace storage

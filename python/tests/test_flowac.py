@@ -218,3 +218,26 @@ def test_check_lists_the_repaired_values_and_the_stop(tmp_path):
     problems = flowac.check(folder)
     assert (problems[0].kind, problems[0].file, problems[0].line) == ("unreadableField", "FLOWAC.HSF", 1)
     assert list(flowac.problems_frame(problems)["file"])[0] == "FLOWAC.HSF"
+
+
+STORAL_CASES = sorted(d for d in glob.glob(os.path.join(SOURCE, "tests", "cases", "storal-*")) if os.path.isdir(d))
+
+
+@pytest.mark.parametrize("case", STORAL_CASES, ids=os.path.basename)
+def test_storal_cases_are_the_programs_outputs(case):
+    from flowac import storal
+    if any(n in ("STORAL.RPT", "CARRYOUT") for n in os.listdir(case)):
+        pytest.skip("an output left in the folder: a run in memory writes none to refuse")
+    expected = os.path.join(case, "expected")
+    want = {n: open(os.path.join(expected, n), "rb").read() for n in os.listdir(expected) if n not in ("stdout", "status")}
+    status = int(open(os.path.join(expected, "status")).read().strip())
+    allocation = storal.Allocation.read(case)
+    try:
+        r = allocation.run(answers=answers_of(case))
+        got, files = 0, r.files()
+        assert r.console == open(os.path.join(expected, "stdout"), encoding="latin-1").read()
+        assert "TABLE 5" in r.tables
+    except flowac.InputError as e:
+        got, files = e.status, e.files()
+        assert e.problems[0].message.strip() in open(os.path.join(expected, "stdout"), encoding="latin-1").read()
+    assert (got, files) == (status, want)
