@@ -27,7 +27,8 @@ season.write would write it (a value its field cannot hold is refused naming the
 row and the column), so that the program run on the written folder gives what run() gave.
 A run releases the interpreter lock: seasons run side by side on threads, sharing nothing.
 
-Where the program would stop, read() and run() raise InputError, whose .problems say where
+Where the program would stop (read(): a file missing; run(): every other stop) InputError is
+raised, whose .problems say where
 (.kind, .file, .line, .columns, .message) and whose .files() are the outputs the stopped
 program leaves. Values the readers repair are warnings in result.problems.
 
@@ -229,6 +230,7 @@ class Season:
         for name, first, last, line, kind, _w, _d in control["fields"]:
             text = ind[line][first - 1:last] if line < len(ind) else ""
             self.control[name] = _number(text, kind)
+        self._pristine_control = dict(self.control)
 
     def _totals(self, file):
         values = []
@@ -280,7 +282,27 @@ class Season:
                     lines[row] = body[:first - 1] + text + body[last:] + ("\r" if cr else "")
             _, ended = _split(self._texts[file].decode("latin-1"))
             out[file] = ("\n".join(lines) + ("\n" if ended else "")).encode("latin-1")
+        if self.control != self._pristine_control:
+            out["FLOWAC.IND"] = self._control_text()
         return out
+
+    def _control_text(self):
+        """FLOWAC.IND with the changed values of its first group written into their fields."""
+        text = self._texts["FLOWAC.IND"].decode("latin-1")
+        lines, ended = _split(text)
+        for name, first, last, line, kind, w, d in _definitions()[("FLOWAC.IND", "group 1")]["fields"]:
+            if name not in self.control:
+                raise ValueError("control: %r is gone (change the values, keep the names)" % name)
+            if _same(self.control[name], self._pristine_control[name]):
+                continue
+            field = _field_text(self.control[name], kind, w, d, "control value %s (line %d)" % (name, line + 1))
+            while len(lines) <= line:
+                lines.append("")
+            body = lines[line]
+            cr = body.endswith("\r")
+            body = (body[:-1] if cr else body).ljust(last)
+            lines[line] = body[:first - 1] + field + body[last:] + ("\r" if cr else "")
+        return ("\n".join(lines) + ("\n" if ended else "")).encode("latin-1")
 
     def write(self, folder):
         """The inputs into the new folder `folder` (it must not exist): unchanged records as they
@@ -418,3 +440,6 @@ def check(folder, answers=None, legacy=False):
     except InputError as e:
         return e.problems
     return result.problems
+
+
+from . import storal  # noqa: E402  (flowac.storal, the year-end allocation)

@@ -121,6 +121,7 @@ def test_a_changed_season_written_and_run_by_the_program_gives_what_run_gave(tmp
     season.rights.loc[1, "rightAmount"] = season.rights.loc[1, "rightAmount"] / 3  # many decimals
     season.flows.loc[0, "flow"] = 597.3
     season.rights.loc[2, "rightVolumeLimit"] = 12.5
+    season.control["resultsListingLimit"] = 7
     after = season.run(answers=answers)
     assert after.files() != before.files()
     season.write(str(tmp_path / "changed"))
@@ -128,6 +129,7 @@ def test_a_changed_season_written_and_run_by_the_program_gives_what_run_gave(tmp
     assert text[16:23] == "  597.3"  # F7.0 takes a typed point
     status, files, console = program_run(exe(False), str(tmp_path / "changed"), answers, str(tmp_path / "run"))
     assert (status, files, console) == (0, after.files(), after.console)
+    assert open(str(tmp_path / "changed" / "FLOWAC.IND")).read().split("\n")[1][:5] == "    7"
     # the lines not changed keep their text
     old = open(os.path.join(case, "FLOWAC.RTS")).read().split("\n")
     new = open(str(tmp_path / "changed" / "FLOWAC.RTS")).read().split("\n")
