@@ -26,12 +26,25 @@ TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def median_ms(f, repeats):
+    """The median and the least time of `repeats` calls, in ms (on a loaded machine the least
+    is the figure to compare)."""
     times = []
     for _ in range(repeats):
         t = time.perf_counter()
         f()
         times.append((time.perf_counter() - t) * 1000)
-    return statistics.median(times)
+    return Figure(statistics.median(times), min(times))
+
+
+class Figure:
+    def __init__(self, median, least):
+        self.median, self.least = median, least
+
+    def __truediv__(self, other):
+        return self.least / other.least
+
+    def __format__(self, spec):
+        return "%s (least %s)" % (format(self.median, spec), format(self.least, spec))
 
 
 def program(exe, folder, answers, scratch):
@@ -80,9 +93,10 @@ def main():
             with concurrent.futures.ThreadPoolExecutor(n) as pool:
                 many = median_ms(lambda: list(pool.map(lambda _: season.run(answers=lines, takes=False), range(n))),
                                  args.repeats)
-            print("%s: read %.1f ms, program's run %.1f ms (read/run %.2f); run() %.1f ms with every take, "
-                  "%.1f ms without; %d on %d threads %.1f ms, one %.1f ms (ratio %.2f)"
-                  % (build, read, prog, read / prog, run, bare, n, n, many, one, many / one))
+            print("%s: read %s ms, program's run %s ms (read/run %.2f); run() %s ms with every take, "
+                  "%s ms without (run()/program %.2f); %d on %d threads %s ms, one %s ms (ratio %.2f)"
+                  % (build, format(read, ".1f"), format(prog, ".1f"), read / prog, format(run, ".1f"),
+                     format(bare, ".1f"), bare / prog, n, n, format(many, ".1f"), format(one, ".1f"), many / one))
             if args.callgrind:
                 env = dict(os.environ)
                 script = ("import flowac,sys; s=flowac.Season.read(sys.argv[1], legacy=%s); t=s.texts(); "
