@@ -145,6 +145,7 @@ void InputFile::fill() {
 bool InputFile::take(std::size_t& from, std::size_t& to) {
     std::size_t scanned = pos_;  // no line end before this
     std::size_t end;
+    bool lineEnd = true;  // the line ends in LF (not at the end of the file)
     for (;;) {
         const void* nl = std::memchr(text_.get() + scanned, '\n', end_ - scanned);
         if (nl != nullptr) {
@@ -154,6 +155,7 @@ bool InputFile::take(std::size_t& from, std::size_t& to) {
         if (fd_ < 0) {  // the last line, without its end
             if (pos_ >= end_) return false;
             end = end_;
+            lineEnd = false;
             break;
         }
         const std::size_t dropped = keep_;
@@ -162,7 +164,8 @@ bool InputFile::take(std::size_t& from, std::size_t& to) {
     }
     from = base_ + pos_;
     to = base_ + end;
-    if (to > from && text_[end - 1] == '\r') --to;
+    // Only the CR directly before the LF belongs to the line end; any other is a character.
+    if (lineEnd && to > from && text_[end - 1] == '\r') --to;
     pos_ = end < end_ ? end + 1 : end;
     ++line_;
     return true;

@@ -50,9 +50,10 @@ public:
     InputFile& operator=(InputFile&& other) noexcept;
     ~InputFile();
 
-    // The next line without its line end (LF or CR LF); false at the end of the file. The line
-    // stays valid until the next call of next() or read(). A file that cannot be read on is
-    // FileError(Other) naming it.
+    // The next line without its line end (LF, or CR LF: only the one CR directly before the LF;
+    // a CR anywhere else, at the end of a last line without LF too, is a character of the line);
+    // false at the end of the file. The line stays valid until the next call of next() or
+    // read(). A file that cannot be read on is FileError(Other) naming it.
     bool next(std::string_view& line) {
         keep_ = pos_;  // the lines handed out before may go
         const char* const text = text_.get();
