@@ -268,18 +268,22 @@ void OutputFile::writeFull() { writeOut(wholeEnd(buffer_.size())); }
 
 void OutputFile::flush() { writeOut(buffer_.size()); }
 
+std::size_t OutputFile::writeAlong(std::string_view text) {
 #ifndef _WIN32
-void OutputFile::writeAlong(std::string_view text) {
     const std::size_t end = text.rfind('\n');
-    if (piece_ || end == std::string_view::npos) {  // no whole line to go on with (or pieces): buffered
-        buffer_.append(text);
-        if (buffer_.size() >= kBufferSize) writeFull();
-        return;
-    }
+    if (piece_ || end == std::string_view::npos) return 0;  // no whole line to go on with (or pieces)
     writeOut(buffer_.size(), text.substr(0, end + 1));
-    buffer_.append(text.substr(end + 1));
-}
+    return end + 1;
+#else
+    if (buffer_.size() >= kBufferSize) return 0;
+    const std::size_t room = kBufferSize - buffer_.size();
+    const std::size_t at = buffer_.size();
+    buffer_.append(text.substr(0, room));
+    systemLineEnds(buffer_, at);
+    writeFull();
+    return room;
 #endif
+}
 
 void OutputFile::writeOut(std::size_t n, std::string_view more) {
     if (failed_) {
