@@ -215,9 +215,10 @@ template <const Layout& L, int f, class V>
 // The fields of a one-line layout known when the program is compiled, read from `line` straight
 // into `values`, one for each field in the layout's order (see plain::value for their types), by
 // code made for the layout's columns: true when the line reaches the layout's last column without
-// a line end and every field is of the plain kind (a number of blanks, a sign, digits and at most
-// one point, or blanks only; a text), with the values Record::load would give. False for any other line, the values then partly set: read it with
-// Record::load, which gives its values or its ReadError.
+// an LF and every field is of the plain kind (a number of blanks, a sign, digits and at most one
+// point, or blanks only; a text), with the values Record::load would give. False for any other
+// line, the values then partly set: read it with Record::load, which gives its values or its
+// ReadError.
 template <const Layout& L, class... T>
 bool readPlain(std::string_view line, T&... values) {
     static_assert(L.lineCount() == 1, "readPlain reads one-line layouts");
