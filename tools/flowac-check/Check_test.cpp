@@ -128,6 +128,8 @@ const Case cases[] = {
      {"flow of 13186000 on day 2011194 is 9000000 or more: the previous day's value will be used"}},
     {"a gauge missing on a later day", false, YYY, drop({HSF}, "13186000 2011194"), "FLOWAC.HSF:14:", "warning",
      {"13186000 is missing on day 2011194: the previous day's value will be used"}},
+    {"a last day without every gauge (not accounted)", false, YYY, drop({HSF}, "13190500 2011199"), "FLOWAC.HSF:28:",
+     "warning", {"the last day, 2011-07-18 (2011199), lacks the reading of gauge 13190500", "the period ends on 2011-07-17"}},
     {"a negative diversion", false, YYY, put(HSD, 20, 17, "    -12"), "FLOWAC.HSD:20:", "warning",
      {"negative diversion -12.0 of 13195000 on day 2011193"}},
     {"a value ten times too large", false, YYY, put(HSD, 19, 17, "    200"), "FLOWAC.HSD:19:", "warning",

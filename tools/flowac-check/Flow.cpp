@@ -9,6 +9,7 @@
 
 #include "Check.h"
 #include "DailyIndex.h"
+#include "Dates.h"
 #include "flowacct/driver/Driver.h"
 #include "flowacct/driver/StartUp.h"
 #include "flowacct/engine/AllocationReport.h"
@@ -224,6 +225,35 @@ Finding repairWarning(const records::Problem& p) {
 // The program's steps on the files: the start-up only, or the whole run.
 // The daily files' index is made beside the runs; only a stop waits for it.
 using Daily = std::shared_future<DailyFiles>;
+
+// A day the flow file begins after the period's last measured day: the file ends before its
+// last gauges, so the run does not account it (with projected days, the projection starts
+// there). Said with the gauges it lacks, in the order the run reads them.
+void incompleteLastDay(const State& s, const DailyIndex& flows, std::vector<Finding>& out) {
+    if (s.measuredDays < 1 || s.measuredDays >= network::cap::days) return;
+    const int last = s.dateKey(s.measuredDays);
+    const int line = flows.firstGroupAfter(last);
+    if (line <= 0) return;
+    const int g = flows.groupAt(line);
+    if (g < 0) return;
+    const int date = flows.groups[static_cast<std::size_t>(g)].date;
+    std::set<int> held;
+    for (const DailyRecord& r : flows.records)
+        if (r.date == date) held.insert(r.number);
+    std::string lacking;
+    int n = 0;
+    for (int k = 1; k <= s.control.flowStationCount; ++k) {
+        const int gauge = s.flowStationNo(s.gaugedReach(k));
+        if (held.count(gauge)) continue;
+        lacking += (n++ ? ", " : "") + std::to_string(gauge);
+    }
+    if (n == 0) return;
+    out.push_back(warningAt(flows.name, line,
+                            "the last day, " + tools::isoDate(date) + " (" + std::to_string(date) + "), lacks the reading" +
+                                (n > 1 ? "s of gauges " : " of gauge ") + lacking +
+                                ": it is not a complete day and the run does not account it (the period ends on " +
+                                tools::isoDate(last) + "; projected days start after that)"));
+}
 
 Outcome runSteps(const network::Profile& profile, const Files& files, const std::string& answers, bool whole,
                  const Daily& daily) {
@@ -449,6 +479,7 @@ std::vector<Finding> checkFlow(const Files& given, const Options& options) {
     for (const Finding& f : whole->repairs) out.push_back(f);
     rightWarnings(s, out);
     daily.warnings(options.jump, out);
+    incompleteLastDay(s, daily.of("FLOWAC.HSF"), out);
     for (const std::string& n : flowInputs)
         if (auto w = lastLineEnd(n, *files.at(n))) out.push_back(*w);
 

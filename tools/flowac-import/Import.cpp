@@ -11,7 +11,6 @@
 #include <nlohmann/json.hpp>
 
 #include "Dates.h"
-#include "formats/flow/DateKey.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 
@@ -246,7 +245,7 @@ Outcome importReadings(const Options& options) {
         for (const auto& [key, _] : days)
             if (held.count(key)) overlap.push_back(key);
         if (!overlap.empty() && !options.replace)
-            throw ImportError(fs.path + ": holds " + formats::flow::isoDateRanges(overlap) +
+            throw ImportError(fs.path + ": holds " + tools::isoDateRanges(overlap) +
                               " already (--replace replaces their records and lists what changes)");
         // The imported days' records.
         std::map<int, std::vector<DailyLine>> newDays;
@@ -376,14 +375,14 @@ std::string summaryText(const Outcome& o, const Options& options) {
     std::ostringstream out;
     if (options.dryRun)
         for (const FileSummary& f : o.files) {
-            out << f.path << ": would write " << f.records << " records of " << formats::flow::isoDateRanges(f.days)
+            out << f.path << ": would write " << f.records << " records of " << tools::isoDateRanges(f.days)
                 << (f.replaced.empty() ? "" : " (in place of the records it holds of those days)") << "\n";
             for (const std::string& l : f.newLines) out << l << "\n";
         }
     for (const std::string& s : o.sources) out << "read " << s << "\n";
     for (const FileSummary& f : o.files) {
         out << f.path << ": " << f.records << " records of " << f.days.size() << " day" << (f.days.size() == 1 ? "" : "s")
-            << " (" << formats::flow::isoDateRanges(f.days) << ")";
+            << " (" << tools::isoDateRanges(f.days) << ")";
         if (!f.replaced.empty()) out << ", of them " << f.replaced.size() << " replaced";
         if (options.dryRun) out << "; not written (--dry-run)";
         else out << (f.kept.empty() ? "; written" : "; written, the earlier file kept as " + f.kept);
@@ -402,7 +401,7 @@ std::string summaryText(const Outcome& o, const Options& options) {
                   "missing", "provisional", "estimated", "converted", "missing days, notes");
     out << line;
     for (const StationSummary& s : o.stations) {
-        std::string notes = s.missingDays.empty() ? "" : formats::flow::isoDateRanges(s.missingDays);
+        std::string notes = s.missingDays.empty() ? "" : tools::isoDateRanges(s.missingDays);
         for (const auto& [code, n] : s.notes) notes += (notes.empty() ? "" : "; ") + code + " " + std::to_string(n);
         std::snprintf(line, sizeof line, "%-16s %-9s %8d %5d %7zu %11d %9d %9d  ", s.station.sourceId.c_str(),
                       kindName(s.station.kind), s.station.number, s.days, s.missingDays.size(), s.provisional,
