@@ -18,6 +18,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "formats/flow/DailyFlows.h"
 #include "formats/flow/DateKey.h"
 #include "formats/flow/ReportHeading.h"
 #include "formats/flow/Results.h"
@@ -146,6 +147,8 @@ CREATE TABLE IF NOT EXISTS run(
   lastKey INTEGER NOT NULL,
   days INTEGER NOT NULL,
   status TEXT NOT NULL,
+  stopped INTEGER NOT NULL DEFAULT 0,
+  message TEXT NOT NULL DEFAULT '',
   note TEXT NOT NULL,
   added TEXT NOT NULL,
   folder TEXT NOT NULL,
@@ -204,6 +207,16 @@ Database::Database(const std::string& path, bool mustExist) : path_(path) {
             exec("BEGIN IMMEDIATE");
             exec(sql);
             exec("COMMIT");
+        } else if (!mustExist) {
+            // An archive made before runs that stopped were kept: their two columns added.
+            Statement has(db_, "SELECT COUNT(*) FROM pragma_table_info('run') WHERE name = 'stopped'");
+            has.step();
+            if (has.integer(0) == 0) {
+                exec("BEGIN IMMEDIATE");
+                exec("ALTER TABLE run ADD COLUMN stopped INTEGER NOT NULL DEFAULT 0;"
+                     "ALTER TABLE run ADD COLUMN message TEXT NOT NULL DEFAULT '';");
+                exec("COMMIT");
+            }
         }
     } catch (const ArchiveError& e) {
         sqlite3_close(db_);
@@ -480,34 +493,45 @@ long long addRun(Database& db, const std::string& runDir, const AddOptions& opti
     std::vector<FolderFile> files = readFolder(runDir, db.path());
     const std::string folder = fs::path(runDir).lexically_normal().generic_string();
     const FolderFile* nal = fileNamed(files, "FLOWAC.NAL");
-    if (!nal) throw ArchiveError(folder + "/FLOWAC.NAL: error: no results file; the folder is not of a finished run");
+    if (!nal && !options.stopped)
+        throw ArchiveError(folder + "/FLOWAC.NAL: error: no results file; the folder is not of a finished run");
 
     // Read the whole results file before anything is written.
     struct Refuse : records::ProblemSink {
         void error(records::Problem p) override { throw ArchiveError(diagnostic(p)); }
     } refuse;
     const std::string nalName = folder + "/FLOWAC.NAL";
-    platform::InputFile in = platform::InputFile::fromText(nalName, nal->bytes);
-    formats::flow::ResultsReader reader(nalName, refuse);
     std::vector<ResultRecord> records;
-    std::string_view line;
-    ResultRecord r;
+    int sixAndSeven = 0;  // values of the storage rights 6 and 7 record: 1 in the legacy build
+    try {
+        platform::InputFile in = platform::InputFile::fromText(nalName, nal ? nal->bytes : std::string());
+        formats::flow::ResultsReader reader(nalName, refuse);
+        std::string_view line;
+        ResultRecord r;
+        while (in.next(line)) {
+            reader.read(line, in.lineNo(), r);
+            if (r.frame.type == formats::flow::SystemResult::type &&
+                r.frame.id == formats::flow::SystemResult::storageRights6and7)
+                sixAndSeven = r.values;
+            r.line = {};
+            r.layout = nullptr;
+            records.push_back(r);
+        }
+        reader.finish();
+    } catch (const ArchiveError&) {
+        if (!options.stopped) throw;
+        // A stopped run's results end where it stopped: its whole days are kept, the day it was
+        // cut off in is not.
+        const int cut = records.empty() ? 0 : records.back().frame.dateKey;
+        while (!records.empty() && records.back().frame.dateKey == cut) records.pop_back();
+    }
     int firstKey = 0, lastKey = 0;
     std::set<int> days;
-    int sixAndSeven = 0;  // values of the storage rights 6 and 7 record: 1 in the legacy build
-    while (in.next(line)) {
-        reader.read(line, in.lineNo(), r);
-        if (r.frame.type == formats::flow::SystemResult::type && r.frame.id == formats::flow::SystemResult::storageRights6and7)
-            sixAndSeven = r.values;
-        if (!firstKey) firstKey = r.frame.dateKey;
-        firstKey = std::min(firstKey, r.frame.dateKey);
-        lastKey = std::max(lastKey, r.frame.dateKey);
-        days.insert(r.frame.dateKey);
-        r.line = {};
-        r.layout = nullptr;
-        records.push_back(r);
+    for (const ResultRecord& rec : records) {
+        firstKey = firstKey ? std::min(firstKey, rec.frame.dateKey) : rec.frame.dateKey;
+        lastKey = std::max(lastKey, rec.frame.dateKey);
+        days.insert(rec.frame.dateKey);
     }
-    reader.finish();
 
     // The run's fingerprint: its inputs, outputs and answers by name and content.
     std::string print;
@@ -520,7 +544,16 @@ long long addRun(Database& db, const std::string& runDir, const AddOptions& opti
         heading.build = sixAndSeven == 1 ? "legacy" : "current";
     }
     const FolderFile* answers = fileNamed(files, "answers");
-    const int season = firstKey / 1000;
+    int season = firstKey / 1000;
+    if (!season) {
+        // No day written (a run that stopped on its inputs): the season of its daily flows.
+        if (const FolderFile* hsf = fileNamed(files, "FLOWAC.HSF")) {
+            std::istringstream lines(hsf->bytes);
+            std::string first;
+            formats::flow::FlowRecord flow;
+            if (std::getline(lines, first) && formats::flow::FlowRecord::fromPlain(first, flow)) season = flow.year;
+        }
+    }
 
     Transaction tx(db);
     {
@@ -540,18 +573,20 @@ long long addRun(Database& db, const std::string& runDir, const AddOptions& opti
     }
     Statement insertRun(db.handle(),
                         "INSERT INTO run(season, seasonRun, program, build, version, runDate, answers, firstDate, "
-                        "lastDate, firstKey, lastKey, days, status, note, added, folder, fingerprint) "
-                        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)");
+                        "lastDate, firstKey, lastKey, days, status, note, added, folder, fingerprint, stopped, message) "
+                        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)");
     insertRun.bind(1, static_cast<long long>(season)).bind(2, seasonRun);
     insertRun.bind(3, heading.program).bind(4, heading.build).bind(5, heading.version).bind(6, heading.runDate);
     if (answers) insertRun.bind(7, answers->bytes);
     else insertRun.bindNull(7);
-    insertRun.bind(8, formats::flow::isoDate(firstKey)).bind(9, formats::flow::isoDate(lastKey));
+    insertRun.bind(8, firstKey ? formats::flow::isoDate(firstKey) : std::string("none"));
+    insertRun.bind(9, lastKey ? formats::flow::isoDate(lastKey) : std::string("none"));
     insertRun.bind(10, static_cast<long long>(firstKey)).bind(11, static_cast<long long>(lastKey));
     insertRun.bind(12, static_cast<long long>(days.size()));
     insertRun.bind(13, options.status ? std::to_string(*options.status) : std::string("unknown"));
     insertRun.bind(14, options.note).bind(15, nowIso()).bind(16, fs::absolute(folder).lexically_normal().generic_string());
     insertRun.bind(17, fingerprint);
+    insertRun.bind(18, static_cast<long long>(options.stopped)).bind(19, options.message);
     insertRun.run();
     const long long run = sqlite3_last_insert_rowid(db.handle());
 
@@ -588,7 +623,7 @@ namespace {
 
 const char* const runColumns =
     "run, season, seasonRun, program, build, version, runDate, COALESCE(answers, ''), firstDate, lastDate, "
-    "firstKey, lastKey, days, status, note, added, folder";
+    "firstKey, lastKey, days, status, note, added, folder, stopped, message";
 
 RunInfo runFrom(const Statement& s) {
     RunInfo r;
@@ -609,6 +644,8 @@ RunInfo runFrom(const Statement& s) {
     r.note = s.text(14);
     r.added = s.text(15);
     r.folder = s.text(16);
+    r.stopped = s.integer(17) != 0;
+    r.message = s.text(18);
     return r;
 }
 
@@ -651,7 +688,7 @@ std::string realText(double v) {
 }  // namespace
 
 std::vector<RunInfo> listRuns(Database& db) {
-    Statement s(db.handle(), std::string("SELECT ") + runColumns + " FROM run ORDER BY run");
+    Statement s(db.handle(), std::string("SELECT ") + runColumns + " FROM run ORDER BY season, seasonRun");
     std::vector<RunInfo> out;
     while (s.step()) out.push_back(runFrom(s));
     return out;
