@@ -70,13 +70,15 @@ void reportMessage(ReportStreams& streams, const network::State& state, std::str
     streams.write(state.reportStream, t);
 }
 
-void stopRun(ReportStreams& streams, const network::State& state, std::string_view message, bool pause) {
-    if (!message.empty()) {
-        reportMessage(streams, state, message);
-        platform::toStandardError(message);
+void stopRun(ReportStreams& streams, const network::State& state, records::Problem problem) {
+    if (!problem.message.empty()) reportMessage(streams, state, problem.message);
+    try {
+        streams.flushAll();
+    } catch (const platform::FileError&) {  // the report failed: the message still goes to standard error
+        if (!problem.message.empty()) platform::toStandardError(problem.message);
+        throw;
     }
-    streams.flushAll();
-    throw platform::Stop{1, pause};
+    throw platform::stopOn(std::move(problem));
 }
 
 }  // namespace flowacct

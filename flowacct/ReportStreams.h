@@ -12,6 +12,7 @@
 #include "network/State.h"
 #include "platform/Files.h"
 #include "records/Fixed.h"
+#include "records/Problems.h"
 #include "records/Write.h"
 
 namespace flowacct {
@@ -89,9 +90,9 @@ private:
 // A message to the current report stream (state.reportStream), e.g. a repair of a daily value.
 void reportMessage(ReportStreams& streams, const network::State& state, std::string_view text);
 
-// An orderly stop for bad input: the message (if any) to the current report stream and to
-// standard error, then platform::Stop{1, pause}. Pausing is further subject to the profile.
-[[noreturn]] void stopRun(ReportStreams& streams, const network::State& state, std::string_view message,
-                          bool pause);
+// An orderly stop for bad input: the problem's message (if any) to the current report stream,
+// then platform::Stop on the problem (runProgram writes the message to standard error). Pausing
+// is further subject to the profile.
+[[noreturn]] void stopRun(ReportStreams& streams, const network::State& state, records::Problem problem);
 
 }  // namespace flowacct

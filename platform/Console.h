@@ -50,7 +50,7 @@ private:
 void toStandardError(std::string_view text);
 
 // While one is alive, toStandardError of the same thread appends its lines here instead (a
-// checker that runs a program's steps in memory keeps their messages).
+// test keeps what a run says there).
 class StandardErrorCapture {
 public:
     StandardErrorCapture();

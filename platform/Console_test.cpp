@@ -147,6 +147,47 @@ TEST(RunProgram, EndsThroughItsStop) {
     }
 }
 
+// A stop carries the problem it stops on: its message goes to standard error as the run ends
+// (written once, whoever threw it), its pause to the console; a normal end and a stop without a
+// message say nothing there.
+TEST(RunProgram, AStopsProblemGoesToStandardError) {
+    records::Problem refused;
+    refused.kind = records::Problem::Kind::valueOutOfRange;
+    refused.message = " INPUT ERROR IN FLOWAC.IND: RIGHT COUNT (GROUP 1 VALUE 3) IS 0, ALLOWED 1 TO 280";
+    records::Problem silent;  // the control file ending within its first group
+    silent.kind = records::Problem::Kind::fileEndsEarly;
+    silent.pause = true;
+    struct Case {
+        const char* name;
+        std::function<platform::Stop()> body;
+        int status;
+        const char* shown;
+        std::string said;
+    } cases[] = {
+        {"stop on a problem", [&]() -> platform::Stop { throw platform::stopOn(refused); }, 1, "",
+         refused.message + "\n"},
+        {"stop without a message, with the pause", [&]() -> platform::Stop { throw platform::stopOn(silent); }, 1,
+         " PRESS ENTER TO CONTINUE\n", ""},
+        {"normal end", [] { return platform::Stop{0, true}; }, 0, " PRESS ENTER TO CONTINUE\n", ""},
+        {"missing file", []() -> platform::Stop { throw platform::stopOn(platform::missingFile("FLOWAC.HSR")); }, 1, "",
+         " FILE FLOWAC.HSR NOT FOUND\n"},
+    };
+    for (const Case& c : cases) {
+        Terminal t("");
+        platform::StandardErrorCapture err;
+        EXPECT_EQ(platform::runProgram(t.console, true, c.body), c.status) << c.name;
+        EXPECT_EQ(t.shown(), c.shown) << c.name;
+        EXPECT_EQ(err.text(), c.said) << c.name;
+    }
+    const records::Problem exists = platform::existingFile("FLOWAC.RPT");
+    EXPECT_EQ(exists.kind, records::Problem::Kind::fileExists);
+    EXPECT_EQ(exists.file, "FLOWAC.RPT");
+    EXPECT_EQ(exists.message, " FILE FLOWAC.RPT ALREADY EXISTS");
+    const platform::FileError folder(platform::FileError::Kind::Other, "FLOWAC.HSD", "FLOWAC.HSD: is a folder, not a file");
+    EXPECT_EQ(platform::fileProblem(folder).kind, records::Problem::Kind::fileUnusable);
+    EXPECT_EQ(platform::fileProblem(folder).message, " FLOWAC.HSD: is a folder, not a file");
+}
+
 #ifndef _WIN32  // a folder opened as a stream: Linux only
 // A read error is not an end of input: the answers would be lost and the run go on as N.
 TEST(Console, AReadErrorIsAFailureNamingStandardInput) {

@@ -18,6 +18,38 @@ void reportLateFailure(const std::string& message) {
     lateFailure = true;
 }
 
+records::Problem missingFile(const std::string& name) {
+    records::Problem p;
+    p.kind = records::Problem::Kind::fileMissing;
+    p.file = name;
+    p.message = " FILE " + name + " NOT FOUND";
+    return p;
+}
+
+records::Problem existingFile(const std::string& name) {
+    records::Problem p;
+    p.kind = records::Problem::Kind::fileExists;
+    p.file = name;
+    p.message = " FILE " + name + " ALREADY EXISTS";
+    return p;
+}
+
+records::Problem unusableFile(const FileError& e) {
+    records::Problem p;
+    p.kind = records::Problem::Kind::fileUnusable;
+    p.file = e.file();
+    p.message = std::string(" ") + e.what();
+    return p;
+}
+
+records::Problem fileProblem(const FileError& e) {
+    switch (e.kind()) {
+        case FileError::Kind::Missing: return missingFile(e.file());
+        case FileError::Kind::Exists: return existingFile(e.file());
+        default: return unusableFile(e);
+    }
+}
+
 int runProgram(Console& console, bool pauses, const std::function<Stop()>& body,
                const std::function<void()>& summary) {
     int status = 0;
@@ -29,6 +61,7 @@ int runProgram(Console& console, bool pauses, const std::function<Stop()>& body,
     } catch (const Stop& s) {
         status = s.status;
         pause = s.pause && pauses;
+        if (s.problem && !s.problem->message.empty()) toStandardError(s.problem->message);
     } catch (const FileError& e) {  // a file the run cannot use: an input problem, named
         toStandardError(e.what());
         status = 1;

@@ -18,6 +18,7 @@ inline std::string readErrorLine(const ReadError& e) {
 // The problem of an unreadable field, with the operator's line as its message.
 inline Problem unreadableField(const ReadError& e) {
     Problem p;
+    p.kind = Problem::Kind::unreadableField;
     p.file = e.file();
     p.line = e.line();
     p.firstColumn = e.firstColumn();

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "storage/Refusals.h"
+
 namespace storage {
 
 void computeYields(Storal& s) {
@@ -47,15 +49,10 @@ void merrivalFloodControl(Storal& s) {
 
 void stonyGateFloodControl(Storal& s) {
     if (s.roles.floodControlUser == 0)
-        throw Refusal{" USER 13201991 IS NOT IN STORAL.SPA; IT MUST BE IN THE USER LIST", true};
+        throw Refusal{userNotListed(floodControlUser)};
     User& big = s.user(s.roles.floodControlUser);
-    if (big.space[stonyGate] < stonyGateFloodCut) {
-        char held[64];
-        std::snprintf(held, sizeof held, "%.1f", big.space[stonyGate]);
-        throw Refusal{" USER 13201991 HOLDS ONLY " + std::string(held) +
-                          " AF OF STONY GATE SPACE; THE FLOOD CONTROL ANSWER Y CUTS IT BY 60000 AF",
-                      true};
-    }
+    if (big.space[stonyGate] < stonyGateFloodCut)
+        throw Refusal{floodCutBeyondSpace(s.roles.floodControlUser, big.space[stonyGate])};
     big.space[stonyGate] = big.space[stonyGate] - stonyGateFloodCut;
     s.spaceTotal[stonyGate] = s.spaceTotal[stonyGate] - stonyGateFloodCut;
     double& fill = s.accounts[stonyGate].accountFill;

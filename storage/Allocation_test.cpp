@@ -217,8 +217,8 @@ TEST(FloodControl, StonyGateAnswerYesIsRefusedWhenTheCutWouldMakeSpaceNegative) 
         stonyGateFloodControl(s);
         FAIL();
     } catch (const Refusal& r) {
-        EXPECT_NE(r.message.find("13201991 HOLDS ONLY 59999.9 AF"), std::string::npos);
-        EXPECT_TRUE(r.pause);
+        EXPECT_NE(r.problem.message.find("13201991 HOLDS ONLY 59999.9 AF"), std::string::npos);
+        EXPECT_TRUE(r.problem.pause);
     }
     EXPECT_EQ(s.user(2).space[stonyGate], 59999.9);
 }

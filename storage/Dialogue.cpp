@@ -8,6 +8,7 @@
 
 #include "records/Read.h"
 #include "records/Write.h"
+#include "storage/Refusals.h"
 
 namespace storage {
 
@@ -25,7 +26,6 @@ constexpr Layout lateFillOfAccount{"1X,'LATE SEASON FILL FOR       ',A18,' = ',F
 constexpr Layout lateFillEntry{"1X,'ENTER LATE SEASON FILL FOR  ',A18,' = ',$"};
 constexpr Layout reenterQuestion{"' DO YOU WISH TO REENTER LATE SEASON RESERVOIR FILL? Y/N ',$"};
 constexpr Layout hasFillLine{"1X,A18,' HAS FILL =',F10.1,' > TOTAL SPACE =',F10.1"};
-constexpr Layout runawayLine{"' RUNAWAY LOOP ALLOCATING ',A18,' STORAGE'"};
 constexpr Layout passLine{"1X,I5,F10.1"};  // pass, amount left
 
 // The pass number of a pass line: its I5 after the 1X.
@@ -90,7 +90,7 @@ std::string fillTraceText(const Storal& s, const FillTrace& trace) {
         const ReservoirAccount& a = s.accounts[t.account];
         if (t.overfilled) records::append(out, hasFillLine, a.accountName, t.fill, t.spaceTotal);
         appendPassLines(out, t.passAmounts);
-        if (t.runaway) records::append(out, runawayLine, a.accountName);
+        if (t.runaway) out += runawayMessage(a.accountName) + "\n";
     }
     return out;
 }
@@ -108,11 +108,11 @@ int askYear(platform::Console& console) {
     freeForm(console, "  FOR EXAMPLE: 1998                          ");
     console.line("");
     auto answer = console.readLine();
-    if (!answer) throw Refusal{" END OF INPUT: NO YEAR WAS ENTERED", false};
+    if (!answer) throw Refusal{noAnswer(" END OF INPUT: NO YEAR WAS ENTERED")};
     try {
         return records::Record::read(yearAnswer, *answer).i(0);
     } catch (const records::ReadError& e) {
-        throw Refusal{" THE YEAR \"" + e.text() + "\" IS NOT A NUMBER", false};
+        throw Refusal{answerNotANumber("YEAR", e.text())};
     }
 }
 
@@ -122,7 +122,7 @@ bool askFloodControl(platform::Console& console, int r) {
         console.line("");
         console.write(records::format(question));
         auto answer = console.readLine();
-        if (!answer) throw Refusal{" END OF INPUT AT THE FLOOD CONTROL QUESTION", false};
+        if (!answer) throw Refusal{noAnswer(" END OF INPUT AT THE FLOOD CONTROL QUESTION")};
         char c = answer->empty() ? '\0' : (*answer)[0];
         if (c == 'Y') return true;
         if (c == 'N') return false;
@@ -143,11 +143,11 @@ void askLateFill(platform::Console& console, Storal& s) {
             if (c != 'Y') continue;
             console.write(records::format(lateFillEntry, a.accountName));
             auto answer = console.readLine();
-            if (!answer) throw Refusal{" END OF INPUT: NO LATE SEASON FILL WAS ENTERED", false};
+            if (!answer) throw Refusal{noAnswer(" END OF INPUT: NO LATE SEASON FILL WAS ENTERED")};
             try {
                 a.lateFill = records::Record::read(fillAnswer, *answer).f(0);
             } catch (const records::ReadError& e) {
-                throw Refusal{" THE LATE SEASON FILL \"" + e.text() + "\" IS NOT A NUMBER", false};
+                throw Refusal{answerNotANumber("LATE SEASON FILL", e.text())};
             }
         }
         console.write(records::format(reenterQuestion));

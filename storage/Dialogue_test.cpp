@@ -44,8 +44,8 @@ std::string refusalOf(const std::function<void()>& f) {
     try {
         f();
     } catch (const Refusal& r) {
-        EXPECT_FALSE(r.pause);
-        return r.message;
+        EXPECT_FALSE(r.problem.pause);
+        return r.problem.message;
     }
     return "(no refusal)";
 }

@@ -10,24 +10,13 @@
 #include "formats/storal/UserList.h"
 #include "records/Message.h"
 #include "records/Write.h"
+#include "storage/Refusals.h"
 
 namespace storage {
 
 namespace {
 
 using namespace formats::storal;
-
-constexpr records::Layout carryoverMismatch{
-    "' DIVERSION ',I8,' FROM STORAL.CRY IS DIFFERENT THAN DIVERSION ',I8,' FROM STORAL.SPA'"};
-
-records::Problem problem(const platform::InputFile& f, std::string message, bool pause, bool atLine = true) {
-    records::Problem p;
-    p.file = f.name();
-    p.line = atLine ? f.lineNo() : 0;
-    p.message = std::move(message);
-    p.pause = pause;
-    return p;
-}
 
 // The next record of `layout`; false at the end of the file. An unreadable field goes to the
 // sink (the program's stops there) and the record after it is read in its place.
@@ -39,11 +28,6 @@ bool nextRecord(platform::InputFile& f, const records::Layout& layout, records::
             sink.error(records::unreadableField(e));
         }
     }
-}
-
-std::string chomp(std::string line) {
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    return line;
 }
 
 // Notes user i (1-based) when its number has a fixed role; a later record with the same number
@@ -73,10 +57,7 @@ void readUsers(platform::InputFile& spa, Storal& s, records::ProblemSink& sink) 
         const SpaceRecord record = SpaceRecord::from(rec);
         if (record.userNumber == 0) break;
         if (s.userCount() >= maxUsers) {
-            sink.error(problem(spa,
-                               " USER " + std::to_string(record.userNumber) +
-                                   " IN STORAL.SPA IS REFUSED: THE USER LIST HOLDS AT MOST 80 USERS",
-                               true));
+            sink.error(userBeyondList(spa, record.userNumber));
             continue;
         }
         User u;
@@ -88,11 +69,11 @@ void readUsers(platform::InputFile& spa, Storal& s, records::ProblemSink& sink) 
         noteRole(s.roles, record.userNumber, s.userCount());
     }
     if (s.roles.floodControlUser == 0)
-        sink.error(problem(spa, " USER 13201991 IS NOT IN STORAL.SPA; IT MUST BE IN THE USER LIST", true, false));
+        sink.error(userNotListed(floodControlUser));
     if (s.roles.mainCanal != 0 && s.roles.mainCanalPart == 0)
-        sink.error(problem(spa, " USER 13203000 IS IN STORAL.SPA WITHOUT USER 13202995", true, false));
+        sink.error(partnerNotListed(mainCanalPart, mainCanal));
     if (s.roles.otherCanal != 0 && s.roles.otherCanalPart == 0)
-        sink.error(problem(spa, " USER 13209480 IS IN STORAL.SPA WITHOUT USER 13210005", true, false));
+        sink.error(partnerNotListed(otherCanalPart, otherCanal));
 }
 
 bool readCarryover(platform::InputFile& cry, Storal& s, records::ProblemSink& sink) {
@@ -101,7 +82,7 @@ bool readCarryover(platform::InputFile& cry, Storal& s, records::ProblemSink& si
         if (!nextRecord(cry, CarryoverRecord::layout, rec, sink)) return false;
         const CarryoverRecord record = CarryoverRecord::from(rec);
         if (record.userNumber != u.userNumber) {
-            sink.error(problem(cry, chomp(records::format(carryoverMismatch, record.userNumber, u.userNumber)), true));
+            sink.error(carryoverOfOtherUser(cry, record.userNumber, u.userNumber));
             continue;  // the user keeps zero carryover
         }
         for (int r = 1; r <= accountCount; ++r) u.carryover[r] = record.carryover[static_cast<std::size_t>(r - 1)];
@@ -119,14 +100,14 @@ void readUnc(platform::InputFile& unc, records::ProblemSink& sink) {
     } catch (const records::ReadError&) {
         read = false;
     }
-    if (!read) sink.error(problem(unc, " ERR READING STORAL.UNC ", true));
+    if (!read) sink.error(uncUnreadable(unc));
 }
 
 void readAccounts(platform::InputFile& ind, Storal& s, records::ProblemSink& sink) {
     records::Record rec;
     for (int r = 1; r <= ReservoirAccountRecord::count; ++r) {
         if (!nextRecord(ind, ReservoirAccountRecord::layout, rec, sink)) {
-            sink.error(problem(ind, " STORAL.IND HOLDS FEWER THAN FIVE RESERVOIR ACCOUNT RECORDS", false, false));
+            sink.error(accountsMissing(ind, r - 1));
             return;
         }
         const ReservoirAccountRecord record = ReservoirAccountRecord::from(rec);
@@ -151,10 +132,7 @@ void readStorageUsed(platform::InputFile& use, Storal& s, records::ProblemSink& 
                 else
                     ended = true;
             } catch (const records::ReadError& e) {
-                records::Problem p = records::unreadableField(e);
-                p.message = " ERROR ENCOUNTERED READING STORAGE USED DATA";
-                p.pause = true;
-                sink.error(std::move(p));  // a collecting sink: the next record is read in its place
+                sink.error(useUnreadable(records::unreadableField(e)));  // a collecting sink: the next record is read in its place
             }
         }
         if (held && held->userNumber == u.userNumber) {

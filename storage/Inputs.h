@@ -12,11 +12,11 @@
 
 namespace storage {
 
-// The program's sink: a problem is thrown as the Refusal of its message (with the pause when
-// the problem asks for it); a field that is not a number ends the run without it.
+// The program's sink: a problem is thrown as its Refusal (with the pause when the problem asks
+// for it); a field that is not a number ends the run without it.
 class RefusalSink : public records::ProblemSink {
 public:
-    void error(records::Problem problem) override { throw Refusal{std::move(problem.message), problem.pause}; }
+    void error(records::Problem problem) override { throw Refusal{std::move(problem)}; }
 };
 
 // Reads the users up to the end of the file or a zero user number, and notes the positions of

@@ -63,21 +63,32 @@ TEST(UserList, AFixedRoleGoesToTheLastRecordWithItsNumber) {
 TEST(UserList, RefusesWhatTheRulesCannotHold) {
     std::string many = spaceLine(13201991) + "\n";
     for (int k = 1; k <= 80; ++k) many += spaceLine(20000000 + k) + "\n";
+    using Kind = records::Problem::Kind;
     struct Case {
         std::string spa, message;
+        Kind kind;
+        int key, line;  // the user refused or missing, and the line (0: the list as a whole)
     } cases[] = {
-        {many, " USER 20000080 IN STORAL.SPA IS REFUSED: THE USER LIST HOLDS AT MOST 80 USERS"},
-        {lines({spaceLine(10000001)}), " USER 13201991 IS NOT IN STORAL.SPA; IT MUST BE IN THE USER LIST"},
-        {"", " USER 13201991 IS NOT IN STORAL.SPA; IT MUST BE IN THE USER LIST"},
-        {lines({spaceLine(13201991), spaceLine(13203000)}), " USER 13203000 IS IN STORAL.SPA WITHOUT USER 13202995"},
-        {lines({spaceLine(13201991), spaceLine(13209480)}), " USER 13209480 IS IN STORAL.SPA WITHOUT USER 13210005"},
+        {many, " USER 20000080 IN STORAL.SPA IS REFUSED: THE USER LIST HOLDS AT MOST 80 USERS", Kind::valueOutOfRange,
+         20000080, 81},
+        {lines({spaceLine(10000001)}), " USER 13201991 IS NOT IN STORAL.SPA; IT MUST BE IN THE USER LIST",
+         Kind::missingRecord, 13201991, 0},
+        {"", " USER 13201991 IS NOT IN STORAL.SPA; IT MUST BE IN THE USER LIST", Kind::missingRecord, 13201991, 0},
+        {lines({spaceLine(13201991), spaceLine(13203000)}), " USER 13203000 IS IN STORAL.SPA WITHOUT USER 13202995",
+         Kind::missingRecord, 13202995, 0},
+        {lines({spaceLine(13201991), spaceLine(13209480)}), " USER 13209480 IS IN STORAL.SPA WITHOUT USER 13210005",
+         Kind::missingRecord, 13210005, 0},
     };
     for (const Case& c : cases) {
         auto spa = InputFile::fromText("STORAL.SPA", c.spa);
         Storal s;
         Refusal r = refusalOf([&] { readUsers(spa, s); });
-        EXPECT_EQ(r.message, c.message);
-        EXPECT_TRUE(r.pause);
+        EXPECT_EQ(r.problem.message, c.message);
+        EXPECT_TRUE(r.problem.pause);
+        EXPECT_EQ(r.problem.kind, c.kind) << c.message;
+        EXPECT_EQ(r.problem.key, c.key) << c.message;
+        EXPECT_EQ(r.problem.file, "STORAL.SPA") << c.message;
+        EXPECT_EQ(r.problem.line, c.line) << c.message;
     }
 }
 
@@ -109,8 +120,12 @@ TEST(Carryover, ANumberThatIsNotTheUsersStopsWithBothNumbers) {
     Storal s = fourUsers();
     auto cry = InputFile::fromText("STORAL.CRY", lines({"13201991", "10000002", "10000009"}));
     Refusal r = refusalOf([&] { readCarryover(cry, s); });
-    EXPECT_EQ(r.message, " DIVERSION 10000009 FROM STORAL.CRY IS DIFFERENT THAN DIVERSION 10000003 FROM STORAL.SPA");
-    EXPECT_TRUE(r.pause);
+    EXPECT_EQ(r.problem.message, " DIVERSION 10000009 FROM STORAL.CRY IS DIFFERENT THAN DIVERSION 10000003 FROM STORAL.SPA");
+    EXPECT_TRUE(r.problem.pause);
+    EXPECT_EQ(r.problem.kind, records::Problem::Kind::wrongRecord);  // the record of user 10000009 for 10000003
+    EXPECT_EQ(r.problem.otherKey, 10000009);
+    EXPECT_EQ(r.problem.key, 10000003);
+    EXPECT_EQ(r.problem.line, 3);
 }
 
 TEST(StorageUsed, RecordsOutOfOrderAreHeldUntilTheirUserComes) {
@@ -131,22 +146,22 @@ TEST(StorageUsed, RecordsOutOfOrderAreHeldUntilTheirUserComes) {
 
     auto bad = InputFile::fromText("STORAL.USE", lines({"13201991D2023304      11.0", "10000002D2023304     2 2,0"}));
     Refusal r = refusalOf([&] { readStorageUsed(bad, s); });
-    EXPECT_EQ(r.message, " ERROR ENCOUNTERED READING STORAGE USED DATA");
-    EXPECT_TRUE(r.pause);
+    EXPECT_EQ(r.problem.message, " ERROR ENCOUNTERED READING STORAGE USED DATA");
+    EXPECT_TRUE(r.problem.pause);
 }
 
 TEST(OtherInputs, EmptyUncAndShortIndAreRefused) {
     auto unc = InputFile::fromText("STORAL.UNC", "");
     Refusal r = refusalOf([&] { readUnc(unc); });
-    EXPECT_EQ(r.message, " ERR READING STORAL.UNC ");
-    EXPECT_TRUE(r.pause);
+    EXPECT_EQ(r.problem.message, " ERR READING STORAL.UNC ");
+    EXPECT_TRUE(r.problem.pause);
 
     auto ind = InputFile::fromText("STORAL.IND", lines({"         QUARRYGAP            12000.0   12000.0     200.0",
                                                         "", "", ""}));
     Storal s;
     r = refusalOf([&] { readAccounts(ind, s); });
-    EXPECT_EQ(r.message, " STORAL.IND HOLDS FEWER THAN FIVE RESERVOIR ACCOUNT RECORDS");
-    EXPECT_FALSE(r.pause);
+    EXPECT_EQ(r.problem.message, " STORAL.IND HOLDS FEWER THAN FIVE RESERVOIR ACCOUNT RECORDS");
+    EXPECT_FALSE(r.problem.pause);
     EXPECT_EQ(s.accounts[quarryGap].accountName, "QUARRYGAP         ");
     EXPECT_EQ(s.accounts[quarryGap].accountEvaporation, 200.0f);
 }

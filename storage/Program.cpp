@@ -24,20 +24,20 @@ namespace storage {
 
 namespace {
 
-// Writes the message of a stop to the console and standard error, then ends the run.
-[[noreturn]] void stopRun(platform::Console& console, const std::string& message, bool pause) {
-    console.line(message);
+// Writes the message of a stop to the console, then ends the run on its problem (the message
+// goes to standard error as the run ends).
+[[noreturn]] void stopRun(platform::Console& console, records::Problem problem) {
+    console.line(problem.message);
     console.flush();
-    platform::toStandardError(message);
-    throw platform::Stop{1, pause};
+    throw platform::stopOn(std::move(problem));
 }
 
 platform::InputFile openInput(const std::string& name) {
     try {
         return platform::InputFile::open(name);
     } catch (const platform::FileError& e) {  // missing, or not a file that can be read: which, said
-        if (e.kind() == platform::FileError::Kind::Missing) throw Refusal{" FILE " + name + " NOT FOUND", false};
-        throw Refusal{std::string(" ") + e.what(), false};
+        if (e.kind() == platform::FileError::Kind::Missing) throw Refusal{platform::missingFile(name)};
+        throw Refusal{platform::unusableFile(e)};
     }
 }
 
@@ -45,8 +45,8 @@ std::unique_ptr<platform::OutputFile> createOutput(const std::string& name) {
     try {
         return platform::OutputFile::create(name);
     } catch (const platform::FileError& e) {
-        if (e.kind() == platform::FileError::Kind::Exists) throw Refusal{" FILE " + name + " ALREADY EXISTS", false};
-        throw Refusal{std::string(" ") + e.what(), false};
+        if (e.kind() == platform::FileError::Kind::Exists) throw Refusal{platform::existingFile(name)};
+        throw Refusal{platform::unusableFile(e)};
     }
 }
 
@@ -92,7 +92,7 @@ platform::Stop run(platform::Console& console, Kept& kept) {
     StoralInputs& in = kept.inputs.emplace(StoralInputs{openInput("STORAL.IND"), openInput("STORAL.CRY"),
                                                         openInput("STORAL.SPA"), openInput("STORAL.USE"),
                                                         openInput("STORAL.UNC")});
-    if (platform::fileExists("CARRYOUT")) throw Refusal{" FILE CARRYOUT ALREADY EXISTS", false};
+    if (platform::fileExists("CARRYOUT")) throw Refusal{platform::existingFile("CARRYOUT")};
     FileOutputs out(createOutput("STORAL.RPT"), kept.written);
     RefusalSink stops;  // the first problem ends the run
     return allocateYear(console, in, out, s, stops);
@@ -141,7 +141,9 @@ platform::Stop allocateYear(platform::Console& console, StoralInputs& in, Storal
     if (hasNotFilled(s, merrivalRanch) && askFloodControl(console, merrivalRanch)) merrivalFloodControl(s);
     if (hasNotFilled(s, stonyGate) && askFloodControl(console, stonyGate)) stonyGateFloodControl(s);
 
-    console.write(fillTraceText(s, allocateFill(s)));
+    const FillTrace trace = allocateFill(s);
+    out.fillAllocated(trace);
+    console.write(fillTraceText(s, trace));
     sumTable3(s);
     out.report(table3(s));
     out.report(table3Continued(s));
@@ -170,9 +172,9 @@ int runStoral(platform::Console& console) {
         try {
             return run(console, kept);
         } catch (const Refusal& r) {
-            stopRun(console, r.message, r.pause);
+            stopRun(console, r.problem);
         } catch (const records::ReadError& e) {
-            stopRun(console, records::readErrorLine(e), false);
+            stopRun(console, records::unreadableField(e));
         }
     };
     return platform::runProgram(console, true, body, [&] { summary(kept); });

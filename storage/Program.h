@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 #include "platform/Stop.h"
 #include "records/Problems.h"
+#include "storage/Allocation.h"
 #include "storage/Storal.h"
 
 namespace storage {
@@ -23,11 +24,14 @@ public:
     virtual void report(std::string_view text) = 0;
     virtual void flushReport() = 0;
     virtual void carryout(std::string_view text) = 0;
+    // The fill allocation of the five accounts, as the console's trace shows it (a checker
+    // learns which ran to the pass limit).
+    virtual void fillAllocated(const FillTrace& trace) { (void)trace; }
 };
 
 // The run's steps once its files are open, on state s, the readers reporting to `sink` (a
 // checker runs them with a collecting sink, on outputs that keep nothing). The normal end is
-// returned; a stop is thrown as Refusal, an unreadable field as records::ReadError.
+// returned; a stop is thrown as Refusal (its problem), an unreadable field as records::ReadError.
 platform::Stop allocateYear(platform::Console& console, StoralInputs& in, StoralOutputs& out, Storal& s,
                             records::ProblemSink& sink);
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "records/Problems.h"
+
 namespace storage {
 
 constexpr int accountCount = 5;
@@ -116,11 +118,11 @@ struct Storal {
     int userCount() const { return static_cast<int>(users.size()); }
 };
 
-// An orderly stop of the run, raised where the fault is found: the console line to write (with
-// its leading blank) and whether the operator must press Enter before the program ends.
+// An orderly stop of the run, raised where the fault is found: the problem (storage/Refusals.h),
+// whose message is the console line to write (with its leading blank) and whose pause says
+// whether the operator must press Enter before the program ends.
 struct Refusal {
-    std::string message;
-    bool pause;
+    records::Problem problem;
 };
 
 // Whether user i is exempt from the loss.

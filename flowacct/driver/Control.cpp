@@ -44,7 +44,7 @@ bool readGroup(platform::InputFile& f, int group, int n, ProblemSink& sink, cons
     do {
         std::string_view text;
         if (!f.next(text)) {
-            sink.error(input::refusal({controlFile}, "THE FILE ENDS IN GROUP " + std::to_string(group)));
+            sink.error(input::endsInGroup({controlFile}, group));
             return false;
         }
         const int here = std::min(Group::perLine, n - done);
@@ -72,7 +72,7 @@ bool readTable(platform::InputFile& f, int group, int n, ProblemSink& sink,
 // A value of a table checked against lo..hi: a refused one is taken as the nearest of them.
 int checked(ProblemSink& sink, const Place& at, const std::string& what, int v, int lo, int hi) {
     if (v >= lo && v <= hi) return v;
-    sink.error(input::valueRefusal(at, what, v, range(lo, hi)));
+    sink.error(input::valueRefusal(at, what, v, range(lo, hi), lo, hi));
     return std::clamp(v, lo, hi);
 }
 
@@ -129,7 +129,7 @@ bool checkRunControl(const State& s, ProblemSink& sink) {
                                                  n.value) -
                                        std::begin(RunControlRecord::values));
         const records::Layout::Columns at = RunControlRecord::layout.columnsOf(k);
-        sink.error(input::valueRefusal({controlFile, 1 + at.line, false, at}, n.what, v, range(0, n.limit)));
+        sink.error(input::valueRefusal({controlFile, 1 + at.line, false, at}, n.what, v, range(0, n.limit), 0, n.limit));
         fine = false;
     }
     return fine;
@@ -159,11 +159,15 @@ void readControlGroups(State& s, platform::InputFile& ind, ProblemSink& sink, Re
     for (int k = 1; k <= network::cap::reportStreams; ++k) {
         const int n = s.reportStreams(k);
         if (n > 0 && n != 2 && platform::fileExists(ReportStreams::fileName(n))) {
-            const std::string m = " FILE " + ReportStreams::fileName(n) + " ALREADY EXISTS";
-            console.line(m);
-            platform::toStandardError(m);
-            streams.flushAll();
-            throw platform::Stop{1, false};
+            records::Problem there = platform::existingFile(ReportStreams::fileName(n));
+            console.line(there.message);
+            try {
+                streams.flushAll();
+            } catch (const platform::FileError&) {
+                platform::toStandardError(there.message);
+                throw;
+            }
+            throw platform::stopOn(std::move(there));
         }
     }
     s.reportStream = s.reportStreams(1);
@@ -181,8 +185,10 @@ void readControlGroups(State& s, platform::InputFile& ind, ProblemSink& sink, Re
         int below = s.reachDown(r);
         for (int steps = 0; below != 0 && steps <= reaches; below = s.reachDown(below), ++steps)
             if (below == r) {
-                sink.error(input::refusal({controlFile}, "REACH " + std::to_string(r) +
-                                                             " RECEIVES ITS OWN OUTFLOW AGAIN (GROUP 3, REACHDOWN)"));
+                records::Problem loop = input::refusal(
+                    {controlFile}, "REACH " + std::to_string(r) + " RECEIVES ITS OWN OUTFLOW AGAIN (GROUP 3, REACHDOWN)");
+                loop.key = r;
+                sink.error(std::move(loop));
                 s.reachDown(r) = 0;  // the loop broken, for a reader that goes on
                 break;
             }

@@ -31,11 +31,10 @@ struct RunFiles {
     std::unique_ptr<platform::OutputFile> rpt, nal;
 };
 
-// A file the run cannot start with: named on the console and on standard error.
-[[noreturn]] void fileStop(platform::Console& console, const std::string& message) {
-    console.line(message);
-    platform::toStandardError(message);
-    throw platform::Stop{1, false};
+// A file the run cannot start with: named on the console (and on standard error by the stop).
+[[noreturn]] void fileStop(platform::Console& console, records::Problem problem) {
+    console.line(problem.message);
+    throw platform::stopOn(std::move(problem));
 }
 
 RunFiles openFiles(platform::Console& console) {
@@ -51,8 +50,8 @@ RunFiles openFiles(platform::Console& console) {
     // Every file is checked before any is created, so a refused run leaves nothing behind.
     for (const Entry& f : files) {
         const bool there = platform::fileExists(f.name);
-        if (!f.output && !there) fileStop(console, std::string(" FILE ") + f.name + " NOT FOUND");
-        if (f.output && there) fileStop(console, std::string(" FILE ") + f.name + " ALREADY EXISTS");
+        if (!f.output && !there) fileStop(console, platform::missingFile(f.name));
+        if (f.output && there) fileStop(console, platform::existingFile(f.name));
     }
     try {
         using platform::InputFile;
@@ -66,7 +65,7 @@ RunFiles openFiles(platform::Console& console) {
         r.nal = platform::OutputFile::create("FLOWAC.NAL");
         return r;
     } catch (const platform::FileError& e) {
-        fileStop(console, std::string(" ") + e.what());
+        fileStop(console, platform::unusableFile(e));
     }
 }
 
@@ -80,8 +79,7 @@ bool receivesDay(const State& s, int e) {
 // A rights list found out of order ends the run: without the pause in the allocation, with it
 // in the decree steps.
 [[noreturn]] void outOfOrderStop(State& s, ReportStreams& streams, const engine::OutOfOrderRight& right) {
-    stopRun(streams, s, output::outOfOrderMessage(right),
-            right.foundIn == engine::OutOfOrderRight::Step::decreeSteps);
+    stopRun(streams, s, output::outOfOrderProblem(right));
 }
 
 // The programs' days: each day's pages to the streams that receive it, the storage note and
@@ -127,7 +125,9 @@ platform::Stop runStages(State& s, InputFiles& in, platform::OutputFile& nal, Re
     // The run's sink, counting the daily values repaired for the run summary.
     struct Counting : input::RunStop {
         Counting(ReportStreams& streams, const State& s, int& n) : RunStop(streams, s), repairs(n) {}
-        void warning(records::Problem) override { ++repairs; }
+        void warning(records::Problem p) override {
+            if (p.repair != records::Problem::Repair::none) ++repairs;
+        }
         int& repairs;
     } sink(streams, s, repairs);
     repairs = 0;
@@ -170,7 +170,7 @@ platform::Stop startAndRun(const network::Profile& profile, platform::Console& c
     try {
         return runStages(s, f.in, *f.nal, streams, console, kept.record.repairs);
     } catch (const records::ReadError& e) {
-        stopRun(streams, s, input::readErrorMessage(e), false);
+        stopRun(streams, s, input::unreadable(e));
     }
 }
 

@@ -1,6 +1,5 @@
 #include "flowacct/driver/StartUp.h"
 
-#include <optional>
 #include <string>
 
 #include "flowacct/driver/Control.h"
@@ -10,6 +9,7 @@
 #include "flowacct/input/Lists.h"
 #include "flowacct/input/StorageTotals.h"
 #include "flowacct/output/Listings.h"
+#include "flowacct/output/ReadingLines.h"
 #include "network/Decrees.h"
 #include "platform/Stop.h"
 
@@ -20,13 +20,16 @@ using network::State;
 // The limits that only matter when at least one day is accounted (day 5 or later).
 void checkAccountedRun(const State& s, ReportStreams& streams) {
     const network::RunControl& c = s.control;
-    const char* ind = "FLOWAC.IND";
+    const input::Place ind{"FLOWAC.IND"};
     if (c.rightCount < 1)
-        input::refuseValue(streams, s, ind, "RIGHT COUNT (GROUP 1 VALUE 3)", c.rightCount,
-                           "1 TO " + std::to_string(s.profile->rights) + " WHEN DAYS ARE ACCOUNTED");
+        input::refuse(streams, s,
+                      input::valueRefusal(ind, "RIGHT COUNT (GROUP 1 VALUE 3)", c.rightCount,
+                                          "1 TO " + std::to_string(s.profile->rights) + " WHEN DAYS ARE ACCOUNTED", 1,
+                                          s.profile->rights));
     if (c.convergenceReach < 1 || c.convergenceReach > c.reachCount)
-        input::refuseValue(streams, s, ind, "CONVERGENCE REACH (GROUP 1 VALUE 4)", c.convergenceReach,
-                           "1 TO " + std::to_string(c.reachCount));
+        input::refuse(streams, s,
+                      input::valueRefusal(ind, "CONVERGENCE REACH (GROUP 1 VALUE 4)", c.convergenceReach,
+                                          "1 TO " + std::to_string(c.reachCount), 1, c.reachCount));
     // The decree percentage tables cover two HALVERN blocks and three DASKE blocks.
     namespace decree = network::decree;
     int halvern = 0, daske = 0;
@@ -36,14 +39,17 @@ void checkAccountedRun(const State& s, ReportStreams& streams) {
         if (s.rightDate(i) == decree::daskeDate) ++daske;
     }
     const auto refuseBlocks = [&](int date, int blocks, int most) {
-        input::refuseValue(streams, s, "FLOWAC.RTS", "THE NUMBER OF BLOCKS RESTARTING AT " + std::to_string(date),
-                           blocks, "AT MOST " + std::to_string(most));
+        input::refuse(streams, s,
+                      input::valueRefusal({"FLOWAC.RTS"}, "THE NUMBER OF BLOCKS RESTARTING AT " + std::to_string(date),
+                                          blocks, "AT MOST " + std::to_string(most), 0, most));
     };
     if (halvern > decree::halvernBlocks) refuseBlocks(decree::halvernDate, halvern, decree::halvernBlocks);
     if (daske > decree::daskeBlocks) refuseBlocks(decree::daskeDate, daske, decree::daskeBlocks);
     if (c.keyDiversionCount < s.profile->keyDiversions)
-        input::refuseValue(streams, s, ind, "KEY DIVERSION COUNT (GROUP 1 VALUE 14)", c.keyDiversionCount,
-                           std::to_string(s.profile->keyDiversions) + " WHEN DAYS ARE ACCOUNTED");
+        input::refuse(streams, s,
+                      input::valueRefusal(ind, "KEY DIVERSION COUNT (GROUP 1 VALUE 14)", c.keyDiversionCount,
+                                          std::to_string(s.profile->keyDiversions) + " WHEN DAYS ARE ACCOUNTED",
+                                          s.profile->keyDiversions, s.profile->keyDiversions));
 }
 
 void startUp(State& s, InputFiles& f, ReportStreams& streams, platform::Console& console) {
@@ -52,6 +58,14 @@ void startUp(State& s, InputFiles& f, ReportStreams& streams, platform::Console&
 }
 
 namespace {
+
+// A period with projected days whose daily file holds no complete day.
+records::Problem noDayToProjectFrom(const platform::InputFile& f) {
+    records::Problem p =
+        input::refusal({f.name(), f.lineNo()}, "NO COMPLETE DAY TO PROJECT FROM", records::Problem::Kind::fileEndsEarly);
+    p.expectedCount = 1;
+    return p;
+}
 
 // Passes every problem on, counting the errors (a sink that goes on may have heard of some).
 struct Counted : records::ProblemSink {
@@ -72,7 +86,13 @@ void startUp(State& s, InputFiles& f, ReportStreams& streams, platform::Console&
     Counted sink(to);
     if (!readRunControl(s, f.ind, sink)) {
         streams.flushAll();
-        throw platform::Stop{1, true};  // the control file ends within group 1: no message
+        records::Problem ends;  // the control file ends within group 1: a stop without a message
+        ends.kind = records::Problem::Kind::fileEndsEarly;
+        ends.file = f.ind.name();
+        ends.line = f.ind.lineNo();
+        ends.expectedCount = 1;
+        ends.pause = true;
+        throw platform::stopOn(std::move(ends));
     }
     // A count beyond the tables: the groups cannot be read (the run's sink has stopped already).
     if (!checkRunControl(s, sink)) throw platform::Stop{1, false};
@@ -86,33 +106,40 @@ void startUp(State& s, InputFiles& f, ReportStreams& streams, platform::Console&
     input::readSeasonTotals(s, f.flosys, f.flocan, sink);
 
     input::readDiversionList(s, f.dpl, sink);
-    std::optional<output::RightsListing> listing;
-    if (c.rightsListing >= 1) listing.emplace(streams, s.reportStream);
-    input::readRights(s, f.rts, sink, listing ? &*listing : nullptr);
+    output::ReadingLines told(streams, s, sink);  // what the readers tell, in the report
+    input::readRights(s, f.rts, sink, told);
     output::writePartyListing(s, streams);
     if (c.rightsListing >= 2) {  // a listing-only run
         streams.flushAll();
         throw platform::Stop{0, true};
     }
-    input::resolveKeyDiversions(s, streams);
+    input::resolveKeyDiversions(s, told);
 
     // The flow file fixes the period; the projected days get their dates before the
     // diversions are read, since the season of a day decides how its diversions are read.
-    const input::FlowFileEnd flowEnd = input::readDailyFlows(s, f.hsf, sink, streams);
-    if (c.projectedDays >= 1 && s.measuredDays < 1)
-        input::refuse(streams, s, f.hsf.name(), "NO COMPLETE DAY TO PROJECT FROM");
-    if (s.measuredDays + c.projectedDays > network::cap::days)
-        input::refuse(streams, s, "",
-                      std::to_string(s.measuredDays) + " MEASURED DAYS IN FLOWAC.HSF AND " +
-                          std::to_string(c.projectedDays) + " PROJECTED DAYS (GROUP 1 VALUE 18) EXCEED THE " +
-                          std::to_string(network::cap::days) + " DAYS OF A PERIOD");
+    const input::FlowFileEnd flowEnd = input::readDailyFlows(s, f.hsf, sink, told);
+    if (c.projectedDays >= 1 && s.measuredDays < 1) input::refuse(streams, s, noDayToProjectFrom(f.hsf));
+    if (s.measuredDays + c.projectedDays > network::cap::days) {
+        // The days of FLOWAC.HSF with the projected days of the control file: placed in the flow file.
+        records::Problem p = input::refusal(
+            {f.hsf.name(), f.hsf.lineNo(), false, {}, false},
+            std::to_string(s.measuredDays) + " MEASURED DAYS IN FLOWAC.HSF AND " + std::to_string(c.projectedDays) +
+                " PROJECTED DAYS (GROUP 1 VALUE 18) EXCEED THE " + std::to_string(network::cap::days) +
+                " DAYS OF A PERIOD",
+            records::Problem::Kind::valueOutOfRange);
+        p.value = s.measuredDays + c.projectedDays;
+        p.low = 0;
+        p.high = network::cap::days;
+        p.bounded = true;
+        input::refuse(streams, s, std::move(p));
+    }
     s.firstProjectedDay = c.projectedDays >= 1 ? s.measuredDays + 1 : s.measuredDays;
     s.lastDay = s.measuredDays + c.projectedDays;
     setProjectedDates(s, flowEnd.year, flowEnd.dayOfYear);
-    input::readDailyDiversions(s, f.hsd, sink, streams);
+    input::readDailyDiversions(s, f.hsd, sink, told);
     if (c.projectedDays >= 1 && s.lastDiversionDay < 1 && s.lastDay >= s.firstProjectedDay)
-        input::refuse(streams, s, f.hsd.name(), "NO COMPLETE DAY TO PROJECT FROM");
-    input::readDailyReservoirs(s, f.hsr, sink, streams);
+        input::refuse(streams, s, noDayToProjectFrom(f.hsd));
+    input::readDailyReservoirs(s, f.hsr, sink, told);
     input::fillProjectedDays(s);
 
     // The totals the season files did not supply, as at the end of day 4.

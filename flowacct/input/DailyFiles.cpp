@@ -23,19 +23,10 @@ namespace {
 constexpr int lastDataNumber = 13213000;  // records numbered above it are not data
 constexpr float flowLimit = 9000000.0f;   // flows, diversions, contents of this or more are out of range
 constexpr float evapLimit = 90000.0f;     // evaporation and precipitation
+constexpr int mostMissingFlows = 10;      // of a day's gauges, repaired
+constexpr int mostMissingDiversions = 50;
 
-constexpr Layout flowWrongDate{"'1 FLOW STATION NUMBER', I10, 'WRONG DATE FOR DAY', I10"};
-constexpr Layout flowTooHigh{"' STATION NUMBER  ', I10, '     HAS FLOW GREATER THAN 9000000 ON DAY', I10, ' ,PREVIOUS DAY VALUE ASSUMED.'"};
-constexpr Layout flowMissing{"' REACH NUMBER ', I10, ' MISSING ON DAY', I10, 5X, 'REACH NUMBER', I10, '  READ INSTEAD. PREVIOUS DAY VALUE ASSUMED.'"};
-constexpr Layout divWrongDate{"'1DIVERSION NUMBER ', I10, ' WRONG DATE FOR DAY', I10"};
-constexpr Layout divTooHigh{"' DIVERSION NUMBER', I10, '     HAS FLOW GREATER THAN 9000000 ON DAY', I10, ' ,PREVIOUS DAY VALUE ASSUMED.'"};
-constexpr Layout divMissing{"' DIVERSION NUMBER ', I10, ' MISSING ON DAY', I10, 5X, 'DIVERSION NUMBER', I10, '  READ INSTEAD. PREVIOUS DAY VALUE ASSUMED.'"};
-constexpr Layout resWrongDate{"'1RESERVOIR NUMBER', I10, ' WRONG DATE FOR DAY', I10"};
-constexpr Layout resContentTooHigh{"' RESERVOIR NUMBER', I10, ' HAS CONTENTS GREATER THAN 9000000 ON DAY', I10, ' ,PREVIOUS DAY VALUE ASSUMED.'"};
-constexpr Layout resPrecipTooHigh{"' RESERVOIR NUMBER', I10, ' HAS PRECIPITATION GREATER THAN90000 ON DAY,', I10, ' ,ZERO VALUE ASSUMED.'"};
-constexpr Layout resEvapTooHigh{"' RESERVOIR NUMBER', I10, ' HAS EVAPORATION GREATER THAN 90000 ON DAY', I10, ' ,PREVIOUS DAY VALUE ASSUMED.'"};
-constexpr Layout resMissing{"' RESERVOIR NUMBER', I10, '  MISSING ON DAY', I10, 5X, 'RESERVOIR NUMBER', I10, '  READ INSTEAD. PREVIOUS DAY VALUE ASSUMED.'"};
-constexpr const char* firstDayError = " ERROR OCCURRED ON FIRST DAY, EXECUTION TERMINATED";
+using Quantity = records::Problem::Quantity;
 
 // Gauges that may be absent outside the irrigation season (reaches 14 to 24).
 constexpr int offSeasonStation[11] = {13210810, 13210824, 13210831, 13210835, 13210849, 13210980,
@@ -52,8 +43,8 @@ bool isOffSeasonStation(int g) {
 template <class Rec>
 class Reading {
 public:
-    Reading(State& s, platform::InputFile& file, records::ProblemSink& sink, ReportStreams& streams)
-        : s(s), file_(file), sink_(sink), streams_(streams) {}
+    Reading(State& s, platform::InputFile& file, records::ProblemSink& sink, ReadingReport& report)
+        : s(s), file_(file), sink_(sink), report_(report) {}
 
     // The pending record, or the next one of the file; nothing at its end.
     const Rec* take() {
@@ -65,28 +56,18 @@ public:
     void used() { held_ = false; }  // the record is matched (or passed over)
     const Rec& last() const { return rec_; }  // the last record read
 
-    // A fault that stops the run (with or without the pause) at the pending record.
-    void error(const std::string& message, bool pause) {
-        records::Problem p = notice(file_.name(), file_.lineNo(), message);
-        p.pause = pause;
-        sink_.error(std::move(p));
-    }
-    // A repair: its message to the report (and to the sink's list).
-    void repaired(const std::string& message) {
-        streams_.write(s.reportStream, message);
-        sink_.warning(notice(file_.name(), file_.lineNo(), message));
-    }
-    template <class... A>
-    void repaired(const Layout& layout, const A&... args) {
-        repaired(records::format(layout, args...));
-    }
+    // A fault that stops the run at the pending record (the run's sink does not return).
+    void error(records::Problem problem) { sink_.error(std::move(problem)); }
+    // A repair, told once to the report.
+    void repaired(const records::Problem& repair) { report_.valueRepaired(repair); }
+    platform::InputFile& file() { return file_; }
 
     State& s;
 
 private:
     platform::InputFile& file_;
     records::ProblemSink& sink_;
-    ReportStreams& streams_;
+    ReadingReport& report_;
     Rec rec_;
     records::Record record_;  // room for reading a line not of the plain kind, reused
     bool held_ = false;
@@ -114,7 +95,8 @@ const FlowRecord* flowRecordFor(FlowReading& in, int i, bool firstGauge, int g) 
             s.dayOfYear(i) = rec->dayOfYear;
         }
         if (rec->gauge > g) return rec;
-        if (rec->dateKey() != s.dateKey(i)) in.error(records::format(flowWrongDate, rec->gauge, s.dateKey(i)), true);
+        if (rec->dateKey() != s.dateKey(i))
+            in.error(dailyWrongDate(in.file(), DailyFile::flows, rec->gauge, rec->dateKey(), s.dateKey(i)));
         if (rec->gauge < g) {  // an extra gauge
             in.used();
             continue;
@@ -138,10 +120,10 @@ void missingFlow(FlowReading& in, int i, int j, int g, const FlowRecord& rec, in
         return;
     }
     // The missing line, and with a stop its message after it (both to standard error).
-    const std::string missing = records::format(flowMissing, g, rec.dateKey(), rec.gauge);
-    if (i == 1) in.error(missing + firstDayError, true);
-    if (replaced == 11) in.error(missing + " MISSING FLOWS EXCEED 10 ", false);
-    in.repaired(missing);
+    if (i == 1) in.error(dailyMissing(in.file(), DailyFile::flows, g, rec.dateKey(), rec.gauge, true));
+    if (replaced == mostMissingFlows + 1)
+        in.error(tooManyMissing(in.file(), DailyFile::flows, g, rec.dateKey(), rec.gauge, mostMissingFlows));
+    in.repaired(dailyMissing(in.file(), DailyFile::flows, g, rec.dateKey(), rec.gauge, false));
     s.flowDaily(j, i) = i > 1 ? s.flowDaily(j, i - 1) : 0;
     ++replaced;
 }
@@ -164,7 +146,7 @@ bool readFlowDay(FlowReading& in, int i) {
             s.flowDaily(j, i) = rec->flow;
         } else {
             s.flowDaily(j, i) = s.flowDaily(j, i - 1);
-            in.repaired(flowTooHigh, g, rec->dateKey());
+            in.repaired(dailyTooHigh(in.file(), Quantity::flow, g, rec->dateKey()));
         }
         in.used();
     }
@@ -200,22 +182,23 @@ bool readSeasonDay(DiversionReading& in, int i) {
         }
         if (rec->divNumber == number) {
             if (rec->dateKey != s.dateKey(i))
-                in.error(records::format(divWrongDate, rec->divNumber, s.dateKey(i)), true);
+                in.error(dailyWrongDate(in.file(), DailyFile::diversions, rec->divNumber, rec->dateKey, s.dateKey(i)));
             if (rec->diversion < flowLimit || i == 1) {
                 s.divFlowDaily(k, i) = rec->diversion;
             } else {
                 s.divFlowDaily(k, i) = s.divFlowDaily(k, i - 1);
-                in.repaired(divTooHigh, number, rec->dateKey);
+                in.repaired(dailyTooHigh(in.file(), Quantity::diversion, number, rec->dateKey));
             }
             in.used();
             in.left = Left::used;
             continue;
         }
         in.left = Left::forLaterDiversion;
-        const std::string missing = records::format(divMissing, number, rec->dateKey, rec->divNumber);
-        if (i == 1) in.error(missing + firstDayError, true);
-        if (replaced == 51) in.error(missing + " MISSING DIVERSIONS EXCEED 50", false);
-        in.repaired(missing);
+        if (i == 1) in.error(dailyMissing(in.file(), DailyFile::diversions, number, rec->dateKey, rec->divNumber, true));
+        if (replaced == mostMissingDiversions + 1)
+            in.error(tooManyMissing(in.file(), DailyFile::diversions, number, rec->dateKey, rec->divNumber,
+                                    mostMissingDiversions));
+        in.repaired(dailyMissing(in.file(), DailyFile::diversions, number, rec->dateKey, rec->divNumber, false));
         s.divFlowDaily(k, i) = i > 1 ? s.divFlowDaily(k, i - 1) : 0;
         ++replaced;
     }
@@ -262,12 +245,12 @@ using ReservoirReading = Reading<ReservoirDayRecord>;
 void storeReservoir(ReservoirReading& in, int i, int k, const ReservoirDayRecord& rec) {
     State& s = in.s;
     const int g = rec.resStationNo;
-    if (rec.dateKey != s.dateKey(i)) in.error(records::format(resWrongDate, g, s.dateKey(i)), false);
+    if (rec.dateKey != s.dateKey(i)) in.error(dailyWrongDate(in.file(), DailyFile::reservoirs, g, rec.dateKey, s.dateKey(i)));
     if (rec.content < 9000000.0 || i == 1) {
         s.resContentDaily(k, i) = rec.content;
     } else {
         s.resContentDaily(k, i) = s.resContentDaily(k, i - 1);
-        in.repaired(resContentTooHigh, g, rec.dateKey);
+        in.repaired(dailyTooHigh(in.file(), Quantity::content, g, rec.dateKey));
     }
     if (rec.evaporation < evapLimit || i == 1) {
         s.resEvapDaily(k, i) = rec.evaporation;
@@ -275,11 +258,11 @@ void storeReservoir(ReservoirReading& in, int i, int k, const ReservoirDayRecord
             s.resPrecipDaily(k, i) = rec.precipitation;
         } else {
             s.resPrecipDaily(k, i) = 0;
-            in.repaired(resPrecipTooHigh, g, rec.dateKey);
+            in.repaired(dailyTooHigh(in.file(), Quantity::precipitation, g, rec.dateKey));
         }
     } else {  // the day's precipitation is not taken either
         s.resEvapDaily(k, i) = s.resEvapDaily(k, i - 1);
-        in.repaired(resEvapTooHigh, g, rec.dateKey);
+        in.repaired(dailyTooHigh(in.file(), Quantity::evaporation, g, rec.dateKey));
     }
 }
 
@@ -290,8 +273,8 @@ bool inIrrigationSeason(int year, int dayOfYear) {
     return dayOfYear >= 91 + leap && dayOfYear <= 288 + leap;
 }
 
-FlowFileEnd readDailyFlows(State& s, platform::InputFile& hsf, records::ProblemSink& sink, ReportStreams& streams) {
-    FlowReading in(s, hsf, sink, streams);
+FlowFileEnd readDailyFlows(State& s, platform::InputFile& hsf, records::ProblemSink& sink, ReadingReport& report) {
+    FlowReading in(s, hsf, sink, report);
     for (int i = 1; i <= network::cap::days; ++i) {
         s.measuredDays = i - 1;
         if (!readFlowDay(in, i)) return {in.last().year, in.last().dayOfYear};  // the end of the file ends the period
@@ -300,8 +283,8 @@ FlowFileEnd readDailyFlows(State& s, platform::InputFile& hsf, records::ProblemS
     return {in.last().year, in.last().dayOfYear};
 }
 
-void readDailyDiversions(State& s, platform::InputFile& hsd, records::ProblemSink& sink, ReportStreams& streams) {
-    DiversionReading in(s, hsd, sink, streams);
+void readDailyDiversions(State& s, platform::InputFile& hsd, records::ProblemSink& sink, ReadingReport& report) {
+    DiversionReading in(s, hsd, sink, report);
     int i = 1;
     for (; i <= network::cap::days; ++i) {
         const bool more = inIrrigationSeason(s.yearOf(i), s.dayOfYear(i)) ? readSeasonDay(in, i) : readOffSeasonDay(in, i);
@@ -310,8 +293,8 @@ void readDailyDiversions(State& s, platform::InputFile& hsd, records::ProblemSin
     s.lastDiversionDay = i - 1;
 }
 
-void readDailyReservoirs(State& s, platform::InputFile& hsr, records::ProblemSink& sink, ReportStreams& streams) {
-    ReservoirReading in(s, hsr, sink, streams);
+void readDailyReservoirs(State& s, platform::InputFile& hsr, records::ProblemSink& sink, ReadingReport& report) {
+    ReservoirReading in(s, hsr, sink, report);
     for (int i = 1; i <= network::cap::days; ++i) {
         for (int k = 1; k <= s.control.reservoirCount; ++k) {
             const int g = s.resStationNo(k);
@@ -328,9 +311,8 @@ void readDailyReservoirs(State& s, platform::InputFile& hsr, records::ProblemSin
                 continue;
             }
             // Reservoir k is missing from the day; the record stays pending.
-            const std::string missing = records::format(resMissing, g, rec->dateKey, rec->resStationNo);
-            if (i == 1) in.error(missing + firstDayError, false);
-            in.repaired(missing);
+            if (i == 1) in.error(dailyMissing(in.file(), DailyFile::reservoirs, g, rec->dateKey, rec->resStationNo, true));
+            in.repaired(dailyMissing(in.file(), DailyFile::reservoirs, g, rec->dateKey, rec->resStationNo, false));
             s.resContentDaily(k, i) = i > 1 ? s.resContentDaily(k, i - 1) : 0;
             s.resEvapDaily(k, i) = i > 1 ? s.resEvapDaily(k, i - 1) : 0;
         }

@@ -1,12 +1,12 @@
 // The three daily files of the period: gauge flows FLOWAC.HSF, diversions FLOWAC.HSD and
 // reservoir data FLOWAC.HSR. Each is read once, with one pending record; missing and
-// out-of-range values are repaired with a message (and a warning to the sink), the errors that
+// out-of-range values are repaired and told to the report (ReadingReport), the errors that
 // cannot be repaired go to the sink (the run's sink stops the run; with a sink that returns,
 // the value is repaired and the reading goes on). Then the projected days are filled from the
 // last measured ones.
 #pragma once
 
-#include "flowacct/ReportStreams.h"
+#include "flowacct/input/ReadingReport.h"
 #include "network/State.h"
 #include "platform/Files.h"
 #include "records/Problems.h"
@@ -22,15 +22,15 @@ struct FlowFileEnd {
 // Flows of every gauged reach; sets the dates of the measured days, reach10Missing and
 // measuredDays.
 FlowFileEnd readDailyFlows(network::State& s, platform::InputFile& hsf, records::ProblemSink& sink,
-                           ReportStreams& streams);
+                           ReadingReport& report);
 
 // Diversions of every diversion; sets lastDiversionDay.
 void readDailyDiversions(network::State& s, platform::InputFile& hsd, records::ProblemSink& sink,
-                         ReportStreams& streams);
+                         ReadingReport& report);
 
 // Contents, evaporation and precipitation of every reservoir.
 void readDailyReservoirs(network::State& s, platform::InputFile& hsr, records::ProblemSink& sink,
-                         ReportStreams& streams);
+                         ReadingReport& report);
 
 // Reservoir data and (after lastDiversionDay) diversions of the projected days copied from the
 // last measured day.

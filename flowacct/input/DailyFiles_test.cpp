@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "flowacct/input/InputError.h"
+#include "flowacct/output/ReadingLines.h"
 #include "formats/flow/DailyFlows.h"
 #include "formats/flow/DailyReservoirs.h"
 #include "platform/Stop.h"
@@ -53,6 +54,14 @@ struct Stops {
     operator records::ProblemSink&() { return sink; }
 };
 Stops stops(ReportStreams& streams, const State& s) { return {RunStop(streams, s)}; }
+
+// The report of a run for the length of one call: the repairs written to it.
+struct Told {
+    Told(ReportStreams& streams, const State& s) : lines(streams, s, noted) {}
+    records::CollectingSink noted;
+    output::ReadingLines lines;
+    operator ReadingReport&() { return lines; }
+};
 
 std::string flow(int gauge, int year, int doy, float cfs) {
     return keyFields(FlowRecord::layout, gauge, ' ', year, doy) + field(cfs) + "\n";
@@ -101,7 +110,7 @@ TEST(DailyFlows, APartialDayDoesNotCount) {
                        flow(13190500, 2011, 155, 3);
     platform::InputFile hsf = platform::InputFile::fromText("FLOWAC.HSF", text);
     ReportStreams streams;
-    FlowFileEnd end = readDailyFlows(s, hsf, stops(streams, s), streams);
+    FlowFileEnd end = readDailyFlows(s, hsf, stops(streams, s), Told(streams, s));
     EXPECT_EQ(s.measuredDays, 5);
     EXPECT_EQ(s.dateKey(5), 2011154);
     EXPECT_EQ(s.yearOf(1), 2011);
@@ -118,7 +127,7 @@ TEST(DailyFlows, ExtraGaugesAndRecordsThatAreNotData) {
                        flow(99999999, 2011, 150, 9) + flow(13190500, 2011, 150, 3);
     platform::InputFile hsf = platform::InputFile::fromText("FLOWAC.HSF", text);
     ReportStreams streams;
-    readDailyFlows(s, hsf, stops(streams, s), streams);
+    readDailyFlows(s, hsf, stops(streams, s), Told(streams, s));
     EXPECT_EQ(s.measuredDays, 1);
     EXPECT_EQ(s.flowDaily(3, 1), 3.0f);
     EXPECT_EQ(streams.text(2), "");
@@ -129,7 +138,7 @@ TEST(DailyFlows, Reach10MissingIsFlaggedWithoutAMessage) {
     std::string text = flowDays(s, 2011, 150, 6) + flow(13206000, 2011, 156, 7) + flow(13211000, 2011, 156, 8);
     platform::InputFile hsf = platform::InputFile::fromText("FLOWAC.HSF", text);
     ReportStreams streams;
-    readDailyFlows(s, hsf, stops(streams, s), streams);
+    readDailyFlows(s, hsf, stops(streams, s), Told(streams, s));
     EXPECT_EQ(s.measuredDays, 7);
     EXPECT_EQ(s.reach10Missing(7), 1);
     EXPECT_EQ(s.reach10Missing(6), 0);
@@ -144,7 +153,7 @@ TEST(DailyFlows, OffSeasonGaugeMissingInJanuaryAndInMay) {
         std::string text = flowDays(s, 2011, doy, 1) + flow(13210810, 2011, doy + 1, 1) + flow(13210831, 2011, doy + 1, 3);
         platform::InputFile hsf = platform::InputFile::fromText("FLOWAC.HSF", text);
         ReportStreams streams;
-        readDailyFlows(s, hsf, stops(streams, s), streams);
+        readDailyFlows(s, hsf, stops(streams, s), Told(streams, s));
         EXPECT_EQ(s.measuredDays, 2);
         if (doy == 10) {
             EXPECT_EQ(s.flowDaily(15, 2), 0.0f);
@@ -163,7 +172,7 @@ TEST(DailyFlows, FlowOutOfRangeTakesThePreviousDayExceptOnDay1) {
                        flow(13185000, 2011, 152, 9000000.0f) + flow(13185000, 2011, 153, 8999999.0f);
     platform::InputFile hsf = platform::InputFile::fromText("FLOWAC.HSF", text);
     ReportStreams streams;
-    readDailyFlows(s, hsf, stops(streams, s), streams);
+    readDailyFlows(s, hsf, stops(streams, s), Told(streams, s));
     EXPECT_EQ(s.flowDaily(1, 1), 9000000.0f);
     EXPECT_EQ(s.flowDaily(1, 3), 20.0f);
     EXPECT_EQ(s.flowDaily(1, 4), 8999999.0f);
@@ -199,7 +208,7 @@ TEST(DailyFlows, Stops) {
     for (Case& c : cases) {
         platform::InputFile hsf = platform::InputFile::fromText("FLOWAC.HSF", c.text);
         ReportStreams streams;
-        Stopped st = readWith([&] { readDailyFlows(c.s, hsf, stops(streams, c.s), streams); });
+        Stopped st = readWith([&] { readDailyFlows(c.s, hsf, stops(streams, c.s), Told(streams, c.s)); });
         EXPECT_TRUE(st.stopped) << c.what;
         EXPECT_EQ(st.pause, c.pause) << c.what;
         const std::string t = streams.text(2);
@@ -214,7 +223,7 @@ TEST(DailyFlows, ElevenReplacedGaugesStillRun) {
     std::string text = flowDays(s, 2011, 150, 1) + flow(13213000, 2011, 151, 6);
     platform::InputFile hsf = platform::InputFile::fromText("FLOWAC.HSF", text);
     ReportStreams streams;
-    readDailyFlows(s, hsf, stops(streams, s), streams);
+    readDailyFlows(s, hsf, stops(streams, s), Told(streams, s));
     EXPECT_EQ(s.measuredDays, 2);
     EXPECT_EQ(lines(streams.text(2)).size(), 11u);
     EXPECT_EQ(s.flowDaily(12, 2), 1200.0f);
@@ -242,7 +251,7 @@ TEST(DailyDiversions, InSeasonRepairsAndTheUnmeasuredType) {
                        daily(13190300, 2011152, 32);  // diversion 1 missing on day 3
     platform::InputFile hsd = platform::InputFile::fromText("FLOWAC.HSD", text);
     ReportStreams streams;
-    readDailyDiversions(s, hsd, stops(streams, s), streams);
+    readDailyDiversions(s, hsd, stops(streams, s), Told(streams, s));
     EXPECT_EQ(s.divFlowDaily(1, 2), 10.0f);
     EXPECT_EQ(s.divFlowDaily(1, 3), 10.0f);
     EXPECT_EQ(s.divFlowDaily(3, 3), 32.0f);
@@ -261,7 +270,7 @@ TEST(DailyDiversions, OutsideTheSeasonEveryDiversionIsReadAndGapsKeepZero) {
                        daily(13190100, 2011012, 12) + daily(13190200, 2011012, 22);  // 3 missing
     platform::InputFile hsd = platform::InputFile::fromText("FLOWAC.HSD", text);
     ReportStreams streams;
-    readDailyDiversions(s, hsd, stops(streams, s), streams);
+    readDailyDiversions(s, hsd, stops(streams, s), Told(streams, s));
     EXPECT_EQ(s.divFlowDaily(2, 1), 20.0f);  // read although of type 1
     EXPECT_EQ(s.divFlowDaily(1, 2), 0.0f);
     EXPECT_EQ(s.divFlowDaily(3, 2), 31.0f);
@@ -276,7 +285,7 @@ TEST(DailyDiversions, OutsideTheSeasonARecordOfTheNextDayEndsTheDay) {
     std::string text = daily(13190100, 2011010, 10) + daily(13190100, 2011011, 11) + daily(13190300, 2011011, 31);
     platform::InputFile hsd = platform::InputFile::fromText("FLOWAC.HSD", text);
     ReportStreams streams;
-    readDailyDiversions(s, hsd, stops(streams, s), streams);
+    readDailyDiversions(s, hsd, stops(streams, s), Told(streams, s));
     EXPECT_EQ(s.divFlowDaily(1, 1), 10.0f);
     EXPECT_EQ(s.divFlowDaily(1, 2), 11.0f);
     EXPECT_EQ(s.divFlowDaily(3, 2), 31.0f);
@@ -302,7 +311,7 @@ TEST(DailyDiversions, Stops) {
         State s = threeDiversions(2011, 150, 3);
         platform::InputFile hsd = platform::InputFile::fromText("FLOWAC.HSD", c.text);
         ReportStreams streams;
-        Stopped st = readWith([&] { readDailyDiversions(s, hsd, stops(streams, s), streams); });
+        Stopped st = readWith([&] { readDailyDiversions(s, hsd, stops(streams, s), Told(streams, s)); });
         EXPECT_TRUE(st.stopped) << c.what;
         EXPECT_EQ(st.pause, c.pause) << c.what;
         EXPECT_EQ(streams.text(2), c.lastLines) << c.what;
@@ -326,7 +335,7 @@ TEST(DailyDiversions, FiftySecondMissingDiversionStopsWithoutPause) {
     text += daily(13199999, 2011151, 1);  // day 2 holds none of the sixty
     platform::InputFile hsd = platform::InputFile::fromText("FLOWAC.HSD", text);
     ReportStreams streams;
-    Stopped st = readWith([&] { readDailyDiversions(s, hsd, stops(streams, s), streams); });
+    Stopped st = readWith([&] { readDailyDiversions(s, hsd, stops(streams, s), Told(streams, s)); });
     EXPECT_TRUE(st.stopped);
     EXPECT_FALSE(st.pause);
     std::vector<std::string> l = lines(streams.text(2));
@@ -356,7 +365,7 @@ TEST(DailyReservoirs, RepairsOfContentEvaporationAndPrecipitation) {
                        daily(13190000, 2011153, 103, 1, 1) + daily(13194000, 2011153, 203, 1, 1);
     platform::InputFile hsr = platform::InputFile::fromText("FLOWAC.HSR", text);
     ReportStreams streams;
-    readDailyReservoirs(s, hsr, stops(streams, s), streams);
+    readDailyReservoirs(s, hsr, stops(streams, s), Told(streams, s));
     EXPECT_EQ(s.resContentDaily(1, 1), 9500000.0);  // day 1 is taken as read
     EXPECT_EQ(s.resEvapDaily(1, 1), 99999.0f);
     EXPECT_EQ(s.resPrecipDaily(1, 1), 95000.0f);
@@ -394,7 +403,7 @@ TEST(DailyReservoirs, StopsWithoutPause) {
         State s = twoReservoirs(1);
         platform::InputFile hsr = platform::InputFile::fromText("FLOWAC.HSR", c.text);
         ReportStreams streams;
-        Stopped st = readWith([&] { readDailyReservoirs(s, hsr, stops(streams, s), streams); });
+        Stopped st = readWith([&] { readDailyReservoirs(s, hsr, stops(streams, s), Told(streams, s)); });
         EXPECT_TRUE(st.stopped) << c.what;
         EXPECT_FALSE(st.pause) << c.what;
         EXPECT_EQ(streams.text(2), c.message) << c.what;

@@ -1,8 +1,9 @@
 // How the readers of the flow-accounting program report input they cannot use: each problem goes
-// to a records::ProblemSink with its file, line, columns, the text found and what was expected,
-// and the message the run stops with. The run's sink (RunStop) writes the message to the current
-// report stream and standard error and ends the run (exit status 1, the pause as the problem
-// asks); a collecting sink lets the reader go on.
+// to a records::ProblemSink with its kind and data, its file, line, columns, the text found and
+// what was expected, and the message the run stops with, made by the functions here (the one
+// place that words the readers' messages). The run's sink (RunStop) writes the message to the
+// current report stream and ends the run on the problem (exit status 1, the pause as the problem
+// asks; the message also goes to standard error); a collecting sink lets the reader go on.
 #pragma once
 
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "flowacct/ReportStreams.h"
 #include "network/State.h"
+#include "platform/Files.h"
 #include "records/Layout.h"
 #include "records/Problems.h"
 #include "records/Read.h"
@@ -33,16 +35,48 @@ struct Place {
     int line = 0;              // 0: the file as a whole
     bool lineInMessage = false;  // the message names the line: "IN FLOWAC.DPL LINE 3"
     records::Layout::Columns columns = {};
+    bool fileInMessage = true;  // the message names the file: "INPUT ERROR IN FLOWAC.DPL"
 };
 
-// " INPUT ERROR IN <file>[ LINE <n>]: <what>".
-records::Problem refusal(const Place& at, std::string_view what);
+// " INPUT ERROR IN <file>[ LINE <n>]: <what>", of `kind`.
+records::Problem refusal(const Place& at, std::string_view what,
+                         records::Problem::Kind kind = records::Problem::Kind::other);
 // The refusal of a value outside its range: "<what> IS <value>, ALLOWED <allowed>".
 records::Problem valueRefusal(const Place& at, std::string_view what, long long value, std::string_view allowed);
+// The same with the bounds low..high that `allowed` says.
+records::Problem valueRefusal(const Place& at, std::string_view what, long long value, std::string_view allowed,
+                              long long low, long long high);
+// A list that ends early: "THE FILE ENDS AFTER <read> RECORDS, <expected> EXPECTED".
+records::Problem endsEarly(const Place& at, int read, int expected);
+// The control file ending inside a group: "THE FILE ENDS IN GROUP <group>".
+records::Problem endsInGroup(const Place& at, int group);
 // A field that is not a number: " ERROR READING <file> LINE <n> COLUMNS <a>-<b>: ...".
 records::Problem unreadable(const records::ReadError& e);
-// A message the run writes and goes on after (a repaired daily value): for a checker's list.
-records::Problem notice(std::string_view file, int line, std::string message);
+
+// The problems of the daily files, each with the line of the record it is about and the
+// program's message. The file tells which of the three it is.
+enum class DailyFile { flows, diversions, reservoirs };
+// A record of `key` dated otherwise than `day` (its date `found`). The flow and diversion files
+// stop with the pause.
+records::Problem dailyWrongDate(const platform::InputFile& f, DailyFile which, int key, int found, int day);
+// Record `key` missing from its day: record `instead`, dated `date`, was read in its place. As a
+// repair (the day before's value taken) or, on the first day, a stop (the message's second line
+// says so).
+records::Problem dailyMissing(const platform::InputFile& f, DailyFile which, int key, int date, int instead,
+                              bool firstDay);
+// More records missing from one day than `most`: the missing line and the stop after it.
+records::Problem tooManyMissing(const platform::InputFile& f, DailyFile which, int key, int date, int instead,
+                                int most);
+// A daily value at or above its limit, replaced (the day before's, or zero for precipitation).
+records::Problem dailyTooHigh(const platform::InputFile& f, records::Problem::Quantity what, int key, int date);
+// A carried-over record of `key` not dated day 4 of the period (`found`): of FLOWAC.ALD, .ALR or
+// .ALM, which the file tells.
+enum class CarriedFile { diversions, reservoirs, system };
+records::Problem carriedWrongDay(const platform::InputFile& f, CarriedFile which, int key, int found, int day4);
+// FLOWAC.ALM holding `held` records of three.
+records::Problem systemRecordsMissing(const platform::InputFile& f, int held);
+// A key diversion whose number is not in the diversion list (the run goes on): a warning.
+records::Problem keyDiversionNotFound(int number);
 
 // The next record of `layout` from `file` into `r`; false at the end of the file. A record with
 // an unreadable field is reported to the sink and passed over (the reader goes on with the next).
@@ -68,12 +102,6 @@ bool readRecordOf(platform::InputFile& file, Rec& rec, records::Record& r, recor
 }
 
 // The refusals of the driver's own checks, straight to the stop.
-[[noreturn]] void refuse(ReportStreams& streams, const network::State& s, std::string_view file,
-                         std::string_view what);
-[[noreturn]] void refuseValue(ReportStreams& streams, const network::State& s, std::string_view file,
-                              std::string_view what, int value, std::string_view allowed);
-
-// " ERROR READING <file> LINE <n> COLUMNS <a>-<b>: "<text>"": an unreadable field.
-std::string readErrorMessage(const records::ReadError& e);
+[[noreturn]] void refuse(ReportStreams& streams, const network::State& s, records::Problem problem);
 
 }  // namespace flowacct::input

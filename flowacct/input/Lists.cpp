@@ -18,8 +18,6 @@ using records::Layout;
 
 namespace {
 
-constexpr Layout keyNotFound{"' NO DIVERSION NUMBER FOUND FOR', I10"};
-
 // The eight credit rights dated 1800-01-02: amount as read (a double) and diversion number.
 constexpr int creditDate = 18000102;
 struct CreditRightDef {
@@ -29,10 +27,6 @@ struct CreditRightDef {
 constexpr CreditRightDef creditRights[8] = {{3.7, 13203760}, {2.25, 13204005}, {7.65, 13203000},
                                             {1.5, 13204060}, {0.3, 13204020},  {11.42, 13205622},
                                             {1.03, 13203760}, {2.55, 13206220}};
-
-std::string endsEarly(int records, int expected) {
-    return "THE FILE ENDS AFTER " + std::to_string(records) + " RECORDS, " + std::to_string(expected) + " EXPECTED";
-}
 
 // The column of a value of a record, for the place of a problem.
 template <class R>
@@ -45,7 +39,7 @@ void storeRight(State& s, int i, const RightRecord& r, const platform::InputFile
     const long long date = r.rightDate();
     if (date > 2147483647LL || date < -2147483647LL) {
         sink.error(valueRefusal(fieldOf<RightRecord>(rts, 0, false), "PRIORITY YEAR OF RIGHT " + std::to_string(i),
-                                r.year, "-214748 TO 214747"));
+                                r.year, "-214748 TO 214747", -214748, 214747));
         s.rightDate(i) = 0;
     } else {
         s.rightDate(i) = static_cast<int>(date);
@@ -76,8 +70,15 @@ void linkToDiversion(State& s, int i, int& volumeRights, const platform::InputFi
     s.rightVolumeSlot(i) = 0;
     if (s.rightVolumeLimit(i) > 0) {
         if (volumeRights == network::cap::volumeRights) {
-            sink.error(refusal(fieldOf<RightRecord>(rts, 7, true),
-                               "MORE THAN " + std::to_string(network::cap::volumeRights) + " RIGHTS WITH A VOLUME"));
+            records::Problem p = refusal(fieldOf<RightRecord>(rts, 7, true),
+                                         "MORE THAN " + std::to_string(network::cap::volumeRights) +
+                                             " RIGHTS WITH A VOLUME",
+                                         records::Problem::Kind::valueOutOfRange);
+            p.value = volumeRights + 1;  // the rights with a volume so far, this one included
+            p.low = 0;
+            p.high = network::cap::volumeRights;
+            p.bounded = true;
+            sink.error(std::move(p));
         } else {
             s.rightVolumeSlot(i) = ++volumeRights;
         }
@@ -94,7 +95,7 @@ void readDiversionList(State& s, platform::InputFile& dpl, records::ProblemSink&
     records::Record r;
     for (int k = 1; k <= expected; ++k) {
         if (!readRecord(dpl, DiversionRecord::layout, r, sink)) {
-            sink.error(refusal({dpl.name()}, endsEarly(k - 1, expected)));
+            sink.error(endsEarly({dpl.name()}, k - 1, expected));
             return;
         }
         if (k > count) continue;  // an extra record: read and not used
@@ -105,7 +106,7 @@ void readDiversionList(State& s, platform::InputFile& dpl, records::ProblemSink&
         s.divName(k) = d.divName;
         if (d.divReach < 0 || d.divReach > reaches) {
             sink.error(valueRefusal(fieldOf<DiversionRecord>(dpl, 1, true), "REACH OF THE DIVERSION", d.divReach,
-                                    "0 TO " + std::to_string(reaches)));
+                                    "0 TO " + std::to_string(reaches), 0, reaches));
             s.divReach(k) = 0;
         }
     }
@@ -127,38 +128,38 @@ int findDiversion(const State& s, int number) {
     }
 }
 
-void readRights(State& s, platform::InputFile& rts, records::ProblemSink& sink, output::RightsListing* listing) {
+void readRights(State& s, platform::InputFile& rts, records::ProblemSink& sink, ReadingReport& report) {
     const int count = s.control.rightCount;
     int volumeRights = 0;
     records::Record r;
     RightRecord right;
     for (int i = 1; i <= count; ++i) {
         if (!readRecordOf(rts, right, r, sink)) {
-            sink.error(refusal({rts.name()}, endsEarly(i - 1, count)));
+            sink.error(endsEarly({rts.name()}, i - 1, count));
             return;
         }
         storeRight(s, i, right, rts, sink);
         linkCreditRight(s, i);
         // A listed right needs a month of the year (one that is not is left out of the listing).
-        bool listed = listing != nullptr;
+        bool listed = s.control.rightsListing >= 1;
         if (listed && (right.month < 1 || right.month > 12)) {
-            sink.error(valueRefusal(fieldOf<RightRecord>(rts, 1, true), "PRIORITY MONTH", right.month, "1 TO 12"));
+            sink.error(valueRefusal(fieldOf<RightRecord>(rts, 1, true), "PRIORITY MONTH", right.month, "1 TO 12", 1, 12));
             listed = false;
         }
-        if (listed) listing->beginRight();
+        if (listed) report.listingRightBegins();
         linkToDiversion(s, i, volumeRights, rts, sink);
-        if (listed) listing->right(s, i, right);
+        if (listed) report.rightListed(s, i, right);
     }
 }
 
-void resolveKeyDiversions(State& s, ReportStreams& streams) {
+void resolveKeyDiversions(State& s, ReadingReport& report) {
     for (int i = 1; i <= s.control.keyDiversionCount; ++i) {
         const int number = s.keyDiversion(i);
         int found = 0;
         for (int j = 1; j <= s.control.diversionCount && found == 0; ++j)
             if (s.divNumber(j) == number) found = j;
         if (found == 0) {
-            streams.line(s.reportStream, keyNotFound, number);
+            report.keyDiversionNotFound(keyDiversionNotFound(number));
             found = s.control.diversionCount + 1;
         }
         s.keyDiversion(i) = found;

@@ -2,6 +2,8 @@
 // the rights listing as the rights are read, the key diversions.
 #include "flowacct/input/Lists.h"
 
+#include "flowacct/output/ReadingLines.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -62,9 +64,8 @@ void readRightsText(State& s, const std::vector<Right>& rights, ReportStreams& s
     s.control.rightCount = static_cast<int>(rights.size());
     platform::InputFile rts = platform::InputFile::fromText("FLOWAC.RTS", rightsText(rights));
     RunStop sink(streams, s);
-    std::optional<output::RightsListing> listing;
-    if (s.control.rightsListing >= 1) listing.emplace(streams, s.reportStream);
-    readRights(s, rts, sink, listing ? &*listing : nullptr);
+    output::ReadingLines told(streams, s, sink);
+    readRights(s, rts, sink, told);
 }
 
 TEST(DiversionList, RecordsAndTheExtraRecord) {
@@ -149,7 +150,8 @@ TEST(Rights, CreditRightsByAmountAsReadAndDiversion) {
     platform::InputFile rts = platform::InputFile::fromText("FLOWAC.RTS", text);
     ReportStreams streams;
     RunStop sink(streams, s);
-    readRights(s, rts, sink, nullptr);
+    output::ReadingLines told(streams, s, sink);
+    readRights(s, rts, sink, told);
     EXPECT_EQ(s.creditRight(1), 2);  // a later match overwrites an earlier one
     EXPECT_EQ(s.creditRight(7), 3);
     EXPECT_EQ(s.creditRight(2), 0);
@@ -159,7 +161,7 @@ TEST(Rights, CreditRightsByAmountAsReadAndDiversion) {
     legacy.divNumber(1) = 13203760;
     legacy.divReach(1) = 1;
     platform::InputFile again = platform::InputFile::fromText("FLOWAC.RTS", text);
-    readRights(legacy, again, sink, nullptr);
+    readRights(legacy, again, sink, told);
     EXPECT_EQ(legacy.creditRight(1), 0);
     EXPECT_EQ(legacy.creditRight(7), 0);
 }
@@ -208,12 +210,24 @@ TEST(KeyDiversions, PositionsAndNumbersNotFound) {
     s.divNumber(2) = 13205641;  // key diversion 2
     s.control.keyDiversionCount = 3;
     ReportStreams streams;
-    resolveKeyDiversions(s, streams);
+    records::CollectingSink noted;
+    output::ReadingLines told(streams, s, noted);
+    resolveKeyDiversions(s, told);
     EXPECT_EQ(s.keyDiversion(1), 4);  // 13205640 is not there: the empty position after the list
     EXPECT_EQ(s.keyDiversion(2), 2);
     EXPECT_EQ(s.keyDiversion(3), 4);
     EXPECT_EQ(s.keyDiversion(4), 13206092);  // beyond the count: unchanged
     EXPECT_EQ(streams.text(2), " NO DIVERSION NUMBER FOUND FOR  13205640\n NO DIVERSION NUMBER FOUND FOR  13206090\n");
+    // Each number not found is a warning of its kind, with the number (a checker lists them).
+    ASSERT_EQ(noted.problems().size(), 2u);
+    const int missing[] = {13205640, 13206090};
+    for (int k = 0; k < 2; ++k) {
+        const records::Problem& p = noted.problems()[static_cast<std::size_t>(k)];
+        EXPECT_EQ(p.kind, records::Problem::Kind::keyNotFound);
+        EXPECT_EQ(p.severity, records::Problem::Severity::Warning);
+        EXPECT_EQ(p.key, missing[k]);
+        EXPECT_EQ(p.repair, records::Problem::Repair::none);  // not a repair: the run summary does not count it
+    }
 }
 
 }  // namespace

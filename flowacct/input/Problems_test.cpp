@@ -7,6 +7,7 @@
 
 #include "flowacct/input/DailyFiles.h"
 #include "flowacct/input/Lists.h"
+#include "flowacct/output/ReadingLines.h"
 #include "formats/flow/DiversionList.h"
 #include "formats/flow/RightsFile.h"
 #include "records/Problems.h"
@@ -75,10 +76,11 @@ TEST(CollectingSink, RightsGoOnPastARefusedMonthAndAnUnreadableAmount) {
                              "  1875 1 1          2.O00  13190100\n" + RightRecord{1880, 1, 1, 3.0, 13190100}.line() +
                              RightRecord{1890, 1, 1, 4.0, 13190100}.line();
     platform::InputFile rts = platform::InputFile::fromText("FLOWAC.RTS", text);
+    s.control.rightsListing = 1;
     ReportStreams streams;
-    output::RightsListing listing(streams, 2);
     records::CollectingSink sink;
-    readRights(s, rts, sink, &listing);
+    output::ReadingLines told(streams, s, sink);
+    readRights(s, rts, sink, told);
     expectProblems(sink, {
         {1, 7, 8, "13", "1 TO 12", " INPUT ERROR IN FLOWAC.RTS LINE 1: PRIORITY MONTH IS 13, ALLOWED 1 TO 12"},
         {2, 16, 25, "     2.O00", "F10.3",
@@ -106,7 +108,8 @@ TEST(CollectingSink, DailyFlowsListStopsAndRepairsAndReadToTheEnd) {
     platform::InputFile hsf = platform::InputFile::fromText("FLOWAC.HSF", text);
     ReportStreams streams;
     records::CollectingSink sink;
-    readDailyFlows(s, hsf, sink, streams);
+    output::ReadingLines told(streams, s, sink);
+    readDailyFlows(s, hsf, sink, told);
     const std::vector<records::Problem>& p = sink.problems();
     ASSERT_EQ(p.size(), 4u);
     using Severity = records::Problem::Severity;
@@ -120,6 +123,35 @@ TEST(CollectingSink, DailyFlowsListStopsAndRepairsAndReadToTheEnd) {
     EXPECT_EQ(p[2].message, "1 FLOW STATION NUMBER  13186000WRONG DATE FOR DAY   2011152\n");
     EXPECT_TRUE(p[2].pause);
     EXPECT_EQ(p[3].firstColumn, 17);
+    // Each problem's kind and data, as a checker places it without reading its message.
+    using Kind = records::Problem::Kind;
+    using Quantity = records::Problem::Quantity;
+    using Repair = records::Problem::Repair;
+    struct Typed {
+        Kind kind;
+        int key, otherKey, dateFound, dateExpected;
+        Repair repair;
+        long long high;
+    };
+    const Typed typed[] = {
+        {Kind::missingRecord, 13185000, 13186000, 2011151, 0, Repair::previousDay, 0},
+        {Kind::valueOutOfRange, 13185000, 0, 2011152, 0, Repair::previousDay, 9000000},
+        {Kind::wrongDate, 13186000, 0, 2011151, 2011152, Repair::none, 0},
+        {Kind::unreadableField, 0, 0, 0, 0, Repair::none, 0},
+    };
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(p[k].kind, typed[k].kind);
+        EXPECT_EQ(p[k].key, typed[k].key);
+        EXPECT_EQ(p[k].otherKey, typed[k].otherKey);
+        EXPECT_EQ(p[k].dateFound, typed[k].dateFound);
+        EXPECT_EQ(p[k].dateExpected, typed[k].dateExpected);
+        EXPECT_EQ(p[k].repair, typed[k].repair);
+        EXPECT_EQ(p[k].high, typed[k].high);
+        if (k < 3) {
+            EXPECT_EQ(p[k].quantity, Quantity::flow);
+        }
+    }
     // The repairs are in the report as in a run; every day is read.
     EXPECT_EQ(streams.text(2), p[0].message + p[1].message);
     EXPECT_EQ(s.measuredDays, 4);

@@ -20,23 +20,6 @@ using namespace formats::flow;
 
 namespace {
 
-constexpr Layout aldWrongDay{"'1RESERVOIR STORAGE VALUES FOR DIVERSION', I10, ' WRONG DAY'"};
-constexpr Layout alrWrongDay{"'1RESERVOIR STORAGE AND EVAPORATION VALUES FOR RESERVOIR', I10, ' WR0NG DAY'"};
-constexpr Layout almWrongDay{"'1MISC DATA NUMBER,', I10, ' WRONG DAY'"};
-
-// The problem of a record dated otherwise than day 4: the run's message with the record's number.
-records::Problem wrongDay(const platform::InputFile& f, const Layout& message, int number, int dateKey, int day4) {
-    records::Problem p;
-    p.file = f.name();
-    p.line = f.lineNo();
-    p.firstColumn = 10;
-    p.lastColumn = 16;
-    p.found = std::to_string(dateKey);
-    p.expected = std::to_string(day4);
-    p.message = records::format(message, number);
-    return p;
-}
-
 // A group of n values, TotalsLine::perLine to a line, starting on a new line (a group of 0
 // still takes a line); each value is handed to `take` with its number 1..n. The file ending
 // early leaves the rest as they are.
@@ -91,7 +74,7 @@ void readCarriedTotals(State& s, platform::InputFile& ald, platform::InputFile& 
             if (!pending) {
                 if (!readRecord(ald, CarriedDiversionRecord::read, r, sink)) break;  // the remaining diversions keep 0
                 d = CarriedDiversionRecord::from(r);
-                if (d.dateKey != day4) sink.error(wrongDay(ald, aldWrongDay, d.divNumber, d.dateKey, day4));
+                if (d.dateKey != day4) sink.error(carriedWrongDay(ald, CarriedFile::diversions, d.divNumber, d.dateKey, day4));
             }
             if (d.divNumber == s.divNumber(k)) {
                 s.divStorageUsedToDate(k) = d.divStorageUsedToDate;
@@ -107,7 +90,7 @@ void readCarriedTotals(State& s, platform::InputFile& ald, platform::InputFile& 
             if (!readRecord(alr, ReservoirRecord::carried, r, sink)) break;
             const ReservoirRecord::Carried v = ReservoirRecord::carriedFrom(r);
             s.reservoirEvapToDate(k) = v.reservoirEvapToDate;
-            if (v.dateKey != day4) sink.error(wrongDay(alr, alrWrongDay, v.number, v.dateKey, day4));
+            if (v.dateKey != day4) sink.error(carriedWrongDay(alr, CarriedFile::reservoirs, v.number, v.dateKey, day4));
         }
     }
     if (!s.readSystemTotals) {
@@ -125,12 +108,11 @@ void readCarriedTotals(State& s, platform::InputFile& ald, platform::InputFile& 
                 ++held;
                 m = SystemRecord::from(r);
                 for (int t = 1; t <= 5; ++t) s.yearToDate(t) = m.value[t - 1];
-                if (m.dateKey != day4) sink.error(wrongDay(alm, almWrongDay, m.number, m.dateKey, day4));
+                if (m.dateKey != day4) sink.error(carriedWrongDay(alm, CarriedFile::system, m.number, m.dateKey, day4));
             }
         }
         if (held < 3)
-            sink.error(refusal({alm.name()}, "THE FILE HOLDS " + std::to_string(held) +
-                                                 " RECORDS, THE THIRD (YEAR-TO-DATE TOTALS) IS MISSING"));
+            sink.error(systemRecordsMissing(alm, held));
     }
 }
 

@@ -174,6 +174,22 @@ TEST(CarriedTotals, ACollectingSinkHearsOfEveryProblem) {
     EXPECT_EQ(s.reservoirEvapToDate(2), 22.5f);
     EXPECT_EQ(sink.problems()[0].found, "2011152");
     EXPECT_EQ(sink.problems()[0].expected, "2011153");
+    // The kinds and their data: the record's number and both dates, the records the file holds.
+    using Kind = records::Problem::Kind;
+    const records::Problem& ald1 = sink.problems()[0];
+    const records::Problem& alr2 = sink.problems()[2];
+    const records::Problem& alm = sink.problems()[3];
+    EXPECT_EQ(ald1.kind, Kind::wrongCarriedDate);
+    EXPECT_EQ(ald1.key, 13190100);
+    EXPECT_EQ(ald1.dateFound, 2011152);
+    EXPECT_EQ(ald1.dateExpected, 2011153);
+    EXPECT_EQ(sink.problems()[1].kind, Kind::unreadableField);
+    EXPECT_EQ(alr2.kind, Kind::wrongCarriedDate);
+    EXPECT_EQ(alr2.key, 13194000);
+    EXPECT_EQ(alr2.dateFound, 2011150);
+    EXPECT_EQ(alm.kind, Kind::fileEndsEarly);
+    EXPECT_EQ(alm.count, 2);
+    EXPECT_EQ(alm.expectedCount, 3);
 }
 
 TEST(CarriedTotals, PeriodShorterThanFourDaysHasNoDateForDay4) {

@@ -48,4 +48,15 @@ std::string outOfOrderMessage(const engine::OutOfOrderRight& right) {
     return records::format(outOfOrderLine, right.date, right.followingDate);
 }
 
+records::Problem outOfOrderProblem(const engine::OutOfOrderRight& right) {
+    records::Problem p;
+    p.kind = records::Problem::Kind::outOfOrder;
+    p.file = "FLOWAC.RTS";
+    p.dateFound = right.date;
+    p.dateExpected = right.followingDate;
+    p.message = outOfOrderMessage(right);
+    p.pause = right.foundIn == engine::OutOfOrderRight::Step::decreeSteps;
+    return p;
+}
+
 }  // namespace flowacct::output

@@ -9,6 +9,7 @@
 #include "flowacct/ReportStreams.h"
 #include "flowacct/engine/AllocationReport.h"
 #include "network/State.h"
+#include "records/Problems.h"
 
 namespace flowacct::output {
 
@@ -32,5 +33,9 @@ private:
 
 // The stop message of a right out of order (its date first, then the date of the right before).
 std::string outOfOrderMessage(const engine::OutOfOrderRight& right);
+// The problem of a right out of order (FLOWAC.RTS; its priority date found, the date above it
+// expected), with that message: the run stops on it without the pause in the allocation, with it
+// in the decree steps.
+records::Problem outOfOrderProblem(const engine::OutOfOrderRight& right);
 
 }  // namespace flowacct::output

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/Console.h"
 #include "tests/TextLines.h"
 #include "tests/flowacct/Fixture.h"
 
@@ -165,6 +166,21 @@ TEST_F(WorkingDirectory, CompleteRunOfFiveDays) {
     const std::string rpt = read("FLOWAC.RPT");
     EXPECT_NE(rpt.find("(VER 1.9PC)  - JUN  3, 2011"), std::string::npos);
     EXPECT_EQ(rpt.find("PROJECTED"), std::string::npos);
+}
+
+// The run summary counts the daily values repaired, each once, and not the key diversions that
+// are not in the list (the working set's list holds none of them; the report names them).
+TEST_F(WorkingDirectory, TheSummaryCountsRepairsOnly) {
+    WorkingSet w;
+    w.other["FLOWAC.HSD"].replace(w.other["FLOWAC.HSD"].find("2011152     10"), 14, "20111529000000");
+    put(w);
+    platform::StandardErrorCapture err;
+    EXPECT_EQ(runIn(network::currentProfile, "N\n"), 0);
+    const std::string rpt = read("FLOWAC.RPT");
+    EXPECT_NE(rpt.find(" NO DIVERSION NUMBER FOUND FOR"), std::string::npos);
+    EXPECT_NE(rpt.find(" DIVERSION NUMBER  13190100     HAS FLOW GREATER THAN 9000000 ON DAY   2011152"), std::string::npos);
+    EXPECT_NE(err.text().find("FLOWACPC: 1 daily value repaired, the report says which\n"), std::string::npos)
+        << err.text();
 }
 
 // A diversion of reach 0 has no reach: the run accepts it, the diversion keeps a zero day's

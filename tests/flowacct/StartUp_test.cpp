@@ -238,6 +238,12 @@ TEST(ControlFile, EndingWithinGroup1StopsWithThePauseAndNoMessage) {
         } catch (const platform::Stop& stop) {
             EXPECT_EQ(stop.status, 1);
             EXPECT_TRUE(stop.pause);
+            // Its problem: the control file ends early, at the line reached; no message to write.
+            ASSERT_TRUE(stop.problem);
+            EXPECT_EQ(stop.problem->kind, records::Problem::Kind::fileEndsEarly);
+            EXPECT_EQ(stop.problem->file, "FLOWAC.IND");
+            EXPECT_EQ(stop.problem->line, text[0] ? 1 : 0);
+            EXPECT_EQ(stop.problem->message, "");
         }
         EXPECT_EQ(streams.text(2), "");
         EXPECT_EQ(console.shown(), "");  // before the dialogue
@@ -398,7 +404,18 @@ TEST(Refusals, BeforeTheDayLoop) {
         ReportStreams streams;
         checkAccountedRun(s, streams);  // the working values pass
         c.change(s);
-        EXPECT_THROW(checkAccountedRun(s, streams), platform::Stop) << c.what;
+        try {
+            checkAccountedRun(s, streams);
+            ADD_FAILURE() << c.what << ": no stop";
+        } catch (const platform::Stop& stop) {
+            // The stop carries its problem: the message written, the value and the bounds it is outside.
+            ASSERT_TRUE(stop.problem) << c.what;
+            const records::Problem& p = *stop.problem;
+            EXPECT_EQ(p.message, c.message) << c.what;
+            EXPECT_EQ(p.kind, records::Problem::Kind::valueOutOfRange) << c.what;
+            EXPECT_NE(c.message.find(" IN " + p.file + ":"), std::string::npos) << c.what;
+            EXPECT_TRUE(p.bounded && (p.value < p.low || p.value > p.high)) << c.what;
+        }
         EXPECT_EQ(testing::lines(streams.text(2)).back(), c.message) << c.what;
     }
     State legacy(network::legacyProfile);  // the legacy build needs 24

@@ -5,6 +5,10 @@
 #include <functional>
 
 #include "Check.h"
+#include "flowacct/input/InputError.h"
+#include "flowacct/output/AllocationLines.h"
+#include "platform/Stop.h"
+#include "storage/Refusals.h"
 
 namespace check {
 namespace {
@@ -52,7 +56,18 @@ struct Case {
     const char* where;    // "FILE:LINE:" (or "FILE:") the finding starts with
     const char* kind;     // "error" or "warning"
     std::vector<const char*> words;
+    // What the run says there, in the library's words, quoted whole in the finding (none: nothing).
+    std::function<std::string()> says = {};
 };
+
+// A stop's message as the finding quotes it: its last line, without the blanks around it.
+std::string stops(const records::Problem& p) {
+    const std::vector<std::string> ls = splitLines(p.message);
+    return "the run stops: \"" + trim(ls.empty() ? "" : ls.back()) + "\"";
+}
+platform::InputFile none(const char* name) { return platform::InputFile::fromText(name, ""); }
+using flowacct::input::CarriedFile;
+using flowacct::input::DailyFile;
 
 const char* const HSF = "FLOWAC.HSF";
 const char* const HSD = "FLOWAC.HSD";
@@ -64,7 +79,8 @@ const Case cases[] = {
     {"unreadable field", false, YYY, put(HSF, 5, 17, "  12X.5"), "FLOWAC.HSF:5:17:", "error",
      {"columns 17-23: \"  12X.5\" is not a number (F7.0)"}},
     {"a day missing from the flow file only", false, YYY, drop({HSF}, " 2011194 "), "FLOWAC.HSF:13:", "error",
-     {"day 2011194 is missing", "FLOWAC.HSD has it", "WRONG DATE FOR DAY"}},
+     {"day 2011194 is missing", "FLOWAC.HSD has it"},
+     [] { return stops(flowacct::input::dailyWrongDate(none(HSD), DailyFile::diversions, 13190100, 2011194, 2011195)); }},
     {"a day twice in the diversion file", false, YYY,
      [](Files& f) {
          auto ls = lines(*f[HSD]);
@@ -73,24 +89,32 @@ const Case cases[] = {
      },
      "FLOWAC.HSD:19:", "error", {"day 2011192 appears twice: lines 13 and 19"}},
     {"rights out of order", false, YYY, put("FLOWAC.RTS", 6, 1, "  1860"), "FLOWAC.RTS:6:", "error",
-     {"right 6 (18600101, line 6) is dated before right 5 (18820101, line 5)", "IS OUT OF ORDER"}},
+     {"right 6 (18600101, line 6) is dated before right 5 (18820101, line 5)"},
+     [] {
+         return stops(flowacct::output::outOfOrderProblem(
+             {18600101, 18820101, flowacct::engine::OutOfOrderRight::Step::allocation}));
+     }},
     {"carried-over file of another day", false, "N\n", put("FLOWAC.ALD", 2, 10, "2011194"), "FLOWAC.ALD:2:10:",
-     "error", {"dated 2011194, day 4 of this period is 2011193", "WRONG DAY"}},
+     "error", {"dated 2011194, day 4 of this period is 2011193"},
+     [] { return stops(flowacct::input::carriedWrongDay(none("FLOWAC.ALD"), CarriedFile::diversions, 13195000, 2011194, 2011193)); }},
     {"carried-over file read only under some answers", false, nullptr, put("FLOWAC.ALD", 2, 10, "2011194"),
-     "FLOWAC.ALD:2:", "error", {"WRONG DAY", "only when the diversion totals are carried over"}},
+     "FLOWAC.ALD:2:", "error", {"only when the diversion totals are carried over"},
+     [] { return stops(flowacct::input::carriedWrongDay(none("FLOWAC.ALD"), CarriedFile::diversions, 13195000, 2011194, 2011193)); }},
     {"a control file cut short (nothing after it is read against it)", false, YYY,
      [](Files& f) {
          auto ls = lines(*f["FLOWAC.IND"]);
          ls.resize(6);
          f["FLOWAC.IND"] = joined(ls);
      },
-     "FLOWAC.IND:", "error", {"THE FILE ENDS IN GROUP"}},
+     "FLOWAC.IND:", "error", {}, [] { return stops(flowacct::input::endsInGroup({"FLOWAC.IND"}, 6)); }},
     {"a missing file", false, YYY, [](Files& f) { f["FLOWAC.HSR"] = std::nullopt; }, "FLOWAC.HSR:", "error",
-     {"FILE FLOWAC.HSR NOT FOUND"}},
+     {"the file is not there"}, [] { return platform::missingFile("FLOWAC.HSR").message; }},
     {"storal: a stop only a flood-control answer Y leads to", true, nullptr, put("STORAL.SPA", 1, 46, "  50000.0"),
-     "STORAL.SPA:", "error", {"HOLDS ONLY 50000.0 AF OF STONY GATE", "only when a flood-control answer is Y"}},
+     "STORAL.SPA:1:46:", "error", {"only when a flood-control answer is Y"},
+     [] { return stops(storage::floodCutBeyondSpace(1, 50000.0)); }},
     {"storal: carryover of another user", true, nullptr, put("STORAL.CRY", 2, 1, "10000009"), "STORAL.CRY:2:",
-     "error", {"FROM STORAL.CRY IS DIFFERENT"}},
+     "error", {"the record is not its user's"},
+     [] { return stops(storage::carryoverOfOtherUser(none("STORAL.CRY"), 10000009, 10000001)); }},
 
     // Warnings: what the run accepts but is very likely a mistake.
     {"a day missing from all three daily files", false, YYY, drop({HSF, HSD, HSR}, " 2011195 "),
@@ -122,7 +146,8 @@ const Case cases[] = {
     {"a right's diversion not in the list", false, YYY, put("FLOWAC.RTS", 2, 28, "13195001"), "FLOWAC.RTS:2:26:",
      "warning", {"right 2: diversion 13195001 is not in FLOWAC.DPL: the right takes no part"}},
     {"storal: fill above the account's space", true, nullptr, put("STORAL.IND", 1, 38, "  999999.0"),
-     "STORAL.IND:1:38:", "warning", {"is above the account's space", "RUNAWAY LOOP ALLOCATING"}},
+     "STORAL.IND:1:38:", "warning", {"is above the account's space", "the allocation runs its passes to their limit"},
+     [] { return "(\"" + trim(storage::runawayMessage("QUARRYGAP         ")) + "\")"; }},
     {"storal: a carryover record named otherwise than its user", true, nullptr,
      put("STORAL.CRY", 2, 10, "CANAL Z"), "STORAL.CRY:2:10:", "warning",
      {"the name \"CANAL Z\" is not user 10000001's name \"CANAL A\""}},
@@ -149,7 +174,7 @@ TEST_P(CheckCases, ReportsTheProblem) {
     bool met = false;
     for (const std::string& l : lines(all)) {
         if (l.rfind(c.where, 0) != 0 || l.find(std::string(": ") + c.kind + ": ") == std::string::npos) continue;
-        bool every = true;
+        bool every = !c.says || l.find(c.says()) != std::string::npos;
         for (const char* w : c.words) every = every && l.find(w) != std::string::npos;
         met = met || every;
     }
@@ -213,6 +238,24 @@ TEST(Check, StoralReadersGoOnPastAnError) {
     EXPECT_NE(all.find("STORAL.CRY:2:1: error:"), std::string::npos) << all;
     EXPECT_NE(all.find("STORAL.USE:4:17: error:"), std::string::npos) << all;
     EXPECT_EQ(countsLine(found), "2 errors, 0 warnings\n") << all;
+}
+
+// The allocation of one account running to its pass limit is that account's warning only (an
+// account without a record, of no name, is not taken for it).
+TEST(Check, ARunawayAllocationIsItsOwnAccountsWarning) {
+    Options o;
+    o.storal = true;
+    Files f = readFiles(storalCase, storalInputs);
+    put("STORAL.IND", 1, 38, "  999999.0")(f);
+    f["STORAL.IND"] = joined([&] {
+        auto ls = lines(*f["STORAL.IND"]);
+        ls.pop_back();  // account 5 has no record: the run stops on that too
+        return ls;
+    }());
+    const auto found = checkStoral(f, o);
+    const std::string all = showAll(found);
+    EXPECT_EQ(countsLine(found), "1 error, 1 warning\n") << all;
+    EXPECT_NE(all.find("STORAL.IND:1:38: warning:"), std::string::npos) << all;
 }
 
 TEST(Check, JsonHoldsEveryField) {

@@ -5,6 +5,11 @@
 #include <cstdio>
 
 #include "network/State.h"
+#include "formats/flow/DailyDiversions.h"
+#include "formats/flow/DailyFlows.h"
+#include "formats/flow/DailyReservoirs.h"
+#include "platform/Files.h"
+#include "records/Problems.h"
 #include "records/Read.h"
 
 namespace check {
@@ -14,38 +19,50 @@ int nextDay(int date) {
     return doy >= (network::isLeapYear(year) ? 366 : 365) ? (year + 1) * 1000 + 1 : date + 1;
 }
 
-DailyIndex::DailyIndex(std::string n, const std::string& text, const records::Layout& layout, bool flows,
-                       const char* w)
-    : name(std::move(n)), what(w), layoutLength(layout.lastColumn()) {
-    records::Record r;
-    int lineNo = 0;
-    std::string_view last;
-    for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
-        end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string_view line(text.data() + at, end - at);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        last = line;
-        ++lineNo;
-        if (lineNo != static_cast<int>(records.size()) + 1) continue;  // past an unreadable line
-        try {
-            r.load(layout, line);
-        } catch (const records::ReadError&) {
-            continue;  // the run stops here; its reader says why
-        }
-        DailyRecord d;
-        d.line = lineNo;
-        d.number = r.i(0);
-        d.date = flows ? r.i(2) * 1000 + r.i(3) : r.i(2);
-        d.value = flows ? r.f(4) : r.d(3);
+namespace {
+
+using formats::flow::DiversionDayRecord;
+using formats::flow::FlowRecord;
+using formats::flow::ReservoirDayRecord;
+
+// The number, date key and (first) value of a record of each daily file.
+DailyRecord indexed(const FlowRecord& r) { return {0, r.gauge, r.dateKey(), r.flow}; }
+DailyRecord indexed(const DiversionDayRecord& r) { return {0, r.divNumber, r.dateKey, r.diversion}; }
+DailyRecord indexed(const ReservoirDayRecord& r) { return {0, r.resStationNo, r.dateKey, r.content}; }
+
+}  // namespace
+
+DailyIndex::DailyIndex(std::string n, const std::string& text, flowacct::input::DailyFile file, const char* w)
+    : name(std::move(n)), what(w) {
+    switch (file) {
+        case flowacct::input::DailyFile::flows: index<FlowRecord>(text); break;
+        case flowacct::input::DailyFile::diversions: index<DiversionDayRecord>(text); break;
+        case flowacct::input::DailyFile::reservoirs: index<ReservoirDayRecord>(text); break;
+    }
+}
+
+template <class Rec>
+void DailyIndex::index(const std::string& text) {
+    layoutLength = Rec::read.lastColumn();
+    {  // the lines as the program's reader takes them
+        platform::InputFile f = platform::InputFile::fromText(name, text);
+        std::string_view line;
+        while (f.next(line)) lastLength = static_cast<int>(line.size());
+        lines = f.lineNo();
+    }
+    platform::InputFile f = platform::InputFile::fromText(name, text);
+    records::CollectingSink unreadable;  // the run stops there; its reader says why
+    records::Record room;
+    Rec rec;
+    while (flowacct::input::readRecordOf(f, rec, room, unreadable) && unreadable.errorCount() == 0) {
+        DailyRecord d = indexed(rec);
+        d.line = f.lineNo();
         // A day starts with a new date, or with a number again at or below the last (a day repeated).
         if (groups.empty() || groups.back().date != d.date || d.number <= records.back().number)
             groups.push_back({d.date, d.line});
         byKey_.emplace(key(d.number, d.date), d.line);
         records.push_back(d);
     }
-    if (lineNo > 0) lastLength = static_cast<int>(last.size());
-    lines = lineNo;
 }
 
 const DailyRecord* DailyIndex::at(int line) const {
@@ -89,9 +106,9 @@ int DailyIndex::lineOf(int number, int date) const {
 }
 
 DailyFiles::DailyFiles(const Files& files)
-    : hsf_("FLOWAC.HSF", files.at("FLOWAC.HSF").value_or(""), layouts::flow, true, "flow"),
-      hsd_("FLOWAC.HSD", files.at("FLOWAC.HSD").value_or(""), layouts::diversion, false, "diversion"),
-      hsr_("FLOWAC.HSR", files.at("FLOWAC.HSR").value_or(""), layouts::reservoir, false, "content") {}
+    : hsf_("FLOWAC.HSF", files.at("FLOWAC.HSF").value_or(""), flowacct::input::DailyFile::flows, "flow"),
+      hsd_("FLOWAC.HSD", files.at("FLOWAC.HSD").value_or(""), flowacct::input::DailyFile::diversions, "diversion"),
+      hsr_("FLOWAC.HSR", files.at("FLOWAC.HSR").value_or(""), flowacct::input::DailyFile::reservoirs, "content") {}
 
 const DailyIndex& DailyFiles::of(const std::string& name) const {
     if (name == "FLOWAC.HSD") return hsd_;

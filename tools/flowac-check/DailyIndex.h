@@ -1,5 +1,6 @@
 // The checker's own index of the three daily files: each record's line, number, date and value,
-// and the days in the order the file holds them.
+// and the days in the order the file holds them. The records are read as the program's readers
+// read them (formats/flow's definitions), up to the first that cannot be read.
 #pragma once
 
 #include <map>
@@ -10,6 +11,7 @@
 
 #include "Check.h"
 #include "Layouts.h"
+#include "flowacct/input/InputError.h"
 
 namespace check {
 
@@ -28,7 +30,7 @@ struct DayGroup {
 
 class DailyIndex {
 public:
-    DailyIndex(std::string name, const std::string& text, const records::Layout& layout, bool flows, const char* what);
+    DailyIndex(std::string name, const std::string& text, flowacct::input::DailyFile file, const char* what);
 
     std::string name;
     const char* what;  // flow, diversion, content
@@ -46,9 +48,11 @@ public:
 
     int lastLength = -1;  // columns of the last line (-1: an empty file)
     int lines = 0;
-    int layoutLength;
+    int layoutLength = 0;
 
 private:
+    template <class Rec>
+    void index(const std::string& text);
     static long long key(int number, int date) { return static_cast<long long>(number) * 100000000LL + date; }
     std::unordered_map<long long, int> byKey_;
 };

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "Check.h"
+#include "platform/Stop.h"
 
 namespace check {
 
@@ -46,8 +47,8 @@ void outputsThere(const std::vector<std::string>& names, std::vector<Finding>& o
     std::error_code ec;
     for (const std::string& n : names)
         if (std::filesystem::exists(n, ec))
-            out.push_back(errorAt(n, 0, "an output of an earlier run is there: the run stops (\" FILE " + n +
-                                            " ALREADY EXISTS\"); move it away first"));
+            out.push_back(errorAt(n, 0, "an output of an earlier run is there: the run stops (\"" +
+                                            platform::existingFile(n).message + "\"); move it away first"));
 }
 
 records::Problem problemAt(const std::string& file, int line, std::string message, int first, int last) {
@@ -82,8 +83,8 @@ Finding unreadable(const std::string& file, int line, int first, int last, const
 }
 
 Finding fromProblem(const records::Problem& p) {
-    if (p.severity == records::Problem::Severity::Error && p.firstColumn > 0 && !p.expected.empty() &&
-        p.message.find("IS NOT A VALID") != std::string::npos)
+    if (p.severity == records::Problem::Severity::Error && p.kind == records::Problem::Kind::unreadableField &&
+        p.firstColumn > 0 && !p.expected.empty())
         return unreadable(p.file, p.line, p.firstColumn, p.lastColumn, p.found, p.expected);
     Finding f{p, ""};
     const std::string m = trim(p.message);

@@ -2,8 +2,6 @@
 // way the answers can choose the season totals, its day loop once, and the checker's own look
 // at the daily and carried-over files.
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
 #include <future>
 #include <memory>
 #include <map>
@@ -61,9 +59,8 @@ struct Outcome {
     std::unique_ptr<State> state;
     bool stopped = false;
     std::vector<Finding> stop;  // the stop, as findings (one, or none for a stop without a message)
-    std::string stopMessage;    // as the run writes it to standard error
-    std::string report;         // the first report stream
     std::vector<Finding> repairs;  // the daily values the readers repaired
+    std::vector<int> keysNotFound;  // the key diversions not in the list, in the run's order
 };
 
 flowacct::InputFiles inputFiles(const Files& files) {
@@ -76,46 +73,14 @@ flowacct::InputFiles inputFiles(const Files& files) {
             in("FLOWAC.ALD"), in("FLOWAC.ALR"), in("FLOWAC.ALM")};
 }
 
-std::vector<long long> numbersIn(const std::string& s) {
-    std::vector<long long> out;
-    for (std::size_t i = 0; i < s.size();) {
-        if (std::isdigit(static_cast<unsigned char>(s[i])) || (s[i] == '-' && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
-            std::size_t j = i + 1;
-            while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
-            out.push_back(std::stoll(s.substr(i, std::min<std::size_t>(j - i, 18))));
-            i = j;
-        } else {
-            ++i;
-        }
-    }
-    return out;
+// The last line of a message (a stop's message may say on a line before it where it is).
+std::string lastLine(const std::string& message) {
+    const std::vector<std::string> lines = splitLines(message);
+    return lines.empty() ? "" : lines.back();
 }
 
-bool has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
-
-// The file a stop message is about, and the line it names ("... LINE n"), when it names them.
-struct Named {
-    std::string file;
-    int line = 0;
-};
-Named namedIn(const std::string& m) {
-    Named n;
-    for (const std::string& f : flowInputs)
-        if (has(m, f.c_str())) {
-            n.file = f;
-            break;
-        }
-    const auto at = m.find(" LINE ");
-    if (at != std::string::npos && !n.file.empty()) n.line = std::atoi(m.c_str() + at + 6);
-    if (!n.file.empty()) return n;
-    if (has(m, "FLOW STATION NUMBER") || has(m, "MISSING FLOWS") || has(m, " REACH NUMBER")) n.file = "FLOWAC.HSF";
-    else if (has(m, "STORAGE VALUES FOR DIVERSION")) n.file = "FLOWAC.ALD";
-    else if (has(m, "VALUES FOR RESERVOIR")) n.file = "FLOWAC.ALR";
-    else if (has(m, "MISC DATA NUMBER")) n.file = "FLOWAC.ALM";
-    else if (has(m, "DIVERSION NUMBER") || has(m, "MISSING DIVERSIONS")) n.file = "FLOWAC.HSD";
-    else if (has(m, "RESERVOIR NUMBER")) n.file = "FLOWAC.HSR";
-    else if (has(m, "IS OUT OF ORDER")) n.file = "FLOWAC.RTS";
-    return n;
+bool isFlowInput(const std::string& file) {
+    return std::find(flowInputs.begin(), flowInputs.end(), file) != flowInputs.end();
 }
 
 int lineOf(const flowacct::InputFiles& f, const std::string& name) {
@@ -128,10 +93,22 @@ int lineOf(const flowacct::InputFiles& f, const std::string& name) {
 
 std::string quoted(const std::string& message) { return "the run stops: \"" + trim(message) + "\""; }
 
+// A finding that a day is missing from a file: its problem's kind, with the day as the date
+// expected there (a day missing from the flow file puts the other two files out of step, and is
+// found in each of them).
+Finding missingDay(Finding f, int day) {
+    f.problem.kind = records::Problem::Kind::missingRecord;
+    f.problem.dateExpected = day;
+    return f;
+}
+
 // A stop of the daily readers on a record dated otherwise than the day: the fault put in the file
 // that holds it (a day missing from the flow file is the flow file's fault, not the diversions').
-Finding wrongDate(const std::string& file, int line, int expected, const std::string& message,
-                  const DailyFiles& daily) {
+Finding wrongDate(const records::Problem& p, const DailyFiles& daily) {
+    const std::string& file = p.file;
+    const int line = p.line;
+    const int expected = p.dateExpected;
+    const std::string message = lastLine(p.message);
     const DailyIndex& x = daily.of(file);
     const DailyIndex& flows = daily.of("FLOWAC.HSF");
     const DailyRecord* rec = x.at(line);
@@ -145,7 +122,7 @@ Finding wrongDate(const std::string& file, int line, int expected, const std::st
                                                         " has it at line " + std::to_string(line) + "); " + quoted(message));
             f.problem.found = std::to_string(flows.groups[static_cast<std::size_t>(flows.groupAt(after))].date);
             f.problem.expected = std::to_string(found);
-            return f;
+            return missingDay(f, found);
         }
         const int earlier = x.earlierGroupOf(found, group);
         if (earlier > 0)
@@ -163,7 +140,7 @@ Finding wrongDate(const std::string& file, int line, int expected, const std::st
                                             std::to_string(flows.lineOfDate(expected)) + "); " + quoted(message));
         f.problem.found = std::to_string(found);
         f.problem.expected = std::to_string(expected);
-        return f;
+        return missingDay(f, expected);
     }
     Finding f = errorAt(file, line, "the record is dated " + std::to_string(found) + ", the day is " +
                                         std::to_string(expected) + "; " + quoted(message));
@@ -174,54 +151,41 @@ Finding wrongDate(const std::string& file, int line, int expected, const std::st
 
 // A right dated before the right above it, found by the allocation or the decree steps: both
 // rights and their lines (a right is one line of FLOWAC.RTS).
-Finding outOfOrder(const State& s, const flowacct::engine::OutOfOrderRight& right) {
-    const std::string stop = quoted(flowacct::output::outOfOrderMessage(right));
+Finding outOfOrder(const State& s, const records::Problem& right) {
+    const std::string stop = quoted(lastLine(right.message));
     for (int i = 1; i < std::min(s.control.rightCount, s.profile->rights); ++i)
-        if (s.rightDate(i) == right.followingDate && s.rightDate(i + 1) == right.date) {
-            Finding f = errorAt("FLOWAC.RTS", i + 1,
-                                "right " + std::to_string(i + 1) + " (" + std::to_string(right.date) + ", line " +
+        if (s.rightDate(i) == right.dateExpected && s.rightDate(i + 1) == right.dateFound) {
+            Finding f = errorAt(right.file, i + 1,
+                                "right " + std::to_string(i + 1) + " (" + std::to_string(right.dateFound) + ", line " +
                                     std::to_string(i + 1) + ") is dated before right " + std::to_string(i) + " (" +
-                                    std::to_string(right.followingDate) + ", line " + std::to_string(i) + "); " + stop,
+                                    std::to_string(right.dateExpected) + ", line " + std::to_string(i) + "); " + stop,
                                 layouts::rightYear.first, layouts::rightDay.last);
-            f.problem.found = std::to_string(right.date);
-            f.problem.expected = std::to_string(right.followingDate) + " or later";
+            f.problem.found = std::to_string(right.dateFound);
+            f.problem.expected = std::to_string(right.dateExpected) + " or later";
             return f;
         }
-    return errorAt("FLOWAC.RTS", 0, stop);
+    return errorAt(right.file, 0, stop);
 }
 
-// A problem of a reader (or the driver's stop, placed by its message) as a finding in the file
-// that holds the fault.
-Finding readerFinding(const records::Problem& p, const State& s, const Files& files, const DailyFiles& daily) {
-    if (p.message.find("IS NOT A VALID") != std::string::npos && p.firstColumn > 0)
+// A problem of a reader as a finding in the file that holds the fault, placed by its kind.
+Finding readerFinding(const records::Problem& p, const State& s, const DailyFiles& daily) {
+    using Kind = records::Problem::Kind;
+    if (p.kind == Kind::unreadableField && p.firstColumn > 0)
         return unreadable(p.file, p.line, p.firstColumn, p.lastColumn, p.found, p.expected);
     // The last line of the message is the stop; a line before it (a missing value) says where.
-    std::vector<std::string> lines = splitLines(p.message);
+    const std::vector<std::string> lines = splitLines(p.message);
     const std::string last = lines.empty() ? "" : lines.back();
-    const std::vector<long long> v = numbersIn(last);
-    if (has(last, "WRONG DATE FOR DAY") && !v.empty())
-        return wrongDate(p.file, p.line, static_cast<int>(v.back()), last, daily);
-    if (has(last, "WRONG DAY") || has(last, "WR0NG DAY")) {
-        const auto& text = files.at(p.file);
-        const std::vector<std::string> ls = text ? splitLines(*text) : std::vector<std::string>{};
-        int found = 0;
-        if (p.line >= 1 && p.line <= static_cast<int>(ls.size())) {
-            try {
-                const records::Layout& start = p.file == "FLOWAC.ALD"   ? layouts::carriedDiversion
-                                               : p.file == "FLOWAC.ALR" ? layouts::carriedReservoir
-                                                                        : layouts::carriedSystem;
-                found = records::Record::read(start, ls[static_cast<std::size_t>(p.line - 1)]).i(2);
-            } catch (const records::ReadError&) {
-            }
-        }
-        Finding r = errorAt(p.file, p.line, "the record is dated " + std::to_string(found) + ", day 4 of this period is " +
-                                                std::to_string(s.dateKey(4)) + "; " + quoted(last), layouts::carriedDate.first,
-                            layouts::carriedDate.last);
-        r.problem.found = std::to_string(found);
+    if (p.kind == Kind::wrongDate) return wrongDate(p, daily);
+    if (p.kind == Kind::wrongCarriedDate) {
+        Finding r = errorAt(p.file, p.line, "the record is dated " + std::to_string(p.dateFound) +
+                                                ", day 4 of this period is " + std::to_string(s.dateKey(4)) + "; " +
+                                                quoted(last),
+                            layouts::carriedDate.first, layouts::carriedDate.last);
+        r.problem.found = std::to_string(p.dateFound);
         r.problem.expected = std::to_string(s.dateKey(4));
         return r;
     }
-    if (has(last, "ERROR OCCURRED ON FIRST DAY"))
+    if (p.kind == Kind::missingRecord)  // on the first day: no earlier day to repeat
         return errorAt(p.file, p.line, "missing on the first day, with no earlier day to repeat; " +
                                            quoted(lines.size() > 1 ? trim(lines[lines.size() - 2]) + " " + last : last));
     Finding f = errorAt(p.file, p.line, quoted(last), p.firstColumn, p.lastColumn);
@@ -230,33 +194,34 @@ Finding readerFinding(const records::Problem& p, const State& s, const Files& fi
     return f;
 }
 
-// A stop of the driver's own checks, placed by its message.
-Finding driverStop(const std::string& message, const flowacct::InputFiles& f, const State& s, const Files& files,
-                   const DailyFiles& daily) {
-    const std::vector<std::string> lines = splitLines(message);
-    const std::string last = lines.empty() ? "" : lines.back();
-    const Named n = namedIn(last);
-    if (n.file.empty()) return errorAt("FLOWAC.IND", 0, quoted(last));
-    records::Problem p = problemAt(n.file, n.line > 0 ? n.line : lineOf(f, n.file), message);
-    return readerFinding(p, s, files, daily);
+// A stop of the driver's own checks, in the file its problem names (at the line that file's
+// reader had reached, when the problem is about the file as a whole); a stop on a file that is
+// not an input (a report stream's file already there) is the control file's, which names it.
+Finding driverStop(const records::Problem& p, const flowacct::InputFiles& f) {
+    const std::string stop = quoted(lastLine(p.message));
+    if (!isFlowInput(p.file)) return errorAt("FLOWAC.IND", 0, stop);
+    return errorAt(p.file, p.line > 0 ? p.line : lineOf(f, p.file), stop);
 }
 
 // A repair the daily readers made, as a warning at the record it is about.
 Finding repairWarning(const records::Problem& p) {
-    const std::string& l = p.message;
-    const std::vector<long long> v = numbersIn(l);
-    if (has(l, "MISSING ON DAY") && v.size() >= 2)
-        return warningAt(p.file, p.line, std::to_string(v[0]) + " is missing on day " + std::to_string(v[1]) +
+    using Quantity = records::Problem::Quantity;
+    if (p.kind == records::Problem::Kind::missingRecord)
+        return warningAt(p.file, p.line, std::to_string(p.key) + " is missing on day " + std::to_string(p.dateFound) +
                                              ": the previous day's value will be used");
-    if (has(l, "GREATER THAN") && v.size() >= 3) {
-        const char* what = has(l, "CONTENTS") ? "content" : has(l, "PRECIPITATION") ? "precipitation"
-                           : has(l, "EVAPORATION") ? "evaporation" : has(l, "DIVERSION") ? "diversion" : "flow";
+    if (p.kind == records::Problem::Kind::valueOutOfRange) {
+        const char* what = p.quantity == Quantity::content         ? "content"
+                           : p.quantity == Quantity::precipitation ? "precipitation"
+                           : p.quantity == Quantity::evaporation   ? "evaporation"
+                           : p.quantity == Quantity::diversion     ? "diversion"
+                                                                   : "flow";
         return warningAt(p.file, p.line,
-                         std::string(what) + " of " + std::to_string(v[0]) + " on day " + std::to_string(v.back()) +
-                             (has(l, "THAN90000") || has(l, "THAN 90000 ") ? " is 90000 or more: " : " is 9000000 or more: ") +
-                             (has(l, "ZERO VALUE") ? "zero will be used" : "the previous day's value will be used"));
+                         std::string(what) + " of " + std::to_string(p.key) + " on day " + std::to_string(p.dateFound) +
+                             " is " + std::to_string(p.high) + " or more: " +
+                             (p.repair == records::Problem::Repair::zero ? "zero will be used"
+                                                                         : "the previous day's value will be used"));
     }
-    return warningAt(p.file, p.line, trim(l));
+    return warningAt(p.file, p.line, trim(p.message));
 }
 
 // The program's steps on the files: the start-up only, or the whole run.
@@ -272,7 +237,6 @@ Outcome runSteps(const network::Profile& profile, const Files& files, const std:
     flowacct::ReportStreams streams;
     platform::Console console(answers);
     s.reportStream = 2;
-    platform::StandardErrorCapture err;
     records::CollectingSink sink;  // the readers go on past what they find wrong
     try {
         if (whole)
@@ -281,59 +245,57 @@ Outcome runSteps(const network::Profile& profile, const Files& files, const std:
             flowacct::startUp(s, in, streams, console, sink);
     } catch (const platform::Stop& stop) {
         o.stopped = stop.status != 0;
-        o.stopMessage = err.text();
-        if (o.stopped && !err.text().empty())
-            o.stop.push_back(driverStop(err.text(), in, s, files, daily.get()));
-        else if (o.stopped && sink.errorCount() == 0)
-            o.stop.push_back(errorAt("FLOWAC.IND", in.ind.lineNo(), "the file ends within group 1 (the run control record); the run stops without a message"));
+        if (o.stopped && stop.problem && !stop.problem->message.empty())
+            o.stop.push_back(driverStop(*stop.problem, in));
+        else if (o.stopped && stop.problem && stop.problem->kind == records::Problem::Kind::fileEndsEarly)
+            o.stop.push_back(errorAt(stop.problem->file, stop.problem->line,
+                                     "the file ends within group 1 (the run control record); the run stops without a message"));
     } catch (const flowacct::engine::OutOfOrderRight& right) {
         o.stopped = true;
-        o.stopMessage = flowacct::output::outOfOrderMessage(right);
-        o.stop.push_back(outOfOrder(s, right));
+        o.stop.push_back(outOfOrder(s, flowacct::output::outOfOrderProblem(right)));
     }
     // Every problem the readers found; a run of daily records out of step counts once, at its
     // first record (the records after it are out of step only because of it).
     std::map<std::string, std::pair<std::size_t, int>> outOfStep;  // file: its finding, the records after it
     for (const records::Problem& p : sink.problems()) {
         if (p.severity == records::Problem::Severity::Warning) {
-            o.repairs.push_back(repairWarning(p));
+            if (p.kind == records::Problem::Kind::keyNotFound)
+                o.keysNotFound.push_back(p.key);
+            else
+                o.repairs.push_back(repairWarning(p));
             continue;
         }
         o.stopped = true;
-        if (p.message.find("WRONG DATE FOR DAY") != std::string::npos) {
+        if (p.kind == records::Problem::Kind::wrongDate) {
             auto [it, first] = outOfStep.try_emplace(p.file, o.stop.size(), 0);
             if (!first) {
                 ++it->second.second;
                 continue;
             }
         }
-        o.stop.push_back(readerFinding(p, s, files, daily.get()));
+        o.stop.push_back(readerFinding(p, s, daily.get()));
     }
     for (const auto& [file, at] : outOfStep)
         if (at.second > 0)
             o.stop[at.first].problem.message += " (and " + std::to_string(at.second) +
                                                 (at.second == 1 ? " record" : " records") + " out of step after it)";
     // A day missing from the flow file puts the other two files out of step: one finding for it.
-    std::set<std::string> missingDays;
+    std::set<std::pair<std::string, int>> missingDays;
     std::erase_if(o.stop, [&](const Finding& f) {
-        const std::string& m = f.problem.message;
-        if (m.rfind("day ", 0) != 0 || m.find(" is missing (") == std::string::npos) return false;
-        return !missingDays.insert(f.problem.file + m.substr(0, m.find(" ("))).second;
+        if (f.problem.kind != records::Problem::Kind::missingRecord) return false;
+        return !missingDays.insert({f.problem.file, f.problem.dateExpected}).second;
     });
-    o.report = streams.text(s.reportStreams(1) > 0 ? s.reportStreams(1) : 2);
     return o;
 }
 
-// The key diversions the run did not find in the list, from its report.
-void keyWarnings(const std::string& report, std::vector<Finding>& out) {
+// The key diversions the run did not find in the list.
+void keyWarnings(const std::vector<int>& notFound, std::vector<Finding>& out) {
     std::string keys;
     int keyCount = 0;
-    std::set<long long> seen;
-    for (std::size_t at = 0; (at = report.find("NO DIVERSION NUMBER FOUND FOR", at)) != std::string::npos; ++at) {
-        const std::size_t end = report.find('\n', at);
-        const std::vector<long long> v = numbersIn(report.substr(at, end - at));
-        if (v.empty() || !seen.insert(v[0]).second) continue;  // a number may hold two key places
-        keys += (keys.empty() ? "" : ", ") + std::to_string(v[0]);
+    std::set<int> seen;
+    for (int number : notFound) {
+        if (!seen.insert(number).second) continue;  // a number may hold two key places
+        keys += (keys.empty() ? "" : ", ") + std::to_string(number);
         ++keyCount;
     }
     if (keyCount > 0)
@@ -360,14 +322,16 @@ void rightWarnings(const State& s, std::vector<Finding>& out) {
 // The carried-over diversion totals matched to the list as the reader matches them: a record
 // not matched waits for a later diversion, and every diversion passed over gets 0.
 void carriedOrder(const State& s, const std::string& text, std::vector<Finding>& out, const std::string& when) {
-    const std::vector<std::string> lines = splitLines(text);
-    std::size_t r = 0;
+    using formats::flow::CarriedDiversionRecord;
+    platform::InputFile ald = platform::InputFile::fromText("FLOWAC.ALD", text);
+    records::Record r;
     int k = 1;
     const int n = std::min(s.control.diversionCount, s.profile->diversions);
-    while (r < lines.size() && k <= n) {
+    while (k <= n) {
         int number = 0;
         try {
-            number = records::Record::read(layouts::carriedDiversion, lines[r]).i(0);
+            if (!ald.read(CarriedDiversionRecord::read, r)) return;
+            number = CarriedDiversionRecord::from(r).divNumber;
         } catch (const records::ReadError&) {
             return;
         }
@@ -377,7 +341,7 @@ void carriedOrder(const State& s, const std::string& text, std::vector<Finding>&
         if (at == 0) {
             bool inList = false;
             for (int j = 1; j <= n; ++j) inList = inList || s.divNumber(j) == number;
-            Finding f = warningAt("FLOWAC.ALD", static_cast<int>(r) + 1,
+            Finding f = warningAt("FLOWAC.ALD", ald.lineNo(),
                                   "diversion " + std::to_string(number) +
                                       (inList ? " is out of the list's order" : " is not in FLOWAC.DPL") +
                                       ": diversions " + std::to_string(s.divNumber(k)) + " to " +
@@ -388,19 +352,21 @@ void carriedOrder(const State& s, const std::string& text, std::vector<Finding>&
             return;
         }
         k = at + 1;
-        ++r;
     }
 }
 
 // FLOWAC.ALR is taken record by record for the reservoirs in their order, whatever number a
 // record holds.
 void reservoirOrder(const State& s, const std::string& text, std::vector<Finding>& out, const std::string& when) {
-    const std::vector<std::string> lines = splitLines(text);
+    using formats::flow::ReservoirRecord;
+    platform::InputFile alr = platform::InputFile::fromText("FLOWAC.ALR", text);
+    records::Record r;
     const int n = std::min(s.control.reservoirCount, network::cap::reservoirs);
-    for (int k = 1; k <= n && k <= static_cast<int>(lines.size()); ++k) {
+    for (int k = 1; k <= n; ++k) {
         int number = 0;
         try {
-            number = records::Record::read(layouts::carriedReservoir, lines[static_cast<std::size_t>(k - 1)]).i(0);
+            if (!alr.read(ReservoirRecord::carried, r)) return;
+            number = ReservoirRecord::carriedFrom(r).number;
         } catch (const records::ReadError&) {
             return;
         }
@@ -422,7 +388,7 @@ std::vector<Finding> checkFlow(const Files& given, const Options& options) {
     Files files = given;
     for (const std::string& n : flowInputs)
         if (!files.count(n) || !files.at(n)) {
-            out.push_back(errorAt(n, 0, "the file is not there: the run stops (\" FILE " + n + " NOT FOUND\")"));
+            out.push_back(errorAt(n, 0, "the file is not there: the run stops (\"" + platform::missingFile(n).message + "\")"));
             files[n] = std::string();
         }
     const Daily indexing = std::async(std::launch::async, [&files] { return DailyFiles(files); }).share();
@@ -482,7 +448,7 @@ std::vector<Finding> checkFlow(const Files& given, const Options& options) {
 
     // Warnings: what the run repairs or reports, then the checker's own look at the files.
     const State& s = *whole->state;
-    keyWarnings(whole->report, out);
+    keyWarnings(whole->keysNotFound, out);
     for (const Finding& f : whole->repairs) out.push_back(f);
     rightWarnings(s, out);
     daily.warnings(options.jump, out);

@@ -8,6 +8,7 @@
 #include "platform/Stop.h"
 #include "records/Read.h"
 #include "storage/Program.h"
+#include "storage/Refusals.h"
 #include "storage/Storal.h"
 
 namespace check {
@@ -23,25 +24,16 @@ public:
     void report(std::string_view) override {}
     void flushReport() override {}
     void carryout(std::string_view) override {}
+    void fillAllocated(const storage::FillTrace& t) override { trace = t; }
+    storage::FillTrace trace;  // which accounts ran to the pass limit
 };
 
-bool has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
-
-Finding refusalFinding(const std::string& message, const storage::StoralInputs& in, const storage::Storal& s,
-                       const std::string& answersFile) {
-    const std::string m = trim(message);
-    const std::string quoted = "the run stops: \"" + m + "\"";
-    if (has(m, "FROM STORAL.CRY")) return errorAt("STORAL.CRY", in.cry.lineNo(), "the record is not its user's; " + quoted,
-                                                  layouts::userNumber.first, layouts::userNumber.last);
-    if (has(m, "HOLDS ONLY"))  // the space of user 13201991, cut by a flood-control answer
-        return errorAt("STORAL.SPA", s.roles.floodControlUser, quoted, layouts::stonyGateSpace.first, layouts::stonyGateSpace.last);
-    if (has(m, "IN STORAL.SPA IS REFUSED")) return errorAt("STORAL.SPA", in.spa.lineNo(), quoted, layouts::userNumber.first,
-                                                            layouts::userNumber.last);
-    if (has(m, "STORAL.SPA")) return errorAt("STORAL.SPA", 0, quoted);
-    if (has(m, "STORAL.UNC")) return errorAt("STORAL.UNC", 1, quoted);
-    if (has(m, "STORAL.IND")) return errorAt("STORAL.IND", in.ind.lineNo(), quoted);
-    if (has(m, "STORAGE USED DATA")) return errorAt("STORAL.USE", in.use.lineNo(), quoted);
-    return errorAt(answersFile, 0, quoted);  // an answer the run cannot use
+// A stop of the dialogue or the allocation, at the place its problem names: a console answer is
+// the answers' fault.
+Finding refusalFinding(const records::Problem& p, const std::string& answersFile) {
+    const std::string quoted = "the run stops: \"" + trim(p.message) + "\"";
+    if (p.file.empty()) return errorAt(answersFile, 0, quoted);  // an answer the run cannot use
+    return errorAt(p.file, p.line, quoted, p.firstColumn, p.lastColumn);
 }
 
 std::string shown(double v) {
@@ -53,14 +45,16 @@ std::string shown(double v) {
 // STORAL.USE matched to the users in list order, as the run matches it: a record that is not the
 // next user's waits, and every user passed over is charged no use.
 void useOrder(const storage::Storal& s, const std::string& text, std::vector<Finding>& out) {
-    const std::vector<std::string> lines = splitLines(text);
-    std::size_t r = 0;
+    using formats::storal::UseRecord;
+    platform::InputFile use = platform::InputFile::fromText("STORAL.USE", text);
+    records::Record r;
     int i = 1;
     const int n = s.userCount();
-    while (r < lines.size() && i <= n) {
+    while (i <= n) {
         int number = 0;
         try {
-            number = records::Record::read(layouts::use, lines[r]).i(0);
+            if (!use.read(UseRecord::layout, r)) return;
+            number = UseRecord::from(r).userNumber;
         } catch (const records::ReadError&) {
             return;
         }
@@ -70,7 +64,7 @@ void useOrder(const storage::Storal& s, const std::string& text, std::vector<Fin
         if (at == 0) {
             bool listed = false;
             for (int j = 1; j <= n; ++j) listed = listed || s.user(j).userNumber == number;
-            out.push_back(warningAt("STORAL.USE", static_cast<int>(r) + 1,
+            out.push_back(warningAt("STORAL.USE", use.lineNo(),
                                     "user " + std::to_string(number) +
                                         (listed ? " is out of the order of STORAL.SPA" : " is not in STORAL.SPA") +
                                         ": users " + std::to_string(s.user(i).userNumber) + " to " +
@@ -79,14 +73,13 @@ void useOrder(const storage::Storal& s, const std::string& text, std::vector<Fin
             return;
         }
         i = at + 1;
-        ++r;
     }
 }
 
 // What a reader found, in the checker's words where they say more than the run's message.
 Finding readerFinding(const records::Problem& p) {
     Finding f = fromProblem(p);
-    if (p.message.find("FROM STORAL.CRY") != std::string::npos) {
+    if (p.kind == records::Problem::Kind::wrongRecord) {
         f.problem.firstColumn = layouts::userNumber.first;
         f.problem.lastColumn = layouts::userNumber.last;
         f.problem.message = "the record is not its user's; " + f.problem.message;
@@ -98,7 +91,7 @@ Finding readerFinding(const records::Problem& p) {
 struct Run {
     storage::Storal state;
     std::vector<Finding> stop;
-    std::string console;
+    storage::FillTrace trace;
 };
 
 Run runSteps(const Files& files, std::string answers, const std::string& answersFile) {
@@ -107,21 +100,18 @@ Run runSteps(const Files& files, std::string answers, const std::string& answers
     storage::StoralInputs inputs{in("STORAL.IND"), in("STORAL.CRY"), in("STORAL.SPA"), in("STORAL.USE"),
                                  in("STORAL.UNC")};
     run.state.runDate = "20000101";
-    platform::Console console(std::move(answers));  // what it shows: the allocation's trace
-    {
-        NoOutputs none;
-        platform::StandardErrorCapture err;
-        records::CollectingSink sink;  // the readers go on past what they find wrong
-        try {
-            storage::allocateYear(console, inputs, none, run.state, sink);
-        } catch (const storage::Refusal& r) {
-            run.stop.push_back(refusalFinding(r.message, inputs, run.state, answersFile));
-        } catch (const records::ReadError& e) {
-            run.stop.push_back(unreadable(e.file(), e.line(), e.firstColumn(), e.lastColumn(), e.text(), e.field()));
-        }
-        for (const records::Problem& p : sink.problems()) run.stop.push_back(readerFinding(p));
+    platform::Console console(std::move(answers));
+    NoOutputs none;
+    records::CollectingSink sink;  // the readers go on past what they find wrong
+    try {
+        storage::allocateYear(console, inputs, none, run.state, sink);
+    } catch (const storage::Refusal& r) {
+        run.stop.push_back(refusalFinding(r.problem, answersFile));
+    } catch (const records::ReadError& e) {
+        run.stop.push_back(unreadable(e.file(), e.line(), e.firstColumn(), e.lastColumn(), e.text(), e.field()));
     }
-    run.console = console.shown();
+    for (const records::Problem& p : sink.problems()) run.stop.push_back(readerFinding(p));
+    run.trace = std::move(none.trace);
     return run;
 }
 
@@ -132,7 +122,7 @@ std::vector<Finding> checkStoral(const Files& given, const Options& options) {
     Files files = given;
     for (const std::string& n : storalInputs)
         if (!files.count(n) || !files.at(n)) {
-            out.push_back(errorAt(n, 0, "the file is not there: the run stops (\" FILE " + n + " NOT FOUND\")"));
+            out.push_back(errorAt(n, 0, "the file is not there: the run stops (\"" + platform::missingFile(n).message + "\")"));
             files[n] = std::string();
         }
     const InDirectory there(options.dir);
@@ -154,16 +144,16 @@ std::vector<Finding> checkStoral(const Files& given, const Options& options) {
         }
     }
     const storage::Storal& s = run.state;
-    const std::string& console = run.console;
 
     // An account's fill above its space: the allocation can never place it all.
     for (int r = 1; r <= storage::accountCount; ++r) {
         const storage::ReservoirAccount& a = s.accounts[static_cast<std::size_t>(r)];
         const bool above = a.accountFill > a.accountSpace;
-        const bool runaway = console.find("RUNAWAY LOOP ALLOCATING " + a.accountName) != std::string::npos;
+        bool runaway = false;
+        for (const storage::AccountTrace& t : run.trace) runaway = runaway || (t.account == r && t.runaway);
         if (!above && !runaway) continue;
-        const std::string loop = "the allocation runs its passes to their limit (\"RUNAWAY LOOP ALLOCATING " +
-                                 trim(a.accountName) + " STORAGE\")";
+        const std::string loop =
+            "the allocation runs its passes to their limit (\"" + trim(storage::runawayMessage(a.accountName)) + "\")";
         out.push_back(warningAt("STORAL.IND", r,
                                 "the fill of " + trim(a.accountName) + ", " + shown(a.accountFill) +
                                     (above ? ", is above the account's space " + shown(a.accountSpace) +
@@ -176,14 +166,17 @@ std::vector<Finding> checkStoral(const Files& given, const Options& options) {
         out.push_back(warningAt("STORAL.CRY", 0, "STORAL.CRY is empty: every user's carryover is 0"));
 
     // STORAL.CRY's names against the users' names.
-    const std::vector<std::string> cry = splitLines(*files.at("STORAL.CRY"));
-    for (std::size_t i = 0; i < cry.size() && i < s.users.size(); ++i) {
+    platform::InputFile cry = platform::InputFile::fromText("STORAL.CRY", *files.at("STORAL.CRY"));
+    records::Record r;
+    for (std::size_t i = 0; i < s.users.size(); ++i) {
         try {
-            const records::Record r = records::Record::read(layouts::carryover, cry[i]);
+            if (!cry.read(formats::storal::CarryoverRecord::layout, r)) break;
+            const formats::storal::CarryoverRecord record = formats::storal::CarryoverRecord::from(r);
             const storage::User& u = s.users[i];
-            if (r.i(0) == u.userNumber && trim(std::string(r.a(1))) != trim(u.userName) && !trim(std::string(r.a(1))).empty())
-                out.push_back(warningAt("STORAL.CRY", static_cast<int>(i) + 1,
-                                        "the name \"" + trim(std::string(r.a(1))) + "\" is not user " +
+            const std::string name = trim(record.name);
+            if (record.userNumber == u.userNumber && name != trim(u.userName) && !name.empty())
+                out.push_back(warningAt("STORAL.CRY", cry.lineNo(),
+                                        "the name \"" + name + "\" is not user " +
                                             std::to_string(u.userNumber) + "'s name \"" + trim(u.userName) +
                                             "\" in STORAL.SPA: is the record this user's?",
                                         layouts::carryoverName.first, layouts::carryoverName.last));
