@@ -19,6 +19,9 @@ p.add_argument("--flowac", required=True)
 p.add_argument("--archive", default="")
 p.add_argument("--examples", required=True)
 a = p.parse_args()
+for k in ("run", "flowacpc", "flowac", "archive", "examples"):
+    if getattr(a, k):
+        setattr(a, k, os.path.abspath(getattr(a, k)))
 
 failures = []
 
