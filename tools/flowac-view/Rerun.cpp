@@ -224,35 +224,31 @@ void rerun(Season& season, const std::string& dir, const std::string& answers, c
     s.reportStream = 2;
     SeasonOfRerun days(season, dir);
     records::CollectingSink problems;
-    // A stop's message as the run says it on standard error (written before the stop is thrown).
-    auto stopped = [&](const std::string& said) {
-        for (const records::Problem& p : problems.problems())  // the first the readers found, where they did
-            if (p.severity == records::Problem::Severity::Error)
-                return ViewError(dir + ": the re-run of the accounting stopped: " +
-                                 p.message.substr(std::min(p.message.find_first_not_of(' '), p.message.size())));
-        std::string message;
-        for (std::size_t at = 0, end; at < said.size(); at = end + 1) {
-            end = std::min(said.find('\n', at), said.size());
-            const std::string line = said.substr(at, end - at);
-            const auto from = line.find_first_not_of(' ');
-            if (from != std::string::npos) message += (message.empty() ? "" : "; ") + line.substr(from);
-        }
-        return ViewError(dir + ": the re-run of the accounting stopped" + (message.empty() ? "" : ": " + message));
+    // A stop's message as the run gives it: the stop's own problem, else the first error the
+    // readers found.
+    auto stopped = [&](const records::Problem* stop) {
+        if (!stop)
+            for (const records::Problem& p : problems.problems())
+                if (p.severity == records::Problem::Severity::Error) {
+                    stop = &p;
+                    break;
+                }
+        if (!stop) return ViewError(dir + ": the re-run of the accounting stopped");
+        const std::string& m = stop->message;
+        return ViewError(dir + ": the re-run of the accounting stopped: " +
+                         m.substr(std::min(m.find_first_not_of(' '), m.size())));
     };
-    {
-        platform::StandardErrorCapture said;
-        try {
-            const platform::Stop end = flowacct::runInMemory(s, in, streams, console, problems, days, {.everyTake = true});
-            if (end.status != 0) throw stopped(said.text());
-        } catch (const platform::Stop& stop) {
-            if (stop.status == 0) throw ViewError(dir + ": the re-run of the accounting stopped before the day loop");
-            throw stopped(said.text());
-        } catch (const flowacct::engine::OutOfOrderRight& r) {
-            throw ViewError(dir + "/FLOWAC.RTS: right dated " + std::to_string(r.date) + " follows " +
-                            std::to_string(r.followingDate) + ": the rights are out of order");
-        } catch (const records::ReadError& e) {
-            throw ViewError(e.what());
-        }
+    try {
+        const platform::Stop end = flowacct::runInMemory(s, in, streams, console, problems, days, {.everyTake = true});
+        if (end.status != 0) throw stopped(end.problem ? &*end.problem : nullptr);
+    } catch (const platform::Stop& stop) {
+        if (stop.status == 0) throw ViewError(dir + ": the re-run of the accounting stopped before the day loop");
+        throw stopped(stop.problem ? &*stop.problem : nullptr);
+    } catch (const flowacct::engine::OutOfOrderRight& r) {
+        throw ViewError(dir + "/FLOWAC.RTS: right dated " + std::to_string(r.date) + " follows " +
+                        std::to_string(r.followingDate) + ": the rights are out of order");
+    } catch (const records::ReadError& e) {
+        throw ViewError(e.what());
     }
     std::set<int> rerunDays;
     for (const auto& [reach, reachDays] : season.reachDays)
