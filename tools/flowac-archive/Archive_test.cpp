@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "RunFolder_test.h"
+#include "formats/flow/DailyFlows.h"
 #include "formats/flow/ReportHeading.h"
 #include "records/Write.h"
 
@@ -148,6 +149,61 @@ TEST_F(ArchiveTest, SameRunRefusedLaterRunOfTheSeasonKeptFilesOnce) {
     EXPECT_EQ(findRun(d, "2011/2").run, 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM runFile"), 14);
     EXPECT_EQ(count("SELECT COUNT(*) FROM file"), 8);  // the results file differs, nothing else
+}
+
+// Runs that stopped: one before its first day (no results file; the season from its daily
+// flows), one cut off inside its third day (its two whole days kept), each with its status and
+// message; the same cut-off folder is refused when it is not said to have stopped. The list is
+// by season and run, whatever the order the runs were added in.
+TEST_F(ArchiveTest, StoppedRunsKeptWithStatusAndMessageListedBySeason) {
+    Database d(db.string());
+    fs::path later = runFolder("season2012", results(3, 0, 2012));
+    addRun(d, later.string());
+
+    fs::path early = runFolder("early", "");
+    fs::remove(early / "FLOWAC.NAL");
+    formats::flow::FlowRecord flow;
+    flow.gauge = 13190500;
+    flow.year = 2011;
+    flow.dayOfYear = 150;
+    write(early / "FLOWAC.HSF", flow.line());
+    AddOptions stop;
+    stop.status = 1;
+    stop.stopped = true;
+    stop.message = "FILE FLOWAC.RTS NOT FOUND";
+    EXPECT_EQ(addRun(d, early.string(), stop), 2);
+
+    const std::string whole = results(3);
+    const std::string cut = whole.substr(0, whole.rfind('\n', whole.size() - 2) + 1);  // the last record gone
+    fs::path partial = runFolder("partial", cut);
+    try {
+        addRun(d, partial.string());
+        FAIL() << "a results file cut off inside a day was taken as a finished run's";
+    } catch (const ArchiveError&) {
+    }
+    stop.message = "MISSING FLOWS EXCEED 10";
+    EXPECT_EQ(addRun(d, partial.string(), stop), 3);
+
+    const std::vector<RunInfo> runs = listRuns(d);
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0].run, 2);
+    EXPECT_EQ(runs[0].season, 2011);
+    EXPECT_EQ(runs[0].seasonRun, 1);
+    EXPECT_TRUE(runs[0].stopped);
+    EXPECT_EQ(runs[0].status, "1");
+    EXPECT_EQ(runs[0].message, "FILE FLOWAC.RTS NOT FOUND");
+    EXPECT_EQ(runs[0].days, 0);
+    EXPECT_EQ(runs[0].firstDate, "none");
+    EXPECT_EQ(runs[1].run, 3);
+    EXPECT_EQ(runs[1].seasonRun, 2);
+    EXPECT_EQ(runs[1].message, "MISSING FLOWS EXCEED 10");
+    EXPECT_EQ(runs[1].days, 2);
+    EXPECT_EQ(runs[1].lastDate, "2011-06-03");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM reach WHERE run = 3"), 2 * 2);  // two days of two reaches
+    EXPECT_EQ(runs[2].run, 1);
+    EXPECT_EQ(runs[2].season, 2012);
+    EXPECT_FALSE(runs[2].stopped);
+    EXPECT_EQ(runs[2].message, "");
 }
 
 // A results file that is not whole: refused, naming the line, and the archive as it was.
