@@ -484,6 +484,65 @@ struct Transaction {
     }
 };
 
+// The carried-over system totals a run read (its FLOWAC.ALM, unless its answers took the system
+// totals from FLOSYS.IND) against the runs of the season that hold that day: when they are the
+// figures of one run and a run added after it gives that day other figures, the run carried
+// over from results that a rerun replaced. Empty when there is nothing to say.
+std::string replacedCarryover(Database& db, const std::vector<FolderFile>& files, int season, const std::string& folder) {
+    const FolderFile* alm = fileNamed(files, "FLOWAC.ALM");
+    if (!alm) return {};
+    if (const FolderFile* answers = fileNamed(files, "answers")) {
+        std::istringstream a(answers->bytes);
+        std::string first, canal, system;
+        std::getline(a, first);
+        std::getline(a, canal);
+        std::getline(a, system);
+        if (!first.empty() && first[0] == 'Y' && !system.empty() && system[0] == 'Y') return {};  // FLOSYS.IND read
+    }
+    using formats::flow::SystemRecord;
+    std::istringstream lines(alm->bytes);
+    std::string line;
+    std::optional<SystemRecord> totals;
+    for (int no = 1; std::getline(lines, line); ++no) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        try {
+            SystemRecord m = SystemRecord::from(records::Record::read(SystemRecord::layout, line));
+            if (m.number == SystemRecord::yearTotals) totals = m;
+        } catch (const records::ReadError&) {
+            return {};  // the run's own stop, not the archive's to tell
+        }
+    }
+    if (!totals) return {};
+    std::string sql = "SELECT r.seasonRun";
+    for (int y = 1; y <= formats::flow::yearToDateTotals; ++y) sql += ", s.yearToDate" + std::to_string(y);
+    sql += " FROM system s JOIN run r USING(run) WHERE r.season = ?1 AND s.dateKey = ?2 ORDER BY r.seasonRun";
+    Statement s(db.handle(), sql);
+    s.bind(1, static_cast<long long>(season)).bind(2, static_cast<long long>(totals->dateKey));
+    struct Held {
+        long long seasonRun;
+        bool same;
+    };
+    std::vector<Held> held;
+    while (s.step()) {
+        bool same = true;
+        for (int y = 0; y < formats::flow::yearToDateTotals; ++y)
+            same = same && !s.isNull(y + 1) && std::fabs(s.real(y + 1) - totals->value[static_cast<std::size_t>(y)]) < 0.05;
+        held.push_back({s.integer(0), same});
+    }
+    auto source = std::find_if(held.rbegin(), held.rend(), [](const Held& h) { return h.same; });
+    if (source == held.rend()) return {};
+    for (const Held& h : held)
+        if (h.seasonRun > source->seasonRun && !h.same) {
+            const std::string of = std::to_string(season) + "/";
+            return folder + "/FLOWAC.ALM: warning: the carried-over totals of " +
+                   formats::flow::isoDate(totals->dateKey) + " are run " + of + std::to_string(source->seasonRun) +
+                   "'s, but run " + of + std::to_string(h.seasonRun) +
+                   ", added after it, gives that day other totals (a rerun replaced it): carry over from run " + of +
+                   std::to_string(h.seasonRun) + "'s results";
+        }
+    return {};
+}
+
 }  // namespace
 
 long long addRun(Database& db, const std::string& runDir, const AddOptions& options) {
@@ -556,6 +615,7 @@ long long addRun(Database& db, const std::string& runDir, const AddOptions& opti
     }
 
     Transaction tx(db);
+    const std::string replaced = options.warn ? replacedCarryover(db, files, season, folder) : std::string();
     {
         Statement same(db.handle(), "SELECT run, season, seasonRun FROM run WHERE fingerprint = ?1");
         same.bind(1, fingerprint);
@@ -613,6 +673,7 @@ long long addRun(Database& db, const std::string& runDir, const AddOptions& opti
 
     stage(AddStage::committing);
     tx.commit();
+    if (!replaced.empty()) options.warn(replaced);
     return run;
 }
 

@@ -109,6 +109,9 @@ struct AddOptions {
     // inside a day (the whole days before are kept); `message` says why it stopped.
     bool stopped = false;
     std::string message;
+    // Told of what is taken but very likely a mistake: carried-over totals (FLOWAC.ALM) that
+    // are an earlier run's figures of a day a later rerun of the season replaced.
+    std::function<void(const std::string&)> warn;
     std::function<void(AddStage)> onStage;
 };
 

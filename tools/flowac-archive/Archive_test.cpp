@@ -206,6 +206,43 @@ TEST_F(ArchiveTest, StoppedRunsKeptWithStatusAndMessageListedBySeason) {
     EXPECT_EQ(runs[2].message, "");
 }
 
+// A run whose carried-over totals (FLOWAC.ALM) are the figures of a day that a later rerun of
+// the season replaced: a warning naming both runs; carried from the rerun, or from a run no
+// rerun replaced, nothing is said.
+TEST_F(ArchiveTest, CarryoverFromAReplacedRunWarned) {
+    auto yearTotalsOf = [](const std::string& nal, const std::string& dateKey) {
+        std::istringstream lines(nal);
+        std::string line;
+        while (std::getline(lines, line))
+            if (line.rfind("99999903", 0) == 0 && line.substr(9, 7) == dateKey) return line + "\n";
+        return std::string();
+    };
+    const std::string first = results(3), rerun = results(3, 0, 2011, 152);  // 2011153 in both, other totals
+    ASSERT_NE(yearTotalsOf(first, "2011153"), yearTotalsOf(rerun, "2011153"));
+    Database d(db.string());
+    std::vector<std::string> warned;
+    AddOptions o;
+    o.warn = [&](const std::string& w) { warned.push_back(w); };
+    auto carried = [&](const std::string& name, const std::string& alm) {
+        fs::path run = runFolder(name, results(3, 0, 2011, 160));
+        write(run / "answers", "N\n\n");
+        write(run / "FLOWAC.ALM", alm);
+        return run.string();
+    };
+    addRun(d, runFolder("run1", first).string(), o);
+    addRun(d, carried("fromFirst", yearTotalsOf(first, "2011153")), o);
+    EXPECT_TRUE(warned.empty()) << warned[0];  // no rerun yet
+    addRun(d, runFolder("rerun", rerun).string(), o);
+    addRun(d, carried("fromRerun", yearTotalsOf(rerun, "2011153")), o);
+    EXPECT_TRUE(warned.empty()) << warned[0];
+    addRun(d, carried("fromReplaced", yearTotalsOf(first, "2011153") + " "), o);
+    ASSERT_EQ(warned.size(), 1u);
+    EXPECT_NE(warned[0].find("fromReplaced/FLOWAC.ALM: warning: the carried-over totals of 2011-06-02 are run 2011/1's, "
+                             "but run 2011/3, added after it"),
+              std::string::npos)
+        << warned[0];
+}
+
 // A results file that is not whole: refused, naming the line, and the archive as it was.
 TEST_F(ArchiveTest, DamagedResultsFileRefusedArchiveUnchanged) {
     const std::string whole = results(3);

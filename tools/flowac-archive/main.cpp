@@ -117,6 +117,7 @@ int run(int argc, char** argv) {
         std::error_code ec;
         const bool existed = std::filesystem::exists(positional[0], ec);
         try {
+            options.warn = [](const std::string& w) { std::fprintf(stderr, "%s\n", w.c_str()); };
             archive::Database db(positional[0]);
             archive::RunInfo r = archive::findRun(db, std::to_string(archive::addRun(db, positional[1], options)));
             std::printf("run %lld added: season %d, run %d, %s to %s (%d days), %zu files%s\n", r.run, r.season,

@@ -288,6 +288,7 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
             add.status = ended.status;
             add.stopped = stopped;
             add.message = message;
+            add.warn = [&](const std::string& w) { out << w << "\n"; };
             const archive::RunInfo r = archive::findRun(db, std::to_string(archive::addRun(db, o.dir, add)));
             out << "flowac-run: archived in " << *o.archive << " as run " << r.run << " (season " << r.season
                 << ", run " << r.seasonRun << (stopped ? ", stopped" : "") << ")\n";
