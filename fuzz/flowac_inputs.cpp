@@ -111,10 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!text.count(name)) return 0;
     text[name] = fuzzed;
-    auto file = [&](const char* n) { return platform::InputFile::fromText(n, text[n]); };
-    flowacct::InputFiles f{file("FLOWAC.IND"), file("FLOWAC.DPL"), file("FLOSYS.IND"), file("FLOCAN.IND"),
-                           file("FLOWAC.RTS"), file("FLOWAC.HSF"), file("FLOWAC.HSD"), file("FLOWAC.HSR"),
-                           file("FLOWAC.ALD"), file("FLOWAC.ALR"), file("FLOWAC.ALM")};
+    flowacct::InputFiles f = flowacct::InputFiles::opened(
+        [&](std::string_view n) { return platform::InputFile::fromText(std::string(n), text[std::string(n)]); });
 
     auto state = std::make_unique<network::State>(network::currentProfile);
     network::State& s = *state;

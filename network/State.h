@@ -7,17 +7,14 @@
 #include <array>
 #include <string>
 
-#include "formats/flow/ControlFile.h"
 #include "network/Profile.h"
+#include "network/RunControl.h"
 #include "network/Table.h"
 
 namespace network {
 
 using Name16 = std::string;  // names are kept blank-padded to their width
 using Name24 = std::string;
-
-// Control group 1 of FLOWAC.IND, values 1 to 19 (value 16 is read and not used).
-using RunControl = formats::flow::RunControlRecord;
 
 struct State {
     explicit State(const Profile& p = currentProfile);
@@ -130,7 +127,7 @@ struct State {
     Table<double, cap::yearTotals> yearToDate;
 
     // ---- Working values of the engine kept between steps or days ----
-    // (each step adds here what the text keeps across steps; name it as the text does)
+    // (what a step keeps for a later step or day, under the name the accounting gives it)
     int halvernSteps = 1;  // decree steps of the day (1..3), shown by the storage section
     int daskeSteps = 1;    // (1..4)
 

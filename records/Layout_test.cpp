@@ -1,4 +1,4 @@
-// Layouts written in the notation of the text: parsing, output and input of whole records.
+// Layouts written in the files' notation: parsing, output and input of whole records.
 #include <gtest/gtest.h>
 
 #include <array>

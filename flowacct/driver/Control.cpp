@@ -80,6 +80,27 @@ int checked(ProblemSink& sink, const Place& at, const std::string& what, int v, 
 
 bool isFileStreamNumber(int n) { return n == 1 || (n >= 5 && n <= 8) || (n >= 10 && n <= 16); }
 
+network::RunControl runControlOf(const RunControlRecord& r) {
+    return {.diversionCount = r.diversionCount,
+            .reachCount = r.reachCount,
+            .rightCount = r.rightCount,
+            .convergenceReach = r.convergenceReach,
+            .routingPasses = r.routingPasses,
+            .iterationTrace = r.iterationTrace,
+            .reservoirCount = r.reservoirCount,
+            .rightsListing = r.rightsListing,
+            .extraDiversionRecords = r.extraDiversionRecords,
+            .storageTableInterval = r.storageTableInterval,
+            .storageRightCount = r.storageRightCount,
+            .partyListing = r.partyListing,
+            .fullDiversionTable = r.fullDiversionTable,
+            .keyDiversionCount = r.keyDiversionCount,
+            .flowStationCount = r.flowStationCount,
+            .resultsListingLimit = r.resultsListingLimit,
+            .projectedDays = r.projectedDays,
+            .shortReportDays = r.shortReportDays};
+}
+
 bool readRunControl(State& s, platform::InputFile& ind, ProblemSink& sink) {
     // The first line is checked before the second is looked for, as the file is read.
     static constexpr records::Layout firstLine = RunControlRecord::layout.firstFields(16);
@@ -95,8 +116,9 @@ bool readRunControl(State& s, platform::InputFile& ind, ProblemSink& sink) {
     if (!ind.next(second)) return false;
     try {
         if (readable)
-            s.control = RunControlRecord::from(
-                records::Record::read(RunControlRecord::layout, {first, second}, {ind.name(), ind.lineNo() - 1}));
+            s.control = runControlOf(
+                RunControlRecord::from(records::Record::read(RunControlRecord::layout, {first, second},
+                                                             {ind.name(), ind.lineNo() - 1})));
     } catch (const records::ReadError& e) {
         sink.error(input::unreadable(e));
     }
@@ -108,27 +130,26 @@ bool checkRunControl(const State& s, ProblemSink& sink) {
     const network::RunControl& c = s.control;
     struct Count {
         const char* what;
-        int RunControlRecord::*value;
+        int network::RunControl::*value;
+        int valueNo;  // its place in group 1, from 1
         int limit;
     };
+    using network::RunControl;
     const Count counts[] = {
-        {"DIVERSION COUNT (GROUP 1 VALUE 1)", &RunControlRecord::diversionCount, p.diversions},
+        {"DIVERSION COUNT (GROUP 1 VALUE 1)", &RunControl::diversionCount, 1, p.diversions},
         // every reach needs a gauge number for the results file
-        {"REACH COUNT (GROUP 1 VALUE 2)", &RunControlRecord::reachCount, std::min(p.reaches, p.gaugeNumbers)},
-        {"RIGHT COUNT (GROUP 1 VALUE 3)", &RunControlRecord::rightCount, p.rights},
-        {"RESERVOIR COUNT (GROUP 1 VALUE 7)", &RunControlRecord::reservoirCount, network::cap::reservoirs},
-        {"STORAGE RIGHT COUNT (GROUP 1 VALUE 11)", &RunControlRecord::storageRightCount, p.storageRights},
-        {"KEY DIVERSION COUNT (GROUP 1 VALUE 14)", &RunControlRecord::keyDiversionCount, p.keyDiversions},
-        {"FLOW STATION COUNT (GROUP 1 VALUE 15)", &RunControlRecord::flowStationCount, p.flowStations},
+        {"REACH COUNT (GROUP 1 VALUE 2)", &RunControl::reachCount, 2, std::min(p.reaches, p.gaugeNumbers)},
+        {"RIGHT COUNT (GROUP 1 VALUE 3)", &RunControl::rightCount, 3, p.rights},
+        {"RESERVOIR COUNT (GROUP 1 VALUE 7)", &RunControl::reservoirCount, 7, network::cap::reservoirs},
+        {"STORAGE RIGHT COUNT (GROUP 1 VALUE 11)", &RunControl::storageRightCount, 11, p.storageRights},
+        {"KEY DIVERSION COUNT (GROUP 1 VALUE 14)", &RunControl::keyDiversionCount, 14, p.keyDiversions},
+        {"FLOW STATION COUNT (GROUP 1 VALUE 15)", &RunControl::flowStationCount, 15, p.flowStations},
     };
     bool fine = true;
     for (const Count& n : counts) {
         const int v = c.*n.value;
         if (v >= 0 && v <= n.limit) continue;
-        const int k = static_cast<int>(std::find(std::begin(RunControlRecord::values), std::end(RunControlRecord::values),
-                                                 n.value) -
-                                       std::begin(RunControlRecord::values));
-        const records::Layout::Columns at = RunControlRecord::layout.columnsOf(k);
+        const records::Layout::Columns at = RunControlRecord::layout.columnsOf(n.valueNo - 1);
         sink.error(input::valueRefusal({controlFile, 1 + at.line, false, at}, n.what, v, range(0, n.limit), 0, n.limit));
         fine = false;
     }

@@ -5,12 +5,16 @@
 #pragma once
 
 #include "flowacct/ReportStreams.h"
+#include "formats/flow/ControlFile.h"
 #include "network/State.h"
 #include "platform/Console.h"
 #include "platform/Files.h"
 #include "records/Problems.h"
 
 namespace flowacct {
+
+// The run's control from group 1 as read (value 16 is read and not used).
+network::RunControl runControlOf(const formats::flow::RunControlRecord& record);
 
 // Group 1: 19 values, 16 on the first line and 3 on the second. False when the file ends first.
 bool readRunControl(network::State& s, platform::InputFile& ind, records::ProblemSink& sink);

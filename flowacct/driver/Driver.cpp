@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "flowacct/ReportStreams.h"
@@ -38,29 +40,22 @@ struct RunFiles {
 }
 
 RunFiles openFiles(platform::Console& console) {
-    struct Entry {
-        const char* name;
-        bool output;
+    // Every file is checked before any is created, so a refused run leaves nothing behind: the
+    // control file, the report, the other inputs, the results file.
+    auto input = [&](std::string_view name) {
+        if (!platform::fileExists(std::string(name))) fileStop(console, platform::missingFile(std::string(name)));
     };
-    constexpr Entry files[] = {{"FLOWAC.IND", false}, {"FLOWAC.RPT", true},  {"FLOWAC.DPL", false},
-                               {"FLOSYS.IND", false}, {"FLOCAN.IND", false}, {"FLOWAC.RTS", false},
-                               {"FLOWAC.HSF", false}, {"FLOWAC.HSD", false}, {"FLOWAC.HSR", false},
-                               {"FLOWAC.ALD", false}, {"FLOWAC.ALR", false}, {"FLOWAC.ALM", false},
-                               {"FLOWAC.NAL", true}};
-    // Every file is checked before any is created, so a refused run leaves nothing behind.
-    for (const Entry& f : files) {
-        const bool there = platform::fileExists(f.name);
-        if (!f.output && !there) fileStop(console, platform::missingFile(f.name));
-        if (f.output && there) fileStop(console, platform::existingFile(f.name));
-    }
+    auto output = [&](const char* name) {
+        if (platform::fileExists(name)) fileStop(console, platform::existingFile(name));
+    };
+    const std::span<const std::string_view> inputs = formats::flow::runInputFiles;
+    input(inputs.front());
+    output("FLOWAC.RPT");
+    for (std::string_view name : inputs.subspan(1)) input(name);
+    output("FLOWAC.NAL");
     try {
-        using platform::InputFile;
-        RunFiles r{{InputFile::open("FLOWAC.IND"), InputFile::open("FLOWAC.DPL"), InputFile::open("FLOSYS.IND"),
-                   InputFile::open("FLOCAN.IND"), InputFile::open("FLOWAC.RTS"), InputFile::open("FLOWAC.HSF"),
-                   InputFile::open("FLOWAC.HSD"), InputFile::open("FLOWAC.HSR"), InputFile::open("FLOWAC.ALD"),
-                   InputFile::open("FLOWAC.ALR"), InputFile::open("FLOWAC.ALM")},
-                   nullptr,
-                   nullptr};
+        RunFiles r{InputFiles::opened([](std::string_view name) { return platform::InputFile::open(std::string(name)); }),
+                   nullptr, nullptr};
         r.rpt = platform::OutputFile::create("FLOWAC.RPT");
         r.nal = platform::OutputFile::create("FLOWAC.NAL");
         return r;

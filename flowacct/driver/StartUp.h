@@ -2,7 +2,11 @@
 // already open: what the day loop starts from.
 #pragma once
 
+#include <string_view>
+#include <utility>
+
 #include "flowacct/ReportStreams.h"
+#include "formats/flow/Inputs.h"
 #include "network/State.h"
 #include "platform/Console.h"
 #include "platform/Files.h"
@@ -10,10 +14,19 @@
 
 namespace flowacct {
 
-// The eleven input files of a run.
+// The eleven input files of a run, in the order of formats::flow::runInputFiles.
 struct InputFiles {
     platform::InputFile ind, dpl, flosys, flocan, rts, hsf, hsd, hsr, ald, alr, alm;
+
+    // Every file as open(name) gives it, opened in that order.
+    template <class Open>
+    static InputFiles opened(Open open) {
+        return [&]<std::size_t... k>(std::index_sequence<k...>) {
+            return InputFiles{open(formats::flow::runInputFiles[k])...};  // braced: in order
+        }(std::make_index_sequence<formats::flow::runInputFileCount>());
+    }
 };
+static_assert(sizeof(InputFiles) == formats::flow::runInputFileCount * sizeof(platform::InputFile));
 
 // Control file, dialogue, season totals, lists and listings, key diversions, daily files,
 // projected days and carried-over totals, in this order. The readers report to the run's sink

@@ -170,6 +170,15 @@ std::string dayRecords(const network::State& s, std::vector<bool>* listedAsWritt
     return out;
 }
 
+formats::flow::ResultsDay resultsDay(const network::State& s) {
+    formats::flow::ResultsDay day;
+    for (int i = 1; i <= s.control.diversionCount; ++i) day.diversions.push_back(s.divNumber(i));
+    for (int v = 1; v <= s.control.reservoirCount; ++v) day.reservoirs.push_back(s.resStationNo(v));
+    for (int r = 1; r <= s.control.reachCount; ++r)
+        day.reaches.push_back(r <= s.profile->gaugeNumbers ? s.flowStationNo(r) : 0);  // as dayRecords
+    return day;
+}
+
 ResultsFile::ResultsFile(platform::OutputFile& nal) : nal_(nal) {}
 
 void ResultsFile::appendDay(const network::State& s) {

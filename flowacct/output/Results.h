@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "flowacct/ReportStreams.h"
+#include "formats/flow/ResultsReader.h"
 #include "network/State.h"
 #include "platform/Files.h"
 
@@ -36,6 +37,10 @@ private:
 // The records of day s.day as the results file holds them (what appendDay writes); with
 // `listedAsWritten`, whether each lists as written (see ResultsFile) is appended to it.
 std::string dayRecords(const network::State& s, std::vector<bool>* listedAsWritten = nullptr);
+
+// The numbers dayRecords writes a day's records under, in its order: what the days of this
+// run's results file are held against when it is read back.
+formats::flow::ResultsDay resultsDay(const network::State& s);
 
 // The listing lines of a results file's text: at most limit + 1 records, each line ending in '\n'
 // (without the leading "1" line). An unreadable field lists as 0.

@@ -94,6 +94,37 @@ TEST(ResultsFile, BuildsDifferInGaugeTableAndSecondSystemRecord) {
 
 // Reading quirks: one implied decimal on whole-number fields read as single precision, missing
 // fields 0.0, an unreadable field 0.0 with the listing going on.
+// The days written are read back whole against the run's lists, in both builds; against the
+// lists of another run (its diversions in another order) the first D record is refused.
+TEST(ResultsFile, DaysReadBackAgainstTheRunsLists) {
+    for (const network::Profile* p : {&network::currentProfile, &network::legacyProfile}) {
+        SCOPED_TRACE(p == &network::legacyProfile ? "legacy" : "current");
+        network::State s = smallDay(*p, 3);
+        std::string text;
+        for (int key : {2012075, 2012076}) {
+            s.dateKey(5) = key;
+            text += dayRecords(s);
+        }
+        const std::vector<std::string> l = lines(text);
+        formats::flow::ResultsDay other = resultsDay(s);
+        std::swap(other.diversions[0], other.diversions[1]);
+        for (const bool own : {true, false}) {
+            const formats::flow::ResultsDay lists = own ? resultsDay(s) : other;
+            records::CollectingSink sink;
+            formats::flow::ResultsReader reader("FLOWAC.NAL", sink, lists);
+            formats::flow::ResultRecord r;
+            for (std::size_t k = 0; k < l.size(); ++k) reader.read(l[k], static_cast<int>(k) + 1, r);
+            reader.finish();
+            if (own) {
+                EXPECT_EQ(sink.errorCount(), 0) << sink.problems()[0].message;
+            } else {
+                ASSERT_GE(sink.errorCount(), 1);
+                EXPECT_EQ(sink.problems()[0].line, 1);
+            }
+        }
+    }
+}
+
 TEST(ResultsFile, ListingReadsEveryRecordWithTenDecimalFields) {
     const std::string nal =
         "13185000F2012075     114.0     115.0     101.0      -0.5  19110113\n"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "formats/Definition.h"
+#include "formats/Fields.h"
 #include "records/Read.h"
 #include "records/Write.h"
 
@@ -24,11 +25,19 @@ struct CarriedDiversionRecord {
     int divNumber = 0;
     int dateKey = 0;
     float divStorageUsedToDate = 0, divStorageRemaining = 0;
+    float unused = 0;  // not read
+
+    static constexpr auto fields = std::tuple{
+        field("divNumber", &CarriedDiversionRecord::divNumber),
+        Letter{"type", 'D'},
+        field("dateKey", &CarriedDiversionRecord::dateKey),
+        field("divStorageUsedToDate", &CarriedDiversionRecord::divStorageUsedToDate),
+        field("divStorageRemaining", &CarriedDiversionRecord::divStorageRemaining),
+        field("unused", &CarriedDiversionRecord::unused),
+    };
 
     // From a record read with `read`.
-    static CarriedDiversionRecord from(const records::Record& r) {
-        return {r.i(0), r.i(2), r.f(3), r.f(4)};
-    }
+    static CarriedDiversionRecord from(const records::Record& r) { return fromRecord<CarriedDiversionRecord>(r); }
     static void append(std::string& out, int divNumber, int dateKey, double divStorageUsedToDate,
                        double divStorageRemaining) {
         records::append(out, written, divNumber, 'D', dateKey, divStorageUsedToDate, divStorageRemaining, 0.0);
@@ -36,6 +45,6 @@ struct CarriedDiversionRecord {
 };
 
 inline constexpr Definition carriedDiversionsDefinition{"FLOWAC.ALD", "diversion", CarriedDiversionRecord::layout,
-    "divNumber type dateKey divStorageUsedToDate divStorageRemaining unused"};
+                                                        namesOf<CarriedDiversionRecord>};
 
 }  // namespace formats::flow

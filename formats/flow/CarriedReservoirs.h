@@ -6,6 +6,7 @@
 #include <string>
 
 #include "formats/Definition.h"
+#include "formats/Fields.h"
 #include "records/Fixed.h"
 #include "records/Read.h"
 #include "records/Write.h"
@@ -27,10 +28,18 @@ struct ReservoirRecord {
     double reservoirEvapToDate = 0, reservoirEvapCfs = 0, reservoirAccrualCfs = 0, reservoirStoredTotal = 0,
            reservoirContent = 0;
 
+    static constexpr auto fields = std::tuple{
+        field("resStationNo", &ReservoirRecord::resStationNo),
+        field("dateKey", &ReservoirRecord::dateKey),
+        field("reservoirEvapToDate", &ReservoirRecord::reservoirEvapToDate),
+        field("reservoirEvapCfs", &ReservoirRecord::reservoirEvapCfs),
+        field("reservoirAccrualCfs", &ReservoirRecord::reservoirAccrualCfs),
+        field("reservoirStoredTotal", &ReservoirRecord::reservoirStoredTotal),
+        field("reservoirContent", &ReservoirRecord::reservoirContent),
+    };
+
     // From a record read with `layout`.
-    static ReservoirRecord from(const records::Record& r) {
-        return {r.i(0), r.i(1), r.d(2), r.d(3), r.d(4), r.d(5), r.d(6)};
-    }
+    static ReservoirRecord from(const records::Record& r) { return fromRecord<ReservoirRecord>(r); }
     // The record from the values as the run holds them.
     static void append(std::string& out, int resStationNo, int dateKey, float reservoirEvapToDate,
                        float reservoirEvapCfs, float reservoirAccrualCfs, double reservoirStoredTotal,
@@ -41,13 +50,17 @@ struct ReservoirRecord {
 
     // What a run takes from a FLOWAC.ALR record read with `carried`.
     struct Carried {
+        static constexpr const records::Layout& layout = carried;
         int number = 0, dateKey = 0;
         float reservoirEvapToDate = 0;
+        static constexpr auto fields =
+            std::tuple{field("number", &Carried::number), Letter{"type", type}, field("dateKey", &Carried::dateKey),
+                       field("reservoirEvapToDate", &Carried::reservoirEvapToDate)};
     };
-    static Carried carriedFrom(const records::Record& r) { return {r.i(0), r.i(2), r.f(3)}; }
+    static Carried carriedFrom(const records::Record& r) { return fromRecord<Carried>(r); }
 };
 
 inline constexpr Definition carriedReservoirsDefinition{"FLOWAC.ALR", "reservoir", ReservoirRecord::carried,
-    "number type dateKey reservoirEvapToDate"};
+                                                        namesOf<ReservoirRecord::Carried>};
 
 }  // namespace formats::flow

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "formats/Definition.h"
+#include "formats/Fields.h"
 #include "records/Fixed.h"
 #include "records/Read.h"
 #include "records/Write.h"
@@ -32,11 +33,13 @@ struct SystemRecord {
     int values = 0;  // values the record holds
     std::array<double, maxValues> value{};
 
+    // The values are named by the record's number (the archive's system table), not here.
+    static constexpr auto fields = std::tuple{field("number", &SystemRecord::number), Letter{"type", type},
+                                              field("dateKey", &SystemRecord::dateKey)};
+
     // From a record read with withValues(n).
     static SystemRecord from(const records::Record& r) {
-        SystemRecord m;
-        m.number = r.i(0);
-        m.dateKey = r.i(2);
+        SystemRecord m = fromRecord<SystemRecord>(r);
         m.values = r.count() - firstValue;
         for (int k = 0; k < m.values; ++k) m.value[static_cast<std::size_t>(k)] = r.d(firstValue + k);
         return m;
@@ -50,6 +53,6 @@ struct SystemRecord {
 };
 
 inline constexpr Definition carriedSystemDefinition{"FLOWAC.ALM", "system", SystemRecord::layout,
-    "number type dateKey"};
+                                                    namesOf<SystemRecord>};
 
 }  // namespace formats::flow

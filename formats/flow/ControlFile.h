@@ -6,12 +6,14 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "formats/Definition.h"
+#include "formats/Fields.h"
 #include "records/Read.h"
 #include "records/Write.h"
 
@@ -27,30 +29,33 @@ struct RunControlRecord {
         keyDiversionCount = 0, flowStationCount = 0, unused16 = 0, resultsListingLimit = 0, projectedDays = 0,
         shortReportDays = 0;
 
-    // The 19 values in file order (value n of group 1 is values[n - 1]).
-    static constexpr int RunControlRecord::*values[19] = {
-        &RunControlRecord::diversionCount,    &RunControlRecord::reachCount,
-        &RunControlRecord::rightCount,        &RunControlRecord::convergenceReach,
-        &RunControlRecord::routingPasses,     &RunControlRecord::iterationTrace,
-        &RunControlRecord::reservoirCount,    &RunControlRecord::rightsListing,
-        &RunControlRecord::extraDiversionRecords, &RunControlRecord::storageTableInterval,
-        &RunControlRecord::storageRightCount, &RunControlRecord::partyListing,
-        &RunControlRecord::fullDiversionTable, &RunControlRecord::keyDiversionCount,
-        &RunControlRecord::flowStationCount,  &RunControlRecord::unused16,
-        &RunControlRecord::resultsListingLimit, &RunControlRecord::projectedDays,
-        &RunControlRecord::shortReportDays};
+    // The 19 values in file order (value n of group 1 is fields[n - 1]).
+    using Value = Field<RunControlRecord, int>;
+    static constexpr std::array<Value, 19> fields{{
+        {"diversionCount", &RunControlRecord::diversionCount},
+        {"reachCount", &RunControlRecord::reachCount},
+        {"rightCount", &RunControlRecord::rightCount},
+        {"convergenceReach", &RunControlRecord::convergenceReach},
+        {"routingPasses", &RunControlRecord::routingPasses},
+        {"iterationTrace", &RunControlRecord::iterationTrace},
+        {"reservoirCount", &RunControlRecord::reservoirCount},
+        {"rightsListing", &RunControlRecord::rightsListing},
+        {"extraDiversionRecords", &RunControlRecord::extraDiversionRecords},
+        {"storageTableInterval", &RunControlRecord::storageTableInterval},
+        {"storageRightCount", &RunControlRecord::storageRightCount},
+        {"partyListing", &RunControlRecord::partyListing},
+        {"fullDiversionTable", &RunControlRecord::fullDiversionTable},
+        {"keyDiversionCount", &RunControlRecord::keyDiversionCount},
+        {"flowStationCount", &RunControlRecord::flowStationCount},
+        {"unused16", &RunControlRecord::unused16},
+        {"resultsListingLimit", &RunControlRecord::resultsListingLimit},
+        {"projectedDays", &RunControlRecord::projectedDays},
+        {"shortReportDays", &RunControlRecord::shortReportDays},
+    }};
 
-    static RunControlRecord from(const records::Record& r) {
-        RunControlRecord c;
-        for (int k = 0; k < 19; ++k) c.*values[k] = r.i(k);
-        return c;
-    }
+    static RunControlRecord from(const records::Record& r) { return fromRecord<RunControlRecord>(r); }
     // Both lines as the file holds them.
-    std::string lines() const {
-        int v[19];
-        for (int k = 0; k < 19; ++k) v[k] = this->*values[k];
-        return records::format(layout, std::span<const int>(v));
-    }
+    std::string lines() const { return lineOf(*this); }
 };
 
 // Groups 2 to 11: integers, 16 to a line.
@@ -99,10 +104,7 @@ struct ReservoirNameGroup : NameGroup<5, 16> {
 };
 
 inline constexpr Definition runControlDefinition{"FLOWAC.IND", "group 1", RunControlRecord::layout,
-    "diversionCount reachCount rightCount convergenceReach routingPasses iterationTrace reservoirCount "
-    "rightsListing extraDiversionRecords storageTableInterval storageRightCount partyListing "
-    "fullDiversionTable keyDiversionCount flowStationCount unused16 resultsListingLimit projectedDays "
-    "shortReportDays"};
+                                                 namesOf<RunControlRecord>};
 inline constexpr Definition integerGroupDefinition{"FLOWAC.IND", "groups 2-11", IntegerGroup::layout};
 inline constexpr Definition reachNameDefinition{"FLOWAC.IND", "group 12", ReachNameGroup::layout};
 inline constexpr Definition reservoirNameDefinition{"FLOWAC.IND", "group 13", ReservoirNameGroup::layout};

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "formats/Definition.h"
+#include "formats/Fields.h"
 #include "records/Read.h"
 #include "records/Write.h"
 
@@ -22,26 +23,20 @@ struct DiversionDayRecord {
     int dateKey = 0;
     float diversion = 0;
 
-    static DiversionDayRecord from(const records::Record& r) {
-        DiversionDayRecord x;
-        x.divNumber = r.i(0);
-        x.flag = r.a(1)[0];
-        x.dateKey = r.i(2);
-        x.diversion = r.f(3);
-        return x;
-    }
-    // As from(Record::load(read, line)) for a line of the plain kind (records::readPlain); false
-    // for any other line, `x` then unchanged.
+    static constexpr auto fields =
+        std::tuple{field("divNumber", &DiversionDayRecord::divNumber), field("flag", &DiversionDayRecord::flag),
+                   field("dateKey", &DiversionDayRecord::dateKey), field("diversion", &DiversionDayRecord::diversion)};
+
+    static DiversionDayRecord from(const records::Record& r) { return fromRecord<DiversionDayRecord>(r); }
+    // As from(Record::load(read, line)) for a line of the plain kind; false for any other line,
+    // `x` then unchanged.
     static bool fromPlain(std::string_view line, DiversionDayRecord& x) {
-        DiversionDayRecord r;
-        if (!records::readPlain<read>(line, r.divNumber, r.flag, r.dateKey, r.diversion)) return false;
-        x = r;
-        return true;
+        return fromPlainLine<DiversionDayRecord, read>(line, x);
     }
-    std::string line() const { return records::format(layout, divNumber, flag, dateKey, diversion); }
+    std::string line() const { return lineOf(*this); }
 };
 
 inline constexpr Definition dailyDiversionsDefinition{"FLOWAC.HSD", "diversion", DiversionDayRecord::layout,
-                                                      "divNumber flag dateKey diversion"};
+                                                      namesOf<DiversionDayRecord>};
 
 }  // namespace formats::flow

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "formats/Definition.h"
+#include "formats/Fields.h"
 #include "records/Read.h"
 #include "records/Write.h"
 
@@ -21,28 +22,18 @@ struct FlowRecord {
     int year = 0, dayOfYear = 0;
     float flow = 0;
 
+    static constexpr auto fields =
+        std::tuple{field("gauge", &FlowRecord::gauge), field("flag", &FlowRecord::flag), field("year", &FlowRecord::year),
+                   field("dayOfYear", &FlowRecord::dayOfYear), field("flow", &FlowRecord::flow)};
+
     int dateKey() const { return year * 1000 + dayOfYear; }
-    static FlowRecord from(const records::Record& r) {
-        FlowRecord x;
-        x.gauge = r.i(0);
-        x.flag = r.a(1)[0];
-        x.year = r.i(2);
-        x.dayOfYear = r.i(3);
-        x.flow = r.f(4);
-        return x;
-    }
-    // As from(Record::load(read, line)) for a line of the plain kind (records::readPlain); false
-    // for any other line, `x` then unchanged.
-    static bool fromPlain(std::string_view line, FlowRecord& x) {
-        FlowRecord r;
-        if (!records::readPlain<read>(line, r.gauge, r.flag, r.year, r.dayOfYear, r.flow)) return false;
-        x = r;
-        return true;
-    }
-    std::string line() const { return records::format(layout, gauge, flag, year, dayOfYear, flow); }
+    static FlowRecord from(const records::Record& r) { return fromRecord<FlowRecord>(r); }
+    // As from(Record::load(read, line)) for a line of the plain kind; false for any other line,
+    // `x` then unchanged.
+    static bool fromPlain(std::string_view line, FlowRecord& x) { return fromPlainLine<FlowRecord, read>(line, x); }
+    std::string line() const { return lineOf(*this); }
 };
 
-inline constexpr Definition dailyFlowsDefinition{"FLOWAC.HSF", "flow", FlowRecord::layout,
-                                                 "gauge flag year dayOfYear flow"};
+inline constexpr Definition dailyFlowsDefinition{"FLOWAC.HSF", "flow", FlowRecord::layout, namesOf<FlowRecord>};
 
 }  // namespace formats::flow

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "formats/Definition.h"
+#include "formats/Fields.h"
 #include "records/Read.h"
 #include "records/Write.h"
 
@@ -22,32 +23,21 @@ struct ReservoirDayRecord {
     double content = 0;
     float evaporation = 0, precipitation = 0;
 
-    static ReservoirDayRecord from(const records::Record& r) {
-        ReservoirDayRecord x;
-        x.resStationNo = r.i(0);
-        x.flag = r.a(1)[0];
-        x.dateKey = r.i(2);
-        x.content = r.d(3);
-        x.evaporation = r.f(4);
-        x.precipitation = r.f(5);
-        return x;
-    }
-    // As from(Record::load(read, line)) for a line of the plain kind (records::readPlain); false
-    // for any other line, `x` then unchanged.
+    static constexpr auto fields = std::tuple{
+        field("resStationNo", &ReservoirDayRecord::resStationNo), field("flag", &ReservoirDayRecord::flag),
+        field("dateKey", &ReservoirDayRecord::dateKey),           field("content", &ReservoirDayRecord::content),
+        field("evaporation", &ReservoirDayRecord::evaporation),   field("precipitation", &ReservoirDayRecord::precipitation)};
+
+    static ReservoirDayRecord from(const records::Record& r) { return fromRecord<ReservoirDayRecord>(r); }
+    // As from(Record::load(read, line)) for a line of the plain kind; false for any other line,
+    // `x` then unchanged.
     static bool fromPlain(std::string_view line, ReservoirDayRecord& x) {
-        ReservoirDayRecord r;
-        if (!records::readPlain<read>(line, r.resStationNo, r.flag, r.dateKey, r.content, r.evaporation,
-                                      r.precipitation))
-            return false;
-        x = r;
-        return true;
+        return fromPlainLine<ReservoirDayRecord, read>(line, x);
     }
-    std::string line() const {
-        return records::format(layout, resStationNo, flag, dateKey, content, evaporation, precipitation);
-    }
+    std::string line() const { return lineOf(*this); }
 };
 
 inline constexpr Definition dailyReservoirsDefinition{"FLOWAC.HSR", "reservoir", ReservoirDayRecord::layout,
-    "resStationNo flag dateKey content evaporation precipitation"};
+                                                      namesOf<ReservoirDayRecord>};
 
 }  // namespace formats::flow

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "formats/Definition.h"
+#include "formats/Fields.h"
 #include "records/Read.h"
 #include "records/Write.h"
 
@@ -19,19 +20,16 @@ struct DiversionRecord {
     int divType = 0;    // 0: an ordinary measured diversion
     std::string divName;  // 16 characters
 
-    static DiversionRecord from(const records::Record& r) {
-        DiversionRecord d;
-        d.divNumber = r.i(0);
-        d.divReach = r.i(1);
-        d.divType = r.i(2);
-        for (int k = 3; k < 7; ++k) d.divName += r.a(k);
-        return d;
-    }
+    static constexpr auto fields =
+        std::tuple{field("divNumber", &DiversionRecord::divNumber), field("divReach", &DiversionRecord::divReach),
+                   field("divType", &DiversionRecord::divType), field("divName", &DiversionRecord::divName)};
+
+    static DiversionRecord from(const records::Record& r) { return fromRecord<DiversionRecord>(r); }
     // The record as the file holds it, with its line end.
-    std::string line() const { return records::format(layout, divNumber, divReach, divType, padded(divName, 16)); }
+    std::string line() const { return lineOf(*this); }
 };
 
 inline constexpr Definition diversionListDefinition{"FLOWAC.DPL", "diversion", DiversionRecord::layout,
-                                                    "divNumber divReach divType divName"};
+                                                    namesOf<DiversionRecord>};
 
 }  // namespace formats::flow

@@ -33,7 +33,7 @@ TEST(Inputs, EveryLayoutIsNamedOnceAndItsValuesAtMostOnce) {
 TEST(Inputs, RunControlRecordTakesTwoLinesAndKeepsItsValuesInOrder) {
     RunControlRecord c;
     int n = 1;
-    for (auto v : RunControlRecord::values) c.*v = n++ * 3;
+    for (const auto& v : RunControlRecord::fields) c.*v.member = n++ * 3;
     const std::string text = c.lines();
     ASSERT_EQ(text.size(), 81u + 16u);
     EXPECT_EQ(text.substr(80, 1), "\n");

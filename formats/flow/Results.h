@@ -9,6 +9,7 @@
 #include <string>
 
 #include "formats/Definition.h"
+#include "formats/Fields.h"
 #include "formats/flow/CarriedReservoirs.h"
 #include "formats/flow/CarriedSystem.h"
 #include "records/Fixed.h"
@@ -23,7 +24,9 @@ struct ResultsFrame {
     int id = 0;
     char type = ' ';
     int dateKey = 0;
-    static ResultsFrame from(const records::Record& r) { return {r.i(0), r.a(1)[0], r.i(2)}; }
+    static constexpr auto fields = std::tuple{field("id", &ResultsFrame::id), field("type", &ResultsFrame::type),
+                                              field("dateKey", &ResultsFrame::dateKey)};
+    static ResultsFrame from(const records::Record& r) { return fromRecord<ResultsFrame>(r); }
 };
 
 // D: the diversion's number, the day's diversion and its storage part (cfs), storage used to
@@ -37,9 +40,17 @@ struct DiversionResult {
     int dateKey = 0;
     double divCfs = 0, divStorageCfs = 0, divStorageUsedToDate = 0, divStorageRemaining = 0, divDivertedToDate = 0;
 
-    static DiversionResult from(const records::Record& r) {
-        return {r.i(0), r.i(1), r.d(2), r.d(3), r.d(4), r.d(5), r.d(6)};
-    }
+    static constexpr auto fields = std::tuple{
+        field("divNumber", &DiversionResult::divNumber),
+        field("dateKey", &DiversionResult::dateKey),
+        field("divCfs", &DiversionResult::divCfs),
+        field("divStorageCfs", &DiversionResult::divStorageCfs),
+        field("divStorageUsedToDate", &DiversionResult::divStorageUsedToDate),
+        field("divStorageRemaining", &DiversionResult::divStorageRemaining),
+        field("divDivertedToDate", &DiversionResult::divDivertedToDate),
+    };
+
+    static DiversionResult from(const records::Record& r) { return fromRecord<DiversionResult>(r); }
     // The record from the values as the run holds them.
     static void append(std::string& out, int divNumber, int dateKey, float divCfs, float divStorageCfs,
                        float divStorageUsedToDate, float divStorageRemaining, float divDivertedToDate) {
@@ -63,9 +74,17 @@ struct ReachResult {
     double reachNaturalFlow = 0, reachActualFlow = 0, reachStoredFlow = 0, reachGain = 0;
     int lastRightDate = 0;
 
-    static ReachResult from(const records::Record& r) {
-        return {r.i(0), r.i(1), r.d(2), r.d(3), r.d(4), r.d(5), r.i(6)};
-    }
+    static constexpr auto fields = std::tuple{
+        field("flowStationNo", &ReachResult::flowStationNo),
+        field("dateKey", &ReachResult::dateKey),
+        field("reachNaturalFlow", &ReachResult::reachNaturalFlow),
+        field("reachActualFlow", &ReachResult::reachActualFlow),
+        field("reachStoredFlow", &ReachResult::reachStoredFlow),
+        field("reachGain", &ReachResult::reachGain),
+        field("lastRightDate", &ReachResult::lastRightDate),
+    };
+
+    static ReachResult from(const records::Record& r) { return fromRecord<ReachResult>(r); }
     static void append(std::string& out, int flowStationNo, int dateKey, float reachNaturalFlow,
                        float reachActualFlow, float reachStoredFlow, float reachGain, int lastRightDate) {
         records::appendFixed<layout>(out, flowStationNo, dateKey, reachNaturalFlow, reachActualFlow,
@@ -87,15 +106,13 @@ struct ListedResult {
 };
 
 inline constexpr Definition diversionResultDefinition{"FLOWAC.NAL", "D", DiversionResult::layout,
-    "divNumber dateKey divCfs divStorageCfs divStorageUsedToDate divStorageRemaining divDivertedToDate"};
+                                                      namesOf<DiversionResult>};
 inline constexpr Definition reservoirResultDefinition{"FLOWAC.NAL", "R", ReservoirResult::layout,
-    "resStationNo dateKey reservoirEvapToDate reservoirEvapCfs reservoirAccrualCfs reservoirStoredTotal "
-    "reservoirContent"};
-inline constexpr Definition reachResultDefinition{"FLOWAC.NAL", "F", ReachResult::layout,
-    "flowStationNo dateKey reachNaturalFlow reachActualFlow reachStoredFlow reachGain lastRightDate"};
-inline constexpr Definition systemResultDefinition{"FLOWAC.NAL", "M", SystemResult::layout, "number type dateKey"};
+                                                      namesOf<ReservoirResult>};
+inline constexpr Definition reachResultDefinition{"FLOWAC.NAL", "F", ReachResult::layout, namesOf<ReachResult>};
+inline constexpr Definition systemResultDefinition{"FLOWAC.NAL", "M", SystemResult::layout, namesOf<SystemResult>};
 inline constexpr Definition listedResultDefinition{"FLOWAC.RPT", "results listing", ListedResult::line,
-    "id type dateKey"};
+                                                   namesOf<ResultsFrame>};
 
 // Every layout of the results file and its listing, for the tools that list them.
 inline constexpr const Definition* resultsDefinitions[] = {&diversionResultDefinition, &reservoirResultDefinition,

@@ -2,11 +2,27 @@
 // by their last record, the problems handed to the sink.
 #include "formats/flow/ResultsReader.h"
 
+#include <algorithm>
+#include <tuple>
+#include <type_traits>
+
 #include "records/Message.h"
 
 namespace formats::flow {
 
 namespace {
+
+// A record as the file's first columns show it: 13190100D.
+std::string slotText(char type, int id) { return std::to_string(id) + type; }
+
+int typeOrder(char type) {
+    switch (type) {
+        case DiversionResult::type: return 0;
+        case ReservoirResult::type: return 1;
+        case ReachResult::type: return 2;
+        default: return 3;
+    }
+}
 
 std::string_view trimmed(std::string_view s) {
     const std::size_t a = s.find_first_not_of(' ');
@@ -16,16 +32,39 @@ std::string_view trimmed(std::string_view s) {
 
 }  // namespace
 
-DiversionResult ResultRecord::diversion() const {
-    return {frame.id, frame.dateKey, value[0], value[1], value[2], value[3], value[4]};
+namespace {
+
+// The record of R from what was read, by R's table: its identifier, its date key, its values in
+// column order (the type letter skipped).
+template <class R>
+R byFields(const ResultRecord& rec) {
+    static_assert(std::tuple_size_v<decltype(R::fields)> <= 2 + std::tuple_size_v<decltype(rec.value)>);
+    R x{};
+    int k = 0;
+    auto put = [&](const auto& e) {
+        if constexpr (!std::is_same_v<std::remove_cvref_t<decltype(e)>, Letter>) {
+            auto& m = x.*e.member;
+            using T = std::remove_cvref_t<decltype(m)>;
+            const double v = k == 0 ? rec.frame.id : k == 1 ? rec.frame.dateKey : rec.value[static_cast<std::size_t>(k - 2)];
+            m = static_cast<T>(v);
+            ++k;
+        }
+    };
+    std::apply([&](const auto&... e) { (put(e), ...); }, R::fields);
+    return x;
 }
-ReservoirResult ResultRecord::reservoir() const {
-    return {frame.id, frame.dateKey, value[0], value[1], value[2], value[3], value[4]};
+
+}  // namespace
+
+DiversionResult ResultRecord::diversion() const { return byFields<DiversionResult>(*this); }
+ReservoirResult ResultRecord::reservoir() const { return byFields<ReservoirResult>(*this); }
+ReachResult ResultRecord::reach() const { return byFields<ReachResult>(*this); }
+SystemResult ResultRecord::system() const {
+    SystemResult m = byFields<SystemResult>(*this);  // number and date key
+    m.values = values;
+    m.value = value;
+    return m;
 }
-ReachResult ResultRecord::reach() const {
-    return {frame.id, frame.dateKey, value[0], value[1], value[2], value[3], static_cast<int>(value[4])};
-}
-SystemResult ResultRecord::system() const { return {frame.id, frame.dateKey, values, value}; }
 
 std::string_view ResultRecord::valueText(int k) const {
     const records::Layout::Columns c = columns(k);
@@ -37,13 +76,24 @@ std::string_view ResultRecord::valueText(int k) const {
 ResultsReader::ResultsReader(std::string fileName, records::ProblemSink& sink)
     : file_(std::move(fileName)), sink_(sink) {}
 
-void ResultsReader::problem(int lineNo, std::string what, int firstColumn, int lastColumn, std::string found) {
+ResultsReader::ResultsReader(std::string fileName, records::ProblemSink& sink, const ResultsDay& lists)
+    : file_(std::move(fileName)), sink_(sink), fromLists_(true) {
+    for (int id : lists.diversions) order_.push_back({DiversionResult::type, id});
+    for (int id : lists.reservoirs) order_.push_back({ReservoirResult::type, id});
+    for (int id : lists.reaches) order_.push_back({ReachResult::type, id});
+    for (int id : {SystemResult::storageRights1to5, SystemResult::storageRights6and7, SystemResult::yearTotals})
+        order_.push_back({SystemResult::type, id});
+}
+
+void ResultsReader::problem(int lineNo, std::string what, int firstColumn, int lastColumn, std::string found,
+                            std::string expected) {
     records::Problem p;
     p.file = file_;
     p.line = lineNo;
     p.firstColumn = firstColumn;
     p.lastColumn = lastColumn;
     p.found = std::move(found);
+    p.expected = std::move(expected);
     p.message = file_ + (lineNo > 0 ? ":" + std::to_string(lineNo) : std::string()) + ": " + what;
     sink_.error(std::move(p));
 }
@@ -126,6 +176,7 @@ bool ResultsReader::read(std::string_view line, int lineNo, ResultRecord& out) {
         sink_.error(std::move(p));
         return false;
     }
+    checkDay(out);
     if (out.frame.type == SystemResult::type && out.frame.id == SystemResult::yearTotals) {
         lastWholeDay_ = out.frame.dateKey;
         openDay_ = 0;
@@ -134,6 +185,77 @@ bool ResultsReader::read(std::string_view line, int lineNo, ResultRecord& out) {
         openDay_ = out.frame.dateKey;
     }
     return true;
+}
+
+void ResultsReader::misplaced(const ResultRecord& record, const std::string& expected, const std::string& why) {
+    const std::string found = slotText(record.frame.type, record.frame.id) + " of " +
+                              std::to_string(record.frame.dateKey);
+    problem(record.lineNo, "found " + found + " where " + expected + " is expected (" + why + ")", 1, 16, found,
+            expected);
+    dayRefused_ = true;
+}
+
+void ResultsReader::checkDay(const ResultRecord& record) {
+    const Slot slot{record.frame.type, record.frame.id};
+    const int key = record.frame.dateKey;
+    if (dayKey_ == 0) {  // the first record of a day
+        dayKey_ = key;
+        dayFirstLine_ = record.lineNo;
+        position_ = 0;
+        dayRefused_ = false;
+        seen_.clear();
+        seenLines_.clear();
+        if (lastWholeDay_ != 0 && key <= lastWholeDay_) {
+            misplaced(record, "a day after " + std::to_string(lastWholeDay_),
+                      "the days in order, each once: the day " + std::to_string(lastWholeDay_) + " ends at line " +
+                          std::to_string(record.lineNo - 1));
+        }
+    }
+    const std::size_t at = position_++;
+    const bool closes = slot == Slot{SystemResult::type, SystemResult::yearTotals};
+    if (!dayRefused_) {
+        auto dayText = [&] { return std::to_string(dayKey_); };
+        if (!order_.empty()) {
+            if (at >= order_.size() || order_[at] != slot || key != dayKey_) {
+                const std::string why = fromLists_ ? "the run's diversions, reservoirs and reaches in list order, "
+                                                     "then 99999901M to 99999903M"
+                                                   : "the records of the first day, " + std::to_string(orderDay_) +
+                                                         " (lines " + std::to_string(orderFirstLine_) + "-" +
+                                                         std::to_string(orderLastLine_) + ")";
+                const std::string expected =
+                    at < order_.size() ? slotText(order_[at].type, order_[at].id) + " of " + dayText()
+                                       : "the day's end after 99999903M";
+                misplaced(record, expected, why);
+            }
+        } else {
+            // The first day gives the order: it must have the form of a day.
+            const std::string form = "a day's records are its D, R and F records, then 99999901M to 99999903M";
+            const int systemSeen = static_cast<int>(std::count_if(seen_.begin(), seen_.end(), [](const Slot& s) {
+                return s.type == SystemResult::type;
+            }));
+            const auto again = std::find(seen_.begin(), seen_.end(), slot);
+            if (key != dayKey_) {
+                misplaced(record, "a record of " + dayText(), "every record of a day carries the day's date key");
+            } else if (again != seen_.end()) {
+                misplaced(record, "one record " + slotText(slot.type, slot.id) + " a day",
+                          "it is at line " + std::to_string(seenLines_[static_cast<std::size_t>(again - seen_.begin())]) +
+                              " already");
+            } else if (!seen_.empty() && typeOrder(slot.type) < typeOrder(seen_.back().type)) {
+                misplaced(record, "a record of type " + std::string(1, seen_.back().type) + " or after", form);
+            } else if (slot.type == SystemResult::type && slot.id != SystemResult::storageRights1to5 + systemSeen) {
+                misplaced(record, slotText(SystemResult::type, SystemResult::storageRights1to5 + systemSeen), form);
+            }
+            seen_.push_back(slot);
+            seenLines_.push_back(record.lineNo);
+            if (closes && !dayRefused_) {
+                order_ = seen_;
+                orderDay_ = dayKey_;
+                orderFirstLine_ = dayFirstLine_;
+                orderLastLine_ = record.lineNo;
+            }
+        }
+    }
+    if (closes) dayKey_ = 0;
 }
 
 void ResultsReader::finish() {

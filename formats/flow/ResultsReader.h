@@ -4,11 +4,17 @@
 // is read, the value marked. A file that ends inside a day (a run cut off while the day's
 // records were being written) is refused, naming its last whole day: a day is whole when its
 // 99999903M record is there.
+// Each day's records are checked as a whole too: the D record of each diversion in list order,
+// the R record of each reservoir, the F record of each reach, then 99999901M to 99999903M, each
+// record dated with the day's key, the days in order and each once. Given the run's lists
+// (ResultsDay), every day is held against them; without, against the file's first day. A record
+// dropped, repeated or moved is refused at the line where another was expected.
 #pragma once
 
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/flow/Results.h"
 #include "records/Problems.h"
@@ -39,9 +45,18 @@ struct ResultRecord {
     std::string_view valueText(int k) const;
 };
 
+// The numbers a run writes a day's records under, in its lists' order: the diversion list's
+// numbers (D), the reservoirs' gauge numbers (R) and the reaches' gauge numbers (F).
+struct ResultsDay {
+    std::vector<int> diversions, reservoirs, reaches;
+};
+
 class ResultsReader {
 public:
+    // Each day checked against the file's first day.
     ResultsReader(std::string fileName, records::ProblemSink& sink);
+    // Each day checked against the run's lists.
+    ResultsReader(std::string fileName, records::ProblemSink& sink, const ResultsDay& lists);
 
     // Reads one line (lineNo counted from 1). False, with the problem handed to the sink, for a
     // line that is not a record of a results file: empty, of an unknown type, cut short, or with
@@ -55,7 +70,16 @@ public:
     const std::string& fileName() const { return file_; }
 
 private:
-    void problem(int lineNo, std::string what, int firstColumn = 0, int lastColumn = 0, std::string found = {});
+    // A record of a day: its type and identifier.
+    struct Slot {
+        char type;
+        int id;
+        bool operator==(const Slot&) const = default;
+    };
+    void problem(int lineNo, std::string what, int firstColumn = 0, int lastColumn = 0, std::string found = {},
+                 std::string expected = {});
+    void checkDay(const ResultRecord& record);
+    void misplaced(const ResultRecord& record, const std::string& expected, const std::string& why);
 
     std::string file_;
     records::ProblemSink& sink_;
@@ -65,6 +89,18 @@ private:
     int lastWholeDay_ = 0;
     int openDay_ = 0;  // date key of the first record read after the last whole day (0: none)
     bool endsWhole_ = false;  // the last line read is a whole day's 99999903M record
+
+    // The day's structure: the records a day holds in order, from the lists or from the first
+    // whole day (`order_` empty until then), and the day being read.
+    std::vector<Slot> order_;
+    bool fromLists_ = false;
+    int orderDay_ = 0, orderFirstLine_ = 0, orderLastLine_ = 0;  // the first day, when it gives the order
+    int dayKey_ = 0;          // the open day's key (0: the next record starts a day)
+    int dayFirstLine_ = 0;
+    std::size_t position_ = 0;  // records of the open day read so far
+    bool dayRefused_ = false;   // the open day has had its refusal (one a day)
+    std::vector<Slot> seen_;    // the open day's records, while there is no order yet
+    std::vector<int> seenLines_;
 };
 
 }  // namespace formats::flow

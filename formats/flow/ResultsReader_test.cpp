@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace formats::flow {
@@ -107,12 +108,12 @@ TEST(ResultsReader, AFileCutInsideADayIsRefusedNamingItsLastWholeDay) {
         EXPECT_EQ(r.lastWholeDay, cut < firstDay ? 0 : 2011153);
     }
     // Cut after a whole line that is not the day's last.
-    const std::string oneLine = whole.substr(0, whole.find('\n') + 1);
+    const std::string oneLine = whole.substr(firstDay, whole.find('\n', firstDay) + 1 - firstDay);
     Read r;
     readAll(day(2011153) + oneLine, r);
     ASSERT_EQ(r.sink.errorCount(), 1);
     EXPECT_EQ(r.sink.problems()[0].message,
-              "FLOWAC.NAL:7: the file ends inside the day 2011153 (its records stop before 99999903M: a run cut "
+              "FLOWAC.NAL:7: the file ends inside the day 2011154 (its records stop before 99999903M: a run cut "
               "off while writing it?); its last whole day is 2011153");
 }
 
@@ -142,6 +143,92 @@ TEST(ResultsReader, ALineThatIsNoRecordIsReportedAndReadingGoesOn) {
     readAll("", empty);
     ASSERT_EQ(empty.sink.errorCount(), 1);
     EXPECT_EQ(empty.sink.problems()[0].message, "FLOWAC.NAL: holds no records");
+}
+
+// A day of two diversions, one reservoir and one reach, as lines.
+std::vector<std::string> twoDiversionDay(int key) {
+    std::string out;
+    DiversionResult::append(out, 13190100, key, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    DiversionResult::append(out, 13190200, key, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    out += day(key).substr(day(key).find('\n') + 1);  // R, F and the three M records
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < out.size();) {
+        const std::size_t end = out.find('\n', at);
+        lines.push_back(out.substr(at, end + 1 - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// Each day held against the run's lists, or against the first day: the first refusal's line and
+// what was expected there.
+TEST(ResultsReader, ADayOutOfShapeIsRefusedAtTheLineWhereAnotherRecordIsExpected) {
+    const ResultsDay lists{{13190100, 13190200}, {13185500}, {13185000}};
+    using Lines = std::vector<std::string>;
+    auto days = [](std::initializer_list<int> keys) {
+        Lines out;
+        for (int k : keys)
+            for (const std::string& l : twoDiversionDay(k)) out.push_back(l);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Lines&)> change;
+        bool withLists;
+        int line;  // 0: accepted
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"as written", [](Lines&) {}, true, 0, ""},
+        {"as written, alone", [](Lines&) {}, false, 0, ""},
+        {"a diversion dropped from the first day", [](Lines& l) { l.erase(l.begin() + 1); }, true, 2,
+         "13190200D of 2011153"},
+        {"the same, the file alone: the next day differs", [](Lines& l) { l.erase(l.begin() + 1); }, false, 8,
+         "13185500R of 2011154"},
+        {"two diversions swapped in the first day", [](Lines& l) { std::swap(l[0], l[1]); }, true, 1,
+         "13190100D of 2011153"},
+        {"the same, alone: the next day differs", [](Lines& l) { std::swap(l[0], l[1]); }, false, 8,
+         "13190200D of 2011154"},
+        {"a diversion repeated in the first day, alone", [](Lines& l) { l.insert(l.begin() + 1, l[0]); }, false, 2,
+         "one record 13190100D a day"},
+        {"a reach before the reservoir in the first day, alone", [](Lines& l) { std::swap(l[2], l[3]); }, false, 4,
+         "a record of type F or after"},
+        {"the system records swapped in the first day, alone", [](Lines& l) { std::swap(l[4], l[5]); }, false, 5,
+         "99999901M"},
+        {"a diversion not in the list", [](Lines& l) { l[8].replace(0, 8, "13190300"); }, true, 9,
+         "13190200D of 2011154"},
+        {"a record dated with the next day", [](Lines& l) { l[10].replace(9, 7, "2011155"); }, false, 11,
+         "13185000F of 2011154"},
+        {"a day repeated", [](Lines& l) {
+             const Lines second(l.begin() + 7, l.begin() + 14);
+             l.insert(l.end(), second.begin(), second.end());
+         },
+         true, 22,
+         "a day after 2011155"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Lines lines = days({2011153, 2011154, 2011155});
+        c.change(lines);
+        records::CollectingSink sink;
+        ResultsReader reader = c.withLists ? ResultsReader("FLOWAC.NAL", sink, lists) : ResultsReader("FLOWAC.NAL", sink);
+        ResultRecord rec;
+        int n = 0;
+        for (std::string& l : lines) {
+            l.pop_back();
+            reader.read(l, ++n, rec);
+        }
+        reader.finish();
+        if (c.line == 0) {
+            EXPECT_EQ(sink.errorCount(), 0) << sink.problems()[0].message;
+            continue;
+        }
+        ASSERT_GE(sink.errorCount(), 1);
+        const records::Problem& p = sink.problems()[0];
+        EXPECT_EQ(p.line, c.line) << p.message;
+        EXPECT_EQ(p.expected, c.expected) << p.message;
+        EXPECT_EQ(p.message.rfind("FLOWAC.NAL:" + std::to_string(c.line) + ": found ", 0), 0u) << p.message;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "formats/Definition.h"
+#include "formats/Fields.h"
 #include "records/Read.h"
 #include "records/Write.h"
 
@@ -25,37 +26,26 @@ struct RightRecord {
     // year × 10000 + month × 100 + day, wide enough for any year the field holds.
     long long rightDate() const { return year * 10000LL + month * 100LL + day; }
 
-    static RightRecord from(const records::Record& r) {
-        RightRecord x;
-        x.year = r.i(0);
-        x.month = r.i(1);
-        x.day = r.i(2);
-        x.rightAmount = r.d(3);
-        x.rightDivNo = r.i(4);
-        x.unused = r.i(5);
-        x.rightType = r.i(6);
-        x.rightVolumeLimit = r.f(7);
-        x.rightSeasonStart = r.i(8);
-        x.rightSeasonEnd = r.i(9);
-        return x;
-    }
-    // As from(Record::load(read, line)) for a line of the plain kind (records::readPlain); false
-    // for any other line, `x` then unchanged.
-    static bool fromPlain(std::string_view line, RightRecord& x) {
-        RightRecord r;
-        if (!records::readPlain<read>(line, r.year, r.month, r.day, r.rightAmount, r.rightDivNo, r.unused,
-                                      r.rightType, r.rightVolumeLimit, r.rightSeasonStart, r.rightSeasonEnd))
-            return false;
-        x = r;
-        return true;
-    }
-    std::string line() const {
-        return records::format(layout, year, month, day, rightAmount, rightDivNo, unused, rightType, rightVolumeLimit,
-                               rightSeasonStart, rightSeasonEnd);
-    }
+    static constexpr auto fields = std::tuple{
+        field("year", &RightRecord::year),
+        field("month", &RightRecord::month),
+        field("day", &RightRecord::day),
+        field("rightAmount", &RightRecord::rightAmount),
+        field("rightDivNo", &RightRecord::rightDivNo),
+        field("unused", &RightRecord::unused),
+        field("rightType", &RightRecord::rightType),
+        field("rightVolumeLimit", &RightRecord::rightVolumeLimit),
+        field("rightSeasonStart", &RightRecord::rightSeasonStart),
+        field("rightSeasonEnd", &RightRecord::rightSeasonEnd),
+    };
+
+    static RightRecord from(const records::Record& r) { return fromRecord<RightRecord>(r); }
+    // As from(Record::load(read, line)) for a line of the plain kind; false for any other line,
+    // `x` then unchanged.
+    static bool fromPlain(std::string_view line, RightRecord& x) { return fromPlainLine<RightRecord, read>(line, x); }
+    std::string line() const { return lineOf(*this); }
 };
 
-inline constexpr Definition rightsFileDefinition{"FLOWAC.RTS", "right", RightRecord::layout,
-    "year month day rightAmount rightDivNo unused rightType rightVolumeLimit rightSeasonStart rightSeasonEnd"};
+inline constexpr Definition rightsFileDefinition{"FLOWAC.RTS", "right", RightRecord::layout, namesOf<RightRecord>};
 
 }  // namespace formats::flow

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formats/Definition.h"
+#include "formats/Fields.h"
 #include "records/Write.h"
 
 namespace formats::storal {
@@ -18,18 +19,19 @@ struct CarryoutRecord {
     std::string userName;
     double quarryGap = 0, merrivalRanch = 0, stonyGate = 0;
 
+    static constexpr auto fields =
+        std::tuple{field("userNumber", &CarryoutRecord::userNumber), field("userName", &CarryoutRecord::userName),
+                   field("quarryGap", &CarryoutRecord::quarryGap), field("merrivalRanch", &CarryoutRecord::merrivalRanch),
+                   field("stonyGate", &CarryoutRecord::stonyGate)};
+
     static void append(std::string& out, int userNumber, const std::string& userName, double quarryGap,
                        double merrivalRanch, double stonyGate) {
         records::append(out, layout, userNumber, userName, quarryGap, merrivalRanch, stonyGate);
     }
-    std::string line() const {
-        std::string out;
-        append(out, userNumber, userName, quarryGap, merrivalRanch, stonyGate);
-        return out;
-    }
+    std::string line() const { return lineOf(*this); }
 };
 
 inline constexpr formats::Definition carryoutDefinition{"CARRYOUT", "CarryoutRecord", CarryoutRecord::layout,
-    "userNumber userName quarryGap merrivalRanch stonyGate"};
+                                                        namesOf<CarryoutRecord>};
 
 }  // namespace formats::storal

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formats/Definition.h"
+#include "formats/Fields.h"
 #include "records/Read.h"
 #include "records/Write.h"
 
@@ -21,15 +22,16 @@ struct CarryoverRecord {
     std::array<double, accounts> carryover{};  // accounts 1 to 5 at 0 to 4
     double transfer = 0, rentalPool = 0;
 
-    static CarryoverRecord from(const records::Record& r) {
-        CarryoverRecord c{r.i(0), std::string(r.a(1)), {}, r.d(7), r.d(8)};
-        for (int k = 0; k < accounts; ++k) c.carryover[static_cast<std::size_t>(k)] = r.d(2 + k);
-        return c;
-    }
-    std::string line() const { return records::format(layout, userNumber, padded(name, 18), carryover, transfer, rentalPool); }
+    static constexpr auto fields =
+        std::tuple{field("userNumber", &CarryoverRecord::userNumber), field("name", &CarryoverRecord::name),
+                   field("carryover", &CarryoverRecord::carryover), field("transfer", &CarryoverRecord::transfer),
+                   field("rentalPool", &CarryoverRecord::rentalPool)};
+
+    static CarryoverRecord from(const records::Record& r) { return fromRecord<CarryoverRecord>(r); }
+    std::string line() const { return lineOf(*this); }
 };
 
 inline constexpr formats::Definition carryoverDefinition{"STORAL.CRY", "CarryoverRecord", CarryoverRecord::layout,
-    "userNumber name"};
+                                                         namesOf<CarryoverRecord>};
 
 }  // namespace formats::storal

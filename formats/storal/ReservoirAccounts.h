@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formats/Definition.h"
+#include "formats/Fields.h"
 #include "records/Read.h"
 #include "records/Write.h"
 
@@ -22,14 +23,17 @@ struct ReservoirAccountRecord {
     double accountSpace = 0, accountFill = 0;
     float accountEvaporation = 0;
 
-    static ReservoirAccountRecord from(const records::Record& r) {
-        return {std::string(r.a(0)), r.d(1), r.d(2), r.f(3)};
-    }
-    std::string line() const { return records::format(layout, padded(accountName, 18), accountSpace, accountFill, accountEvaporation); }
+    static constexpr auto fields = std::tuple{field("accountName", &ReservoirAccountRecord::accountName),
+                                              field("accountSpace", &ReservoirAccountRecord::accountSpace),
+                                              field("accountFill", &ReservoirAccountRecord::accountFill),
+                                              field("accountEvaporation", &ReservoirAccountRecord::accountEvaporation)};
+
+    static ReservoirAccountRecord from(const records::Record& r) { return fromRecord<ReservoirAccountRecord>(r); }
+    std::string line() const { return lineOf(*this); }
 };
 
 inline constexpr formats::Definition reservoirAccountsDefinition{"STORAL.IND", "ReservoirAccountRecord",
                                                                  ReservoirAccountRecord::layout,
-    "accountName accountSpace accountFill accountEvaporation"};
+                                                                 namesOf<ReservoirAccountRecord>};
 
 }  // namespace formats::storal

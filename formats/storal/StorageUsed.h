@@ -7,6 +7,7 @@
 #include <string>
 
 #include "formats/Definition.h"
+#include "formats/Fields.h"
 #include "records/Read.h"
 #include "records/Write.h"
 
@@ -19,11 +20,14 @@ struct UseRecord {
     int userNumber = 0;
     float storageUsed = 0;
 
-    static UseRecord from(const records::Record& r) { return {r.i(0), r.f(1)}; }
-    std::string line() const { return records::format(layout, userNumber, storageUsed); }
+    static constexpr auto fields =
+        std::tuple{field("userNumber", &UseRecord::userNumber), field("storageUsed", &UseRecord::storageUsed)};
+
+    static UseRecord from(const records::Record& r) { return fromRecord<UseRecord>(r); }
+    std::string line() const { return lineOf(*this); }
 };
 
 inline constexpr formats::Definition storageUsedDefinition{"STORAL.USE", "UseRecord", UseRecord::layout,
-    "userNumber storageUsed"};
+                                                           namesOf<UseRecord>};
 
 }  // namespace formats::storal

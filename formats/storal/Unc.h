@@ -6,6 +6,7 @@
 #include <string>
 
 #include "formats/Definition.h"
+#include "formats/Fields.h"
 #include "records/Read.h"
 #include "records/Write.h"
 
@@ -16,10 +17,12 @@ struct UncRecord {
 
     double value = 0;
 
-    static UncRecord from(const records::Record& r) { return {r.d(0)}; }
-    std::string line() const { return records::format(layout, value); }
+    static constexpr auto fields = std::tuple{field("value", &UncRecord::value)};
+
+    static UncRecord from(const records::Record& r) { return fromRecord<UncRecord>(r); }
+    std::string line() const { return lineOf(*this); }
 };
 
-inline constexpr formats::Definition uncDefinition{"STORAL.UNC", "first record", UncRecord::layout, "value"};
+inline constexpr formats::Definition uncDefinition{"STORAL.UNC", "first record", UncRecord::layout, namesOf<UncRecord>};
 
 }  // namespace formats::storal

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "formats/Definition.h"
+#include "formats/Fields.h"
 #include "records/Read.h"
 #include "records/Write.h"
 
@@ -23,15 +24,15 @@ struct SpaceRecord {
     std::string userName;
     std::array<double, accounts> space{};  // accounts 1 to 5 at 0 to 4
 
-    static SpaceRecord from(const records::Record& r) {
-        SpaceRecord s{r.i(0), r.a(1)[0], std::string(r.a(2)), {}};
-        for (int k = 0; k < accounts; ++k) s.space[static_cast<std::size_t>(k)] = r.d(3 + k);
-        return s;
-    }
-    std::string line() const { return records::format(layout, userNumber, userClass, padded(userName, 18), space); }
+    static constexpr auto fields =
+        std::tuple{field("userNumber", &SpaceRecord::userNumber), field("userClass", &SpaceRecord::userClass),
+                   field("userName", &SpaceRecord::userName), field("space", &SpaceRecord::space)};
+
+    static SpaceRecord from(const records::Record& r) { return fromRecord<SpaceRecord>(r); }
+    std::string line() const { return lineOf(*this); }
 };
 
 inline constexpr formats::Definition userListDefinition{"STORAL.SPA", "SpaceRecord", SpaceRecord::layout,
-    "userNumber userClass userName"};
+                                                        namesOf<SpaceRecord>};
 
 }  // namespace formats::storal

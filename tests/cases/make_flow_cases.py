@@ -18,17 +18,13 @@ import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "tools"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "scripts", "lib"))
+import basin  # noqa: E402  (the control file and the diversion list from their parts)
 import formats  # noqa: E402  (the layouts of the files, from formats/)
 
-IND1, DPL, RTS, HSF, HSD, HSR = formats.flow_inputs()
+RTS, HSF, HSD, HSR = formats.flow_inputs()[2:]
 GAUGES = {1: 13185000, 2: 13186000, 3: 13190500}
 RES_STATIONS = [13190000, 13194000, 13201500, 13203550]
-
-
-def ints(values):
-    """A control group of integers (a group of 0 still takes a line)."""
-    return formats.int_group(values)
 
 
 SEASON = formats.record("FLOSYS.IND", "group of totals")
@@ -62,7 +58,7 @@ def right(year, month, day, cfs, div, rtype=0, volume=0, start=0, end=0):
     return RTS.line(year, month, day, float(cfs), DIVERSIONS[div][0], 0, rtype, volume, start, end)
 
 
-def basin(c):
+def case_files(c):
     """The files of one case from its settings c (a dict, see CASES)."""
     divs = c["divs"]
     nres = c.get("reservoirs", 3)
@@ -73,23 +69,14 @@ def basin(c):
     g1 = [len(divs), 3, len(c["rights"]), 3, 2, 0, nres, 0, 0, c["interval"], srights, 0,
           c.get("full", 0), keys, 3, 0]
     g1b = [c.get("listing", 0), c.get("projected", 0), c.get("short", 0)]
-    ind = IND1.line(*g1, *g1b)
-    ind += ints(c["streams"])                 # 2: report streams
-    ind += ints([2, 3, 0])                    # 3: reach below
-    ind += ints([1, 2, 3])                    # 4: processing order
-    ind += ints([0, 3 if nres >= 3 else 0, 0])  # 5: reservoir of each reach
-    ind += ints(c.get("avgDays", [1, 3, 5]))  # 6: averaging days
-    ind += ints([0, 0, 0])                    # 7: kinds
-    ind += ints([1, 2, 3])                    # 8: gauged reaches
-    ind += ints([0, 0, 0])                    # 9: flow lags
-    ind += ints([0, 0, 0])                    # 10: diversion lags
-    ind += ints([0] * nres)                   # 11: reservoir lags
-    ind += formats.name_group(["HEADWATER REACH", "MILL REACH", "LOWER REACH"], formats.record("FLOWAC.IND", "group 12"))
-    ind += formats.name_group(["UPPER LAKE", "HILL LAKE", "LOWER LAKE", "POND"][:nres],
-                              formats.record("FLOWAC.IND", "group 13"))
+    ind = basin.control_file(
+        g1 + g1b, report_streams=c["streams"], reach_below=[2, 3, 0], processing_order=[1, 2, 3],
+        reservoir_of_reach=[0, 3 if nres >= 3 else 0, 0], averaging_days=c.get("avgDays", [1, 3, 5]),
+        reach_kinds=[0, 0, 0], gauged_reaches=[1, 2, 3], flow_lags=[0, 0, 0], diversion_lags=[0, 0, 0],
+        reservoir_lags=[0] * nres, reach_names=["HEADWATER REACH", "MILL REACH", "LOWER REACH"],
+        reservoir_names=["UPPER LAKE", "HILL LAKE", "LOWER LAKE", "POND"][:nres])
     files = {"FLOWAC.IND": ind}
-    files["FLOWAC.DPL"] = "".join(DPL.line(DIVERSIONS[d][0], DIVERSIONS[d][1], 0, formats.text(DIVERSIONS[d][2], 16))
-                                  for d in divs)
+    files["FLOWAC.DPL"] = basin.diversion_list((DIVERSIONS[d][0], DIVERSIONS[d][1], 0, DIVERSIONS[d][2]) for d in divs)
     files["FLOWAC.RTS"] = "".join(c["rights"])
 
     # Daily files: flows, then the diversions of the types read on each day, then reservoirs.
@@ -265,14 +252,14 @@ def main():
     for name in args.names or sorted(CASES):
         folder = os.path.join(args.cases, name)
         if args.check:
-            for f, text in basin(CASES[name]).items():
+            for f, text in case_files(CASES[name]).items():
                 path = os.path.join(folder, f)
                 if not os.path.exists(path) or open(path).read() != text:
                     print(f"{name}/{f} is not what the generator makes")
                     stale += 1
             continue
         os.makedirs(folder, exist_ok=True)
-        for f, text in basin(CASES[name]).items():
+        for f, text in case_files(CASES[name]).items():
             with open(os.path.join(folder, f), "w") as out:
                 out.write(text)
         print("wrote", name)

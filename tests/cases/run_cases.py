@@ -21,9 +21,9 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
-SKIP = {"answers", "README", "README.md", "expected"}
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "scripts", "lib"))
+import harness  # noqa: E402  (a run in a working folder of its own)
 
 
 def first_difference(want, got):
@@ -42,17 +42,13 @@ def from_crlf(name, data, problems):
 
 
 def run_case(exe, folder, write, crlf=False):
-    work = tempfile.mkdtemp(prefix="case-")
+    work = harness.make_working_folder("case-", copy_from=folder)
     try:
-        for f in os.listdir(folder):
-            if f not in SKIP:
-                shutil.copy(os.path.join(folder, f), work)
         before = {f: open(os.path.join(work, f), "rb").read() for f in os.listdir(work)}
         answers = os.path.join(folder, "answers")
         stdin = open(answers, "rb") if os.path.exists(answers) else subprocess.DEVNULL
-        env = dict(os.environ, SOURCE_DATE_EPOCH="1700000000")
         p = subprocess.run([exe], cwd=work, stdin=stdin, stdout=subprocess.PIPE,
-                           stderr=subprocess.DEVNULL, env=env, timeout=60)
+                           stderr=subprocess.DEVNULL, env=harness.environment(), timeout=60)
         got = {"stdout": p.stdout, "status": f"{p.returncode}\n".encode()}
         problems = []
         if crlf:

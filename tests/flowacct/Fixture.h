@@ -61,7 +61,7 @@ struct WorkingSet {
 
     std::string control() const {
         formats::flow::RunControlRecord group1;
-        for (int k = 0; k < 19; ++k) group1.*formats::flow::RunControlRecord::values[k] = runControl[k];
+        for (int k = 0; k < 19; ++k) group1.*formats::flow::RunControlRecord::fields[k].member = runControl[k];
         return group1.lines() + intGroup(reportStreams) + intGroup(reachDown) + intGroup(reachOrder) +
                intGroup(reachRes) + intGroup(reachAvgDays) + intGroup(reachKind) + intGroup(gaugedReach) +
                intGroup(reachFlowLag) + intGroup(reachDivLag) + intGroup(resDayLag) + names;
@@ -74,10 +74,9 @@ struct WorkingSet {
     }
     InputFiles open() const {
         auto f = files();
-        auto in = [&](const char* n) { return platform::InputFile::fromText(n, f.at(n)); };
-        return {in("FLOWAC.IND"), in("FLOWAC.DPL"), in("FLOSYS.IND"), in("FLOCAN.IND"),
-                in("FLOWAC.RTS"), in("FLOWAC.HSF"), in("FLOWAC.HSD"), in("FLOWAC.HSR"),
-                in("FLOWAC.ALD"), in("FLOWAC.ALR"), in("FLOWAC.ALM")};
+        return InputFiles::opened([&](std::string_view n) {
+            return platform::InputFile::fromText(std::string(n), f.at(std::string(n)));
+        });
     }
 };
 

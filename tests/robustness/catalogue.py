@@ -15,7 +15,7 @@ and must meet the outcome of its row:
            line of the report (flow accounting: FLOWAC.RPT) or on the console (Storal and the
            file checks at start-up); pause: whether the current build waits for Enter;
   runs     status 0: the run goes on with what it read;
-  ends     status 0 or 1: the text leaves the outcome open, only the checks below apply.
+  ends     status 0 or 1: either is right; only the checks below apply.
 
 and, whatever the outcome: no hang, no sanitizer report or internal error, every file that
 existed before the run byte for byte the same (and never opened for writing: same inode and
@@ -30,16 +30,16 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.insert(0, os.path.join(TOP, "tools"))
+sys.path.insert(0, os.path.join(TOP, "scripts", "lib"))
+import basin  # noqa: E402  (the control file and the diversion list from their parts)
 import formats  # noqa: E402  (the layouts of the files, from formats/)
+import harness  # noqa: E402  (a run in a working folder of its own)
 from formats import Decimals  # noqa: E402
 TIMEOUT = 30
 PAUSE = "PRESS ENTER TO CONTINUE"
-FLOW_INPUTS = ["FLOWAC.IND", "FLOWAC.DPL", "FLOSYS.IND", "FLOCAN.IND", "FLOWAC.RTS", "FLOWAC.HSF",
-               "FLOWAC.HSD", "FLOWAC.HSR", "FLOWAC.ALD", "FLOWAC.ALR", "FLOWAC.ALM"]
+FLOW_INPUTS = formats.flow_input_files()
 STORAL_INPUTS = ["STORAL.IND", "STORAL.CRY", "STORAL.SPA", "STORAL.USE", "STORAL.UNC"]
 
 
@@ -49,7 +49,6 @@ STORAL_INPUTS = ["STORAL.IND", "STORAL.CRY", "STORAL.SPA", "STORAL.USE", "STORAL
 IND1, DPL, RTS, HSF, HSD, HSR = formats.flow_inputs()
 GROUP = formats.record("FLOWAC.IND", "groups 2-11")
 REACH_NAMES = formats.record("FLOWAC.IND", "group 12")
-RES_NAMES = formats.record("FLOWAC.IND", "group 13")
 # The layout of the records of each file (of the files whose records are all alike).
 LAYOUT = {"FLOWAC.DPL": DPL, "FLOWAC.RTS": RTS, "FLOWAC.HSF": HSF, "FLOWAC.HSD": HSD, "FLOWAC.HSR": HSR}
 
@@ -73,21 +72,14 @@ def flow_base(legacy=False):
     """The tiny network: reaches 1 -> 2 -> 3, reservoir 1 in reach 2, two canals, four rights
     (two of one date), six measured days and one projected day."""
     keys = 24 if legacy else 33
-    ind = IND1.line(2, 3, 4, 3, 2, 0, 1, 0, 0, 2, 2, 0, 0, keys, 3, 0, 0, 1, 0)
-    ind += ints([2, 0, 0])      # group 2: report streams
-    ind += ints([2, 3, 0])      # 3: reach below
-    ind += ints([1, 2, 3])      # 4: processing order
-    ind += ints([0, 1, 0])      # 5: reservoir of each reach
-    ind += ints([3, 3, 3])      # 6: averaging days
-    ind += ints([0, 0, 0])      # 7: kinds
-    ind += ints([1, 2, 3])      # 8: gauged reaches
-    ind += ints([0, 0, 0])      # 9: flow lags
-    ind += ints([0, 0, 0])      # 10: diversion lags
-    ind += ints([0])            # 11: reservoir lags
-    ind += formats.name_group(["UPPER REACH", "MIDDLE REACH", "LOWER REACH"], REACH_NAMES)
-    ind += formats.name_group(["HILL LAKE"], RES_NAMES)
+    ind = basin.control_file(
+        [2, 3, 4, 3, 2, 0, 1, 0, 0, 2, 2, 0, 0, keys, 3, 0, 0, 1, 0], report_streams=[2, 0, 0],
+        reach_below=[2, 3, 0], processing_order=[1, 2, 3], reservoir_of_reach=[0, 1, 0],
+        averaging_days=[3, 3, 3], reach_kinds=[0, 0, 0], gauged_reaches=[1, 2, 3], flow_lags=[0, 0, 0],
+        diversion_lags=[0, 0, 0], reservoir_lags=[0], reach_names=["UPPER REACH", "MIDDLE REACH", "LOWER REACH"],
+        reservoir_names=["HILL LAKE"])
     files = {"FLOWAC.IND": ind}
-    files["FLOWAC.DPL"] = diversion(13190100, 1, "UPPER CANAL") + diversion(13195000, 2, "LOWER DITCH")
+    files["FLOWAC.DPL"] = basin.diversion_list([(13190100, 1, 0, "UPPER CANAL"), (13195000, 2, 0, "LOWER DITCH")])
     files["FLOWAC.RTS"] = (right(1870, 4, 1, 5.0, 13190100) + right(1875, 5, 1, 8.0, 13195000)
                            + right(1875, 5, 1, 2.0, 13190100) + right(1890, 7, 4, 40.0, 13195000))
     hsf = hsd = hsr = ""
@@ -735,14 +727,12 @@ def run_dir(exe, files, env):
     command = [exe]
     if "file size limit" in files:  # in blocks of 512 bytes; a write past it fails (EFBIG)
         command = ["/bin/sh", "-c", "ulimit -f %s && trap '' XFSZ && exec \"$0\"" % files["file size limit"], exe]
-    work = tempfile.mkdtemp(prefix="robust-")
+    inputs = {n: t for n, t in files.items() if t is not FOLDER and n not in ("answers", "file size limit")}
+    work = harness.make_working_folder("robust-", files=inputs)
     try:
         for n, t in files.items():
             if t is FOLDER:
                 os.mkdir(os.path.join(work, n))
-            elif n not in ("answers", "file size limit"):
-                with open(os.path.join(work, n), "wb") as f:
-                    f.write(t.encode("latin-1"))
         before = snapshot(work)
         try:
             p = subprocess.run(command, cwd=work, input=files.get("answers", "").encode("latin-1"),
@@ -877,8 +867,7 @@ def main():
     for a in ("flowacpc", "flowac", "storal"):
         if getattr(args, a):
             setattr(args, a, os.path.abspath(getattr(args, a)))
-    env = dict(os.environ, SOURCE_DATE_EPOCH="1700000000",
-               ASAN_OPTIONS="detect_leaks=1:exitcode=86", UBSAN_OPTIONS="print_stacktrace=1:exitcode=87")
+    env = harness.environment(ASAN_OPTIONS="detect_leaks=1:exitcode=86", UBSAN_OPTIONS="print_stacktrace=1:exitcode=87")
     progs = []
     if args.flowacpc:
         progs.append(("FLOWACPC", "flow", args.flowacpc, flow_base(False)))

@@ -33,6 +33,8 @@ import sys
 import tempfile
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(TOP, "scripts", "lib"))
+import harness  # noqa: E402  (a run in a working folder of its own)
 CASES = os.path.join(TOP, "tests", "cases")
 SMALL = {"flowacpc": ["flowacpc-both-builds"], "flowac": ["flowac-both-builds"],
          "storal": ["storal-typical-year"]}
@@ -41,14 +43,13 @@ FAULTS = {"open": ["EIO", "ENOSPC", "EINTR", "EROFS", "KILL"], "read": ["EIO", "
           "write": ["EIO", "ENOSPC", "EINTR", "SHORT", "FULL", "STUCK", "KILL"],
           "lseek": ["EIO", "KILL"], "ftruncate": ["EIO", "EINTR", "KILL"],
           "close": ["EIO", "EINTR", "KILL"]}
-NOT_INPUTS = {"answers", "README", "README.md", "expected"}
 OPERATION = re.compile(r"cannot be (opened|created|read|read back|written|closed)")
 TIMEOUT = 30
 
 
 def inputs_of(case):
     folder = os.path.join(CASES, case)
-    names = sorted(n for n in os.listdir(folder) if n not in NOT_INPUTS)
+    names = sorted(n for n in os.listdir(folder) if n not in harness.NOT_INPUTS)
     files = {n: open(os.path.join(folder, n), "rb").read() for n in names}
     answers = os.path.join(folder, "answers")
     typed = open(answers, "rb").read() if os.path.exists(answers) else b""
@@ -58,7 +59,7 @@ def inputs_of(case):
 def run(exe, files, typed, plan=(), keep=None):
     """One run in a fresh folder: (status, stdout, stderr, {file: bytes} of what it left, counts).
     `keep`: a folder to run in instead (its outputs are removed first)."""
-    work = keep or tempfile.mkdtemp(prefix="faults-")
+    work = keep or harness.make_working_folder("faults-")
     try:
         for n in os.listdir(work):
             if n not in files:
@@ -69,7 +70,7 @@ def run(exe, files, typed, plan=(), keep=None):
                 open(path, "wb").write(data)
         counts = os.path.join(tempfile.gettempdir(), "faults-%d-%s.counts" % (os.getpid(), os.path.basename(work)))
         args = [exe] + ["--fault=" + p for p in plan] + ["--fault-counts=" + counts]
-        env = dict(os.environ, SOURCE_DATE_EPOCH="1700000000")
+        env = harness.environment()
         p = subprocess.run(args, cwd=work, input=typed, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                            env=env, timeout=TIMEOUT)
         left = {n: open(os.path.join(work, n), "rb").read() for n in sorted(os.listdir(work))}
@@ -111,15 +112,10 @@ def check(exe, files, typed, clean, call, k, fault, problems):
         for n, t in outputs.items():
             if not c_left.get(n, b"").startswith(t):
                 bad("killed: %s is not a prefix of the clean run's" % n)
-        again = tempfile.mkdtemp(prefix="faults-")
-        try:
-            for n, t in left.items():
-                open(os.path.join(again, n), "wb").write(t)
+        with harness.working_folder("faults-", files=left) as again:
             r = run(exe, files, typed, keep=again)
             if r[0] != c_status or r[3] != c_left:
                 bad("the rerun after the kill differs from the clean run")
-        finally:
-            shutil.rmtree(again, ignore_errors=True)
         return "killed, rerun clean"
     if status == c_status and out == c_out and left == c_left:
         return "same as clean"

@@ -18,24 +18,19 @@ import resource
 import shutil
 import subprocess
 import sys
-import tempfile
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(TOP, "scripts", "lib"))
+import harness  # noqa: E402  (a run in a working folder of its own)
 CASES = os.path.join(TOP, "tests", "cases")
 SMALL = {"flowacpc": "flowacpc-both-builds", "flowac": "flowac-both-builds", "storal": "storal-typical-year"}
 INPUT = {"flowacpc": "FLOWAC.HSD", "flowac": "FLOWAC.HSD", "storal": "STORAL.USE"}
-NOT_INPUTS = {"answers", "README", "README.md", "expected"}
 MAX_BYTES = 64 << 20  # platform::InputFile::maxBytes
 PAUSE = b"PRESS ENTER TO CONTINUE"
 
 
 def prepare(case):
-    work = tempfile.mkdtemp(prefix="process-")
-    folder = os.path.join(CASES, case)
-    for n in os.listdir(folder):
-        if n not in NOT_INPUTS:
-            shutil.copy(os.path.join(folder, n), work)
-    return work
+    return harness.make_working_folder("process-", copy_from=os.path.join(CASES, case))
 
 
 def expected(case):
@@ -49,7 +44,7 @@ def run(exe, work, shell_redirect="", stdin=None, limit=None):
     err = work + ".stderr"
     answers = os.path.join(CASES, stdin) if stdin and not stdin.startswith("/") else stdin
     cmd = 'exec "$0" %s' % shell_redirect
-    env = dict(os.environ, SOURCE_DATE_EPOCH="1700000000")
+    env = harness.environment()
 
     def pre():
         if limit:
@@ -64,7 +59,7 @@ def run(exe, work, shell_redirect="", stdin=None, limit=None):
 
 
 def outputs(work, case):
-    inputs = set(os.listdir(os.path.join(CASES, case))) - NOT_INPUTS
+    inputs = set(os.listdir(os.path.join(CASES, case))) - harness.NOT_INPUTS
     return {n: open(os.path.join(work, n), "rb").read() for n in os.listdir(work) if n not in inputs}
 
 

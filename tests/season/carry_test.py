@@ -11,7 +11,9 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "scripts", "lib"))
+import harness  # noqa: E402  (a run in a working folder of its own)
 
 
 def records(path, kind):
@@ -25,16 +27,15 @@ def records(path, kind):
 def main():
     flowacpc, carry, top = (os.path.abspath(a) for a in sys.argv[1:4])
     ex = os.path.join(top, "examples")
-    work = tempfile.mkdtemp()
-    env = dict(os.environ, SOURCE_DATE_EPOCH="1700000000")
+    work = harness.make_working_folder("carry-")
+    env = harness.environment()
     try:
         runs = {}
         for run in ("run1", "run2"):
             d = os.path.join(work, run)
             os.makedirs(d)
             for src in (os.path.join(ex, "basin"), os.path.join(ex, run)):
-                for f in os.listdir(src):
-                    shutil.copy(os.path.join(src, f), d)
+                harness.copy_inputs(src, d, skip=())
             runs[run] = d
         subprocess.run([flowacpc], cwd=runs["run1"], input=b"Y\nY\nY\n\n", stdout=subprocess.DEVNULL,
                        env=env, check=True)

@@ -18,7 +18,9 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "scripts", "lib"))
+import harness  # noqa: E402  (a run in a working folder of its own)
 
 LIMIT = 60
 
@@ -67,12 +69,9 @@ def from_crlf(name, data, problems):
 def run(row, run_dir, cases):
     what, prog, case, edit, stdin, outcome, named = row
     src = os.path.join(cases, case)
-    work = tempfile.mkdtemp(prefix="windows-")
+    work = harness.make_working_folder("windows-", copy_from=src)
     problems = []
     try:
-        for f in os.listdir(src):
-            if f not in ("answers", "expected", "README", "README.md"):
-                shutil.copy(os.path.join(src, f), work)
         if edit:
             edit(work)
         before = {f: open(os.path.join(work, f), "rb").read() for f in os.listdir(work)}
@@ -82,7 +81,7 @@ def run(row, run_dir, cases):
             given = subprocess.DEVNULL
         else:
             given = subprocess.PIPE
-        env = dict(os.environ, SOURCE_DATE_EPOCH="1700000000")
+        env = harness.environment()
         p = subprocess.Popen([os.path.join(run_dir, prog)], cwd=work, stdin=given, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, env=env)
         try:
@@ -129,7 +128,7 @@ def run(row, run_dir, cases):
 def tool_with_non_ascii_folder(run_dir, cases):
     """flowac-view given a results file and a new folder named beyond ASCII ("Årsvy ø"): the
     folder of that very name holds the CSV files and the page, each line ended with CR LF."""
-    work = tempfile.mkdtemp(prefix="windows-")
+    work = harness.make_working_folder("windows-")
     try:
         nal = os.path.join(cases, "flowacpc-day-227", "expected", "FLOWAC.NAL")
         folder = "\u00c5rsvy \u00f8"

@@ -14,17 +14,25 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
 
+#include "Dates.h"
+#include "Text.h"
+#include "flowacct/output/Results.h"
+#include "formats/flow/ControlFile.h"
 #include "formats/flow/DailyFlows.h"
-#include "formats/flow/DateKey.h"
+#include "formats/flow/DiversionList.h"
+#include "formats/flow/Inputs.h"
 #include "formats/flow/ReportHeading.h"
 #include "formats/flow/Results.h"
 #include "formats/flow/ResultsReader.h"
 #include "formats/flow/SystemTotals.h"
 #include "network/Profile.h"
+#include "network/State.h"
 #include "platform/Files.h"
 #include "records/Read.h"
 #include "records/Write.h"
@@ -300,10 +308,11 @@ std::string readBytes(const fs::path& p) {
 // What a file of a run folder is, by its name: a file the programs read, one they write, the
 // console answers, or anything else kept with the run.
 std::string roleOf(const std::string& name) {
-    static const std::set<std::string> inputs = {
-        "FLOWAC.IND", "FLOWAC.DPL", "FLOWAC.RTS", "FLOWAC.HSF", "FLOWAC.HSD", "FLOWAC.HSR", "FLOSYS.IND",
-        "FLOCAN.IND", "FLOWAC.ALD", "FLOWAC.ALR", "FLOWAC.ALM", "STORAL.IND", "STORAL.SPA", "STORAL.UNC",
-        "STORAL.CRY", "STORAL.USE"};
+    static const std::set<std::string> inputs = [] {
+        std::set<std::string> names(std::begin(formats::flow::runInputFiles), std::end(formats::flow::runInputFiles));
+        names.insert({"STORAL.IND", "STORAL.SPA", "STORAL.UNC", "STORAL.CRY", "STORAL.USE"});
+        return names;
+    }();
     if (inputs.count(name)) return "input";
     if (name == "answers") return "answers";
     if (name == "FLOWAC.NAL" || name == "FLOWAC.RPT" || name == "STORAL.RPT" || name == "CARRYOUT" ||
@@ -344,6 +353,40 @@ const FolderFile* fileNamed(const std::vector<FolderFile>& files, std::string_vi
     for (const FolderFile& f : files)
         if (f.name == name) return &f;
     return nullptr;
+}
+
+// The lists the run wrote its days by (its diversion list, its reservoirs and reaches), from its
+// control file and diversion list; none when either is missing or cannot be read (its results
+// are then held against their first day).
+std::optional<formats::flow::ResultsDay> runLists(const std::vector<FolderFile>& files) {
+    const FolderFile* ind = fileNamed(files, "FLOWAC.IND");
+    const FolderFile* dpl = fileNamed(files, "FLOWAC.DPL");
+    if (!ind || !dpl) return std::nullopt;
+    using formats::flow::DiversionRecord;
+    using formats::flow::RunControlRecord;
+    try {
+        platform::InputFile control = platform::InputFile::fromText("FLOWAC.IND", ind->bytes);
+        std::string_view first, second;
+        if (!control.next(first) || !control.next(second)) return std::nullopt;
+        const RunControlRecord c = RunControlRecord::from(records::Record::read(RunControlRecord::layout, {first, second}));
+        const network::Profile& p = network::currentProfile;  // the larger tables; the numbers are the same
+        if (c.diversionCount < 0 || c.diversionCount > p.diversions || c.reservoirCount < 0 ||
+            c.reservoirCount > network::cap::reservoirs || c.reachCount < 0 || c.reachCount > p.reaches)
+            return std::nullopt;
+        auto s = std::make_unique<network::State>(p);
+        s->control.diversionCount = c.diversionCount;
+        s->control.reservoirCount = c.reservoirCount;
+        s->control.reachCount = c.reachCount;
+        platform::InputFile list = platform::InputFile::fromText("FLOWAC.DPL", dpl->bytes);
+        std::string_view line;
+        for (int i = 1; i <= c.diversionCount; ++i) {
+            if (!list.next(line)) return std::nullopt;
+            s->divNumber(i) = DiversionRecord::from(records::Record::read(DiversionRecord::layout, line)).divNumber;
+        }
+        return flowacct::output::resultsDay(*s);
+    } catch (const records::ReadError&) {
+        return std::nullopt;
+    }
 }
 
 // Program, build, version and run date from the first day heading of the report.
@@ -429,7 +472,7 @@ public:
                 system_[at + static_cast<std::size_t>(k)] = r.overflowed(k) ? std::nan("") : r.value[static_cast<std::size_t>(k)];
             if (r.frame.id == SystemResult::yearTotals) {
                 Statement& s = *insert_[3];
-                s.bind(1, run_).bind(2, formats::flow::isoDate(r.frame.dateKey)).bind(3, static_cast<long long>(r.frame.dateKey));
+                s.bind(1, run_).bind(2, tools::isoDate(r.frame.dateKey)).bind(3, static_cast<long long>(r.frame.dateKey));
                 for (std::size_t k = 1; k < system_.size(); ++k) {
                     if (std::isnan(system_[k])) s.bindNull(static_cast<int>(k) + 3);
                     else s.bind(static_cast<int>(k) + 3, system_[k]);
@@ -443,7 +486,7 @@ public:
         std::size_t t = type == DiversionResult::type ? 0 : type == ReservoirResult::type ? 1 : 2;
         Statement& s = *insert_[t];
         const std::vector<Column>& cols = t == 0 ? div_ : t == 1 ? res_ : reach_;
-        s.bind(1, run_).bind(2, formats::flow::isoDate(r.frame.dateKey));
+        s.bind(1, run_).bind(2, tools::isoDate(r.frame.dateKey));
         s.bind(3, static_cast<long long>(r.frame.id)).bind(4, static_cast<long long>(r.frame.dateKey));
         for (int k = 0; k < r.values; ++k) {
             const int at = k + 5;
@@ -535,7 +578,7 @@ std::string replacedCarryover(Database& db, const std::vector<FolderFile>& files
         if (h.seasonRun > source->seasonRun && !h.same) {
             const std::string of = std::to_string(season) + "/";
             return folder + "/FLOWAC.ALM: warning: the carried-over totals of " +
-                   formats::flow::isoDate(totals->dateKey) + " are run " + of + std::to_string(source->seasonRun) +
+                   tools::isoDate(totals->dateKey) + " are run " + of + std::to_string(source->seasonRun) +
                    "'s, but run " + of + std::to_string(h.seasonRun) +
                    ", added after it, gives that day other totals (a rerun replaced it): carry over from run " + of +
                    std::to_string(h.seasonRun) + "'s results";
@@ -560,11 +603,13 @@ long long addRun(Database& db, const std::string& runDir, const AddOptions& opti
         void error(records::Problem p) override { throw ArchiveError(diagnostic(p)); }
     } refuse;
     const std::string nalName = folder + "/FLOWAC.NAL";
+    const std::optional<formats::flow::ResultsDay> lists = runLists(files);
     std::vector<ResultRecord> records;
     int sixAndSeven = 0;  // values of the storage rights 6 and 7 record: 1 in the legacy build
     try {
         platform::InputFile in = platform::InputFile::fromText(nalName, nal ? nal->bytes : std::string());
-        formats::flow::ResultsReader reader(nalName, refuse);
+        formats::flow::ResultsReader reader = lists ? formats::flow::ResultsReader(nalName, refuse, *lists)
+                                                    : formats::flow::ResultsReader(nalName, refuse);
         std::string_view line;
         ResultRecord r;
         while (in.next(line)) {
@@ -639,8 +684,8 @@ long long addRun(Database& db, const std::string& runDir, const AddOptions& opti
     insertRun.bind(3, heading.program).bind(4, heading.build).bind(5, heading.version).bind(6, heading.runDate);
     if (answers) insertRun.bind(7, answers->bytes);
     else insertRun.bindNull(7);
-    insertRun.bind(8, firstKey ? formats::flow::isoDate(firstKey) : std::string("none"));
-    insertRun.bind(9, lastKey ? formats::flow::isoDate(lastKey) : std::string("none"));
+    insertRun.bind(8, firstKey ? tools::isoDate(firstKey) : std::string("none"));
+    insertRun.bind(9, lastKey ? tools::isoDate(lastKey) : std::string("none"));
     insertRun.bind(10, static_cast<long long>(firstKey)).bind(11, static_cast<long long>(lastKey));
     insertRun.bind(12, static_cast<long long>(days.size()));
     insertRun.bind(13, options.status ? std::to_string(*options.status) : std::string("unknown"));
@@ -738,9 +783,9 @@ void writeNew(const std::string& path, std::string_view bytes) {
 
 // A real as the results file writes it (one decimal) when that is exact, else in full.
 std::string realText(double v) {
+    const std::string shown = tools::oneDecimal(v);
+    if (std::strtod(shown.c_str(), nullptr) == v) return shown;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.1f", v);
-    if (std::strtod(buf, nullptr) == v) return buf;
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
     (void)ec;
     return std::string(buf, end);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Archive.h"
+#include "Arguments.h"
 #include "StandardOutput.h"
 #include "platform/Stop.h"
 
@@ -64,46 +65,45 @@ void show(const archive::RunInfo& r) {
 // The command line's work and its exit status; main checks that what it wrote arrived.
 int run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    for (const std::string& a : args) {
-        if (a == "--help" || a == "-h") {
-            std::fputs(usage, stdout);
-            return 0;
-        }
-        if (a == "--version") {
-            std::puts("flowac-archive 1.0");
-            return 0;
-        }
+    using Kind = tools::Arguments::Kind;
+    // --help and --version anywhere on the line, before the command is looked at.
+    if (const Kind asked = tools::Arguments::helpOrVersion(args); asked == Kind::Help) {
+        std::fputs(usage, stdout);
+        return 0;
+    } else if (asked == Kind::Version) {
+        std::puts("flowac-archive 1.0");
+        return 0;
     }
     if (args.empty()) return usageError("a command is needed");
     const std::string command = args[0];
     std::vector<std::string> positional;
     archive::AddOptions options;
     std::string csvDir, filesDir;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= args.size()) return false;
-            into = args[++i];
-            return true;
-        };
-        if (a == "--status" && command == "add") {
-            std::string n;
-            if (!value(n)) return usageError("--status needs a number");
+    // Each command's own options.
+    tools::Arguments line = command == "add"      ? tools::Arguments({args.begin() + 1, args.end()}, {{"--status", "a number"}, {"--note", "a text"}, {"--stopped", "the stop message"}})
+                            : command == "export" ? tools::Arguments({args.begin() + 1, args.end()}, {{"--csv", "a folder"}, {"--files", "a folder"}})
+                                                  : tools::Arguments({args.begin() + 1, args.end()}, {});
+    for (tools::Arguments::Item item{}; line.next(item);) {
+        const std::string& a = item.text;
+        if (item.kind == Kind::NoValue) {
+            return usageError(item.missing());
+        } else if (item.kind == Kind::Unknown) {
+            return usageError("unknown option " + a + " for " + command);
+        } else if (a == "--status" && item.kind == Kind::Valued) {
+            const std::string& n = item.value;
             char* end = nullptr;
             long v = std::strtol(n.c_str(), &end, 10);
             if (n.empty() || *end || v < 0 || v > 255) return usageError("--status " + n + ": not an exit status 0 to 255");
             options.status = static_cast<int>(v);
-        } else if (a == "--note" && command == "add") {
-            if (!value(options.note)) return usageError("--note needs a text");
-        } else if (a == "--stopped" && command == "add") {
-            if (!value(options.message)) return usageError("--stopped needs the stop message");
+        } else if (a == "--note" && item.kind == Kind::Valued) {
+            options.note = item.value;
+        } else if (a == "--stopped" && item.kind == Kind::Valued) {
+            options.message = item.value;
             options.stopped = true;
-        } else if (a == "--csv" && command == "export") {
-            if (!value(csvDir)) return usageError("--csv needs a folder");
-        } else if (a == "--files" && command == "export") {
-            if (!value(filesDir)) return usageError("--files needs a folder");
-        } else if (a.size() > 1 && a[0] == '-') {
-            return usageError("unknown option " + a + " for " + command);
+        } else if (a == "--csv" && item.kind == Kind::Valued) {
+            csvDir = item.value;
+        } else if (a == "--files" && item.kind == Kind::Valued) {
+            filesDir = item.value;
         } else {
             positional.push_back(a);
         }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Arguments.h"
 #include "Dates.h"
 #include "PlaceFiles.h"
 #include "formats/flow/CarriedDiversions.h"
@@ -130,21 +131,22 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         "three files are written, 1 on any error (nothing is written), 2 for a wrong command line.\n";
     std::vector<std::string> positional;
     bool replace = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view a = argv[i];
-        if (a == "--help" || a == "-h") {
+    using Kind = tools::Arguments::Kind;
+    tools::Arguments line(argc, argv, {{"--replace"}});
+    for (tools::Arguments::Item item{}; line.next(item);) {
+        if (item.kind == Kind::Help) {
             out << usage;
             return 0;
-        } else if (a == "--version") {
+        } else if (item.kind == Kind::Version) {
             out << "flowac-carry 1.1\n";
             return 0;
-        } else if (a == "--replace") {
+        } else if (item.kind == Kind::Flag) {  // --replace
             replace = true;
-        } else if (a.size() > 1 && a[0] == '-') {
-            err << "flowac-carry: unknown option " << a << " (see flowac-carry --help)\n";
+        } else if (item.kind == Kind::Unknown) {
+            err << "flowac-carry: unknown option " << item.text << " (see flowac-carry --help)\n";
             return 2;
         } else {
-            positional.emplace_back(a);
+            positional.push_back(item.text);
         }
     }
     if (positional.size() != 2 && positional.size() != 3) {

@@ -88,11 +88,10 @@ TEST(FlowacCarry, RefusesResultsThatCannotGiveTheFiles) {
     };
     const Case cases[] = {
         {day, 2011200, "FLOWAC.NAL: no records dated 2011200"},
-        {day + day, 2011154, "FLOWAC.NAL:41: a second set of records dated 2011154"},
+        // the results of the days twice, whole or cut: the reader refuses the first record out of order
+        {day + day, 2011154, "FLOWAC.NAL:31: found 13190101D of 2011153 where a day after 2011155 is expected"},
         {firstDay, 2011153, "FLOWAC.NAL:9: the file ends inside the day 2011153"},
-        {day + firstDay, 2011154,
-         "FLOWAC.NAL:39: the file ends inside the day 2011153 (its records stop before 99999903M: a run cut off "
-         "while writing it?); its last whole day is 2011155"},
+        {day + firstDay, 2011154, "FLOWAC.NAL:31: found 13190101D of 2011153 where a day after 2011155 is expected"},
         {"13190101X2011154\n", 2011154, "FLOWAC.NAL:1: record type \"X\" is not D, R, F or M"},
         {"13190101D2011154       1.0       2.0       3.0**********       5.0\n", 2011154,
          "FLOWAC.NAL:1: columns 47-56: the value did not fit its field (asterisks); it cannot be carried over"},

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "Arguments.h"
 #include "Check.h"
 #include "StandardOutput.h"
 #include "platform/Stop.h"
@@ -42,19 +43,22 @@ int run(int argc, char** argv) {
     check::Options o;
     bool json = false, strict = false, haveDir = false;
     std::string answersFile;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= argc) return false;
-            into = argv[++i];
-            return true;
-        };
-        if (a == "--help" || a == "-h") {
+    using Kind = tools::Arguments::Kind;
+    tools::Arguments line(argc, argv,
+                          {{"--legacy"}, {"--storal"}, {"--json"}, {"--strict"}, {"--answers", "a file"}, {"--jump", "a factor"}},
+                          tools::Arguments::Dash::Unknown);
+    for (tools::Arguments::Item item{}; line.next(item);) {
+        const std::string& a = item.text;
+        if (item.kind == Kind::Help) {
             std::cout << usage << "\n" << help;
             return 0;
-        } else if (a == "--version") {
+        } else if (item.kind == Kind::Version) {
             std::cout << "flowac-check 1.0\n";
             return 0;
+        } else if (item.kind == Kind::NoValue) {
+            return usageError(item.missing());
+        } else if (item.kind == Kind::Unknown) {
+            return usageError("unknown option " + a);
         } else if (a == "--legacy") {
             o.legacy = true;
         } else if (a == "--storal") {
@@ -64,15 +68,12 @@ int run(int argc, char** argv) {
         } else if (a == "--strict") {
             strict = true;
         } else if (a == "--answers") {
-            if (!value(answersFile)) return usageError("--answers needs a file");
+            answersFile = item.value;
         } else if (a == "--jump") {
-            std::string f;
-            if (!value(f)) return usageError("--jump needs a factor");
+            const std::string& f = item.value;
             char* end = nullptr;
             o.jump = std::strtod(f.c_str(), &end);
             if (f.empty() || *end != '\0' || !(o.jump > 1)) return usageError("--jump: \"" + f + "\" is not a factor above 1");
-        } else if (!a.empty() && a[0] == '-') {
-            return usageError("unknown option " + a);
         } else if (haveDir) {
             return usageError("one directory only");
         } else {

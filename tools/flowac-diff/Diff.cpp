@@ -10,7 +10,8 @@
 #include <set>
 #include <sstream>
 
-#include "formats/flow/DateKey.h"
+#include "Dates.h"
+#include "Text.h"
 #include "formats/flow/DiversionList.h"
 #include "formats/flow/Results.h"
 #include "formats/flow/ResultsReader.h"
@@ -104,12 +105,6 @@ std::string isoPriority(const std::string& text) {
     return text.substr(0, 4) + "-" + text.substr(4, 2) + "-" + text.substr(6, 2);
 }
 
-std::string fixed(double v, int decimals) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-}
-
 std::string readFile(const std::string& path) {
     try {
         platform::InputFile in = platform::InputFile::open(path);
@@ -166,8 +161,8 @@ Comparison compareResults(const std::string& nameA, const std::string& textA, co
         if (!b.days.count(d)) onlyA.push_back(d);
     for (int d : b.days)
         if (!a.days.count(d)) onlyB.push_back(d);
-    if (!onlyA.empty()) c.other.push_back({"days only in " + nameA + ": " + isoDateRanges(onlyA)});
-    if (!onlyB.empty()) c.other.push_back({"days only in " + nameB + ": " + isoDateRanges(onlyB)});
+    if (!onlyA.empty()) c.other.push_back({"days only in " + nameA + ": " + tools::isoDateRanges(onlyA)});
+    if (!onlyB.empty()) c.other.push_back({"days only in " + nameB + ": " + tools::isoDateRanges(onlyB)});
 
     auto state = std::make_unique<network::State>();
     std::map<int, int> reachOfGauge;
@@ -302,8 +297,8 @@ std::string textReport(const Comparison& c) {
         if (v.kind == "reach" && v.reach) who = "reach " + std::to_string(v.reach) + " (gauge " + std::to_string(v.id) + ")";
         if (!v.name.empty()) who += " " + v.name;
         out += who + " " + v.value + ": differs on " + std::to_string(v.days) + " day" + (v.days == 1 ? "" : "s") +
-               " from " + isoDate(v.firstDay) + "; largest " + fixed(v.largest, v.unit == "days" ? 0 : 1) + " " + v.unit +
-               " on " + isoDate(v.largestDay) + " (" + v.a + " against " + v.b + ")\n";
+               " from " + tools::isoDate(v.firstDay) + "; largest " + tools::fixed(v.largest, v.unit == "days" ? 0 : 1) + " " + v.unit +
+               " on " + tools::isoDate(v.largestDay) + " (" + v.a + " against " + v.b + ")\n";
     }
     for (const OtherDifference& o : c.other) out += o.what + "\n";
     return out;
@@ -320,8 +315,8 @@ std::string csvReport(const Comparison& c) {
     for (const ValueDifference& v : c.values)
         out += v.kind + "," + std::to_string(v.id) + "," + (v.reach ? std::to_string(v.reach) : "") + "," +
                quoted(v.name) + "," + v.value + "," +
-               v.unit + "," + isoDate(v.firstDay) + "," + fixed(v.largest, v.unit == "days" ? 0 : 1) + "," +
-               isoDate(v.largestDay) + "," + v.a + "," + v.b + "," + std::to_string(v.days) + "\n";
+               v.unit + "," + tools::isoDate(v.firstDay) + "," + tools::fixed(v.largest, v.unit == "days" ? 0 : 1) + "," +
+               tools::isoDate(v.largestDay) + "," + v.a + "," + v.b + "," + std::to_string(v.days) + "\n";
     for (const OtherDifference& o : c.other) out += "other,,,," + quoted(o.what) + ",,,,,,,\n";
     return out;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Arguments.h"
 #include "Diff.h"
 #include "StandardOutput.h"
 #include "platform/Stop.h"
@@ -36,27 +37,30 @@ int usageError(const std::string& what) {
 
 // The command line's work and its exit status; main checks that what it wrote arrived.
 int run(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc), files;
+    std::vector<std::string> files;
     diff::Options options;
     bool csv = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
+    using Kind = tools::Arguments::Kind;
+    tools::Arguments line(argc, argv, {{"--csv"}, {"--tolerance", "a number"}});
+    for (tools::Arguments::Item item{}; line.next(item);) {
+        const std::string& a = item.text;
+        if (item.kind == Kind::Help) {
             std::fputs(usage, stdout);
             return 0;
-        } else if (a == "--version") {
+        } else if (item.kind == Kind::Version) {
             std::puts("flowac-diff 1.0");
             return 0;
-        } else if (a == "--csv") {
+        } else if (item.kind == Kind::NoValue) {
+            return usageError(item.missing());
+        } else if (item.kind == Kind::Unknown) {
+            return usageError("unknown option " + a);
+        } else if (a == "--csv" && item.kind == Kind::Flag) {
             csv = true;
-        } else if (a == "--tolerance") {
-            if (i + 1 >= args.size()) return usageError("--tolerance needs a number");
-            const std::string& t = args[++i];
+        } else if (item.kind == Kind::Valued) {  // --tolerance
+            const std::string& t = item.value;
             char* end = nullptr;
             options.tolerance = std::strtod(t.c_str(), &end);
             if (t.empty() || *end || !(options.tolerance >= 0)) return usageError("--tolerance " + t + ": not a number 0 or above");
-        } else if (a.size() > 1 && a[0] == '-') {
-            return usageError("unknown option " + a);
         } else {
             files.push_back(a);
         }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "MorningRun.h"
+#include "Arguments.h"
 #include "StandardOutput.h"
 #include "platform/Stop.h"
 
@@ -40,32 +41,31 @@ int usageError(const std::string& why) {
 int run(int argc, char** argv) {
     morning::Options o;
     bool haveDir = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](std::optional<std::string>& into) {
-            if (i + 1 >= argc) return false;
-            into = argv[++i];
-            return true;
-        };
-        if (a == "--help" || a == "-h") {
+    using Kind = tools::Arguments::Kind;
+    tools::Arguments line(argc, argv, {{"--legacy"}, {"--answers", "a file"}, {"--archive", "a file"}});
+    for (tools::Arguments::Item item{}; line.next(item);) {
+        switch (item.kind) {
+        case Kind::Help:
             std::cout << usage << "\n" << help;
             return 0;
-        } else if (a == "--version") {
+        case Kind::Version:
             std::cout << "flowac-run 1.0\n";
             return 0;
-        } else if (a == "--legacy") {
+        case Kind::NoValue:
+            return usageError(item.missing());
+        case Kind::Unknown:
+            return usageError("unknown option " + item.text);
+        case Kind::Flag:
             o.legacy = true;
-        } else if (a == "--answers") {
-            if (!value(o.answersFile)) return usageError("--answers needs a file");
-        } else if (a == "--archive") {
-            if (!value(o.archive)) return usageError("--archive needs a file");
-        } else if (!a.empty() && a[0] == '-') {
-            return usageError("unknown option " + a);
-        } else if (haveDir) {
-            return usageError("one folder only");
-        } else {
-            o.dir = a;
+            break;
+        case Kind::Valued:
+            (item.text == "--answers" ? o.answersFile : o.archive) = item.value;
+            break;
+        case Kind::Operand:
+            if (haveDir) return usageError("one folder only");
+            o.dir = item.text;
             haveDir = true;
+            break;
         }
     }
     // The programs are looked for beside this one first (an installed bin/).

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "Archive.h"
+#include "Text.h"
 #include "formats/flow/Results.h"
 #include "network/State.h"
 #include "platform/Files.h"
@@ -23,6 +24,8 @@ namespace view {
 namespace {
 
 using archive::Statement;
+using tools::htmlEscape;
+using tools::oneDecimal;
 
 // The runs of a season, first run first.
 std::vector<long long> runsOf(archive::Database& db, int year) {
@@ -31,18 +34,6 @@ std::vector<long long> runsOf(archive::Database& db, int year) {
     std::vector<long long> out;
     while (s.step()) out.push_back(s.integer(0));
     return out;
-}
-
-std::string escape(const std::string& s) {
-    std::string out;
-    for (char c : s) out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '"' ? "&quot;" : std::string(1, c);
-    return out;
-}
-
-std::string num(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f", v);
-    return buf;
 }
 
 // A chart of one measure by day of year: the band of the earlier seasons (shaded from minimum
@@ -73,47 +64,47 @@ std::string bandChart(const std::string& id, const std::string& title, const std
     auto x = [&](int d) { return left + pw * (d - first) / (last - first); };
     auto y = [&](double v) { return top + ph * (hi - v) / (hi - lo); };
 
-    std::string svg = "<svg id=\"" + id + "\" class=\"chart band-chart\" viewBox=\"0 0 " + num(W) + " " + num(H) +
+    std::string svg = "<svg id=\"" + id + "\" class=\"chart band-chart\" viewBox=\"0 0 " + oneDecimal(W) + " " + oneDecimal(H) +
                       "\" role=\"img\" aria-labelledby=\"" + id + "-title\">\n<title id=\"" + id + "-title\">" +
-                      escape(title) + "</title>\n";
-    svg += "<rect x=\"" + num(left) + "\" y=\"" + num(top) + "\" width=\"" + num(pw) + "\" height=\"" + num(ph) +
+                      htmlEscape(title) + "</title>\n";
+    svg += "<rect x=\"" + oneDecimal(left) + "\" y=\"" + oneDecimal(top) + "\" width=\"" + oneDecimal(pw) + "\" height=\"" + oneDecimal(ph) +
            "\" fill=\"#fafafa\" stroke=\"#999\"/>\n<g font-size=\"12\" text-anchor=\"end\">\n";
     for (double v = lo; v <= hi + step / 2; v += step)
-        svg += "<line x1=\"" + num(left) + "\" x2=\"" + num(left + pw) + "\" y1=\"" + num(y(v)) + "\" y2=\"" +
-               num(y(v)) + "\" stroke=\"#ddd\"/><text x=\"" + num(left - 6) + "\" y=\"" + num(y(v) + 4) + "\">" +
-               num(v).substr(0, num(v).size() - (std::fabs(v - std::round(v)) < 1e-9 ? 2 : 0)) + "</text>\n";
-    svg += "<text transform=\"translate(18," + num(top + ph / 2) + ") rotate(-90)\" text-anchor=\"middle\">" +
-           escape(unit) + "</text>\n</g>\n<g font-size=\"12\" text-anchor=\"middle\">\n";
+        svg += "<line x1=\"" + oneDecimal(left) + "\" x2=\"" + oneDecimal(left + pw) + "\" y1=\"" + oneDecimal(y(v)) + "\" y2=\"" +
+               oneDecimal(y(v)) + "\" stroke=\"#ddd\"/><text x=\"" + oneDecimal(left - 6) + "\" y=\"" + oneDecimal(y(v) + 4) + "\">" +
+               oneDecimal(v).substr(0, oneDecimal(v).size() - (std::fabs(v - std::round(v)) < 1e-9 ? 2 : 0)) + "</text>\n";
+    svg += "<text transform=\"translate(18," + oneDecimal(top + ph / 2) + ") rotate(-90)\" text-anchor=\"middle\">" +
+           htmlEscape(unit) + "</text>\n</g>\n<g font-size=\"12\" text-anchor=\"middle\">\n";
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     static const int firstDay[] = {1, 32, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
     for (int m = 0; m < 12; ++m)
         if (firstDay[m] >= first && firstDay[m] <= last)
-            svg += "<line x1=\"" + num(x(firstDay[m])) + "\" x2=\"" + num(x(firstDay[m])) + "\" y1=\"" + num(top) +
-                   "\" y2=\"" + num(top + ph + 5) + "\" stroke=\"#ddd\"/><text x=\"" + num(x(firstDay[m])) +
-                   "\" y=\"" + num(top + ph + 20) + "\">" + months[m] + " 1</text>\n";
-    svg += "<text x=\"" + num(left + pw / 2) + "\" y=\"" + num(H - 8) + "\">Day of year</text>\n</g>\n";
+            svg += "<line x1=\"" + oneDecimal(x(firstDay[m])) + "\" x2=\"" + oneDecimal(x(firstDay[m])) + "\" y1=\"" + oneDecimal(top) +
+                   "\" y2=\"" + oneDecimal(top + ph + 5) + "\" stroke=\"#ddd\"/><text x=\"" + oneDecimal(x(firstDay[m])) +
+                   "\" y=\"" + oneDecimal(top + ph + 20) + "\">" + months[m] + " 1</text>\n";
+    svg += "<text x=\"" + oneDecimal(left + pw / 2) + "\" y=\"" + oneDecimal(H - 8) + "\">Day of year</text>\n</g>\n";
     if (!band.empty()) {
         std::string upper, lower, median;
         for (const auto& [d, v] : band) {
-            upper += num(x(d)) + "," + num(y(v[2])) + " ";
-            median += num(x(d)) + "," + num(y(v[1])) + " ";
+            upper += oneDecimal(x(d)) + "," + oneDecimal(y(v[2])) + " ";
+            median += oneDecimal(x(d)) + "," + oneDecimal(y(v[1])) + " ";
         }
-        for (auto it = band.rbegin(); it != band.rend(); ++it) lower += num(x(it->first)) + "," + num(y(it->second[0])) + " ";
+        for (auto it = band.rbegin(); it != band.rend(); ++it) lower += oneDecimal(x(it->first)) + "," + oneDecimal(y(it->second[0])) + " ";
         svg += "<polygon class=\"band\" fill=\"#c6dbef\" stroke=\"none\" points=\"" + upper + lower + "\"><title>" +
-               escape(earlier) + ": minimum to maximum</title></polygon>\n";
+               htmlEscape(earlier) + ": minimum to maximum</title></polygon>\n";
         svg += "<polyline class=\"band-median\" fill=\"none\" stroke=\"#6b8fb5\" stroke-width=\"1.5\" "
-               "stroke-dasharray=\"6,4\" points=\"" + median + "\"><title>" + escape(earlier) +
+               "stroke-dasharray=\"6,4\" points=\"" + median + "\"><title>" + htmlEscape(earlier) +
                ": median</title></polyline>\n";
     }
     std::string points;
-    for (const auto& [d, v] : season) points += num(x(d)) + "," + num(y(v)) + " ";
+    for (const auto& [d, v] : season) points += oneDecimal(x(d)) + "," + oneDecimal(y(v)) + " ";
     svg += "<polyline class=\"series\" fill=\"none\" stroke=\"#d62728\" stroke-width=\"2\" points=\"" + points +
            "\"><title>" + std::to_string(year) + "</title></polyline>\n</svg>\n";
     std::string legend = "<ul class=\"legend\"><li><span class=\"swatch\" style=\"background:#d62728\"></span>" +
                          std::to_string(year) + "</li><li><span class=\"swatch\" style=\"background:#c6dbef;height:10px\">"
-                         "</span>" + escape(earlier) + ", minimum to maximum</li><li><span class=\"swatch\" "
+                         "</span>" + htmlEscape(earlier) + ", minimum to maximum</li><li><span class=\"swatch\" "
                          "style=\"background:#6b8fb5\"></span>median</li></ul>\n";
-    return "<section class=\"figure\">\n<h2>" + escape(title) + "</h2>\n" + svg + legend + "</section>\n";
+    return "<section class=\"figure\">\n<h2>" + htmlEscape(title) + "</h2>\n" + svg + legend + "</section>\n";
 }
 
 }  // namespace
@@ -255,7 +246,7 @@ void writeArchiveSeason(const std::string& archivePath, int year, std::vector<in
                                         std::to_string(*earlierSeasons.begin()) + " to " +
                                         std::to_string(*earlierSeasons.rbegin()) + ")";
         auto state = std::make_unique<network::State>();
-        std::string section = "<h1 id=\"earlier-seasons\">" + std::to_string(year) + " against " + escape(earlier) +
+        std::string section = "<h1 id=\"earlier-seasons\">" + std::to_string(year) + " against " + htmlEscape(earlier) +
                               "</h1>\n";
         int chart = 0;
         auto add = [&](Measure m, int gauge, const std::string& title, const std::string& unit) {

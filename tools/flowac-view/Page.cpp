@@ -9,7 +9,8 @@
 #include <set>
 
 #include "Season.h"
-#include "formats/flow/DateKey.h"
+#include "Dates.h"
+#include "Text.h"
 #include "formats/flow/Results.h"
 #include "network/Profile.h"
 #include "network/State.h"
@@ -17,6 +18,9 @@
 namespace view {
 
 namespace {
+
+using tools::htmlEscape;
+using tools::oneDecimal;
 
 struct Series {
     std::string name;
@@ -26,38 +30,18 @@ struct Series {
 const char* const palette[] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", "#9467bd",
                                "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"};
 
-std::string escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string pageHead(const std::string& title);
-
-std::string num(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f", v);
-    return buf;
-}
 
 // A coordinate of a chart: one decimal, none when it is 0.
 std::string coord(double v) {
-    std::string t = num(v);
+    std::string t = oneDecimal(v);
     if (t.size() > 2 && t.compare(t.size() - 2, 2, ".0") == 0) t.resize(t.size() - 2);
     return t == "-0" ? "0" : t;
 }
 
 // A tick value as a label: whole numbers with thousands separated, else one decimal.
 std::string tickLabel(double v) {
-    if (std::fabs(v - std::round(v)) > 1e-9) return num(v);
+    if (std::fabs(v - std::round(v)) > 1e-9) return oneDecimal(v);
     long long n = std::llround(v);
     std::string digits = std::to_string(n < 0 ? -n : n), out;
     for (std::size_t i = 0; i < digits.size(); ++i) {
@@ -117,20 +101,20 @@ std::string lineChart(const std::string& id, const std::string& title, const std
     auto yOf = [&](double v) { return top + ph * (hi - v) / (hi - lo); };
 
     std::string svg = "<svg id=\"" + id + "\" class=\"chart\" viewBox=\"0 0 " +
-                      num(W) + " " + num(H) + "\" role=\"img\" aria-labelledby=\"" + id + "-title\">\n";
-    svg += "<title id=\"" + id + "-title\">" + escape(title) + "</title>\n";
-    svg += "<rect x=\"" + num(left) + "\" y=\"" + num(top) + "\" width=\"" + num(pw) + "\" height=\"" + num(ph) +
+                      oneDecimal(W) + " " + oneDecimal(H) + "\" role=\"img\" aria-labelledby=\"" + id + "-title\">\n";
+    svg += "<title id=\"" + id + "-title\">" + htmlEscape(title) + "</title>\n";
+    svg += "<rect x=\"" + oneDecimal(left) + "\" y=\"" + oneDecimal(top) + "\" width=\"" + oneDecimal(pw) + "\" height=\"" + oneDecimal(ph) +
            "\" fill=\"#fafafa\" stroke=\"#999\"/>\n";
     // y axis: grid lines, values and the unit.
     svg += "<g class=\"y-axis\" font-size=\"12\" text-anchor=\"end\">\n";
     for (double v = lo; v <= hi + step / 2; v += step) {
         double y = yOf(v);
-        svg += "<line x1=\"" + num(left) + "\" x2=\"" + num(left + pw) + "\" y1=\"" + num(y) + "\" y2=\"" + num(y) +
-               "\" stroke=\"#ddd\"/><text x=\"" + num(left - 6) + "\" y=\"" + num(y + 4) + "\">" + tickLabel(v) +
+        svg += "<line x1=\"" + oneDecimal(left) + "\" x2=\"" + oneDecimal(left + pw) + "\" y1=\"" + oneDecimal(y) + "\" y2=\"" + oneDecimal(y) +
+               "\" stroke=\"#ddd\"/><text x=\"" + oneDecimal(left - 6) + "\" y=\"" + oneDecimal(y + 4) + "\">" + tickLabel(v) +
                "</text>\n";
     }
-    svg += "<text class=\"axis-label\" transform=\"translate(18," + num(top + ph / 2) +
-           ") rotate(-90)\" text-anchor=\"middle\" font-size=\"13\">" + escape(unit) + "</text>\n</g>\n";
+    svg += "<text class=\"axis-label\" transform=\"translate(18," + oneDecimal(top + ph / 2) +
+           ") rotate(-90)\" text-anchor=\"middle\" font-size=\"13\">" + htmlEscape(unit) + "</text>\n</g>\n";
     // x axis: the first day of each month, the year on January and on the first tick.
     svg += "<g class=\"x-axis\" font-size=\"12\" text-anchor=\"middle\">\n";
     int ticks = 0;
@@ -143,17 +127,17 @@ std::string lineChart(const std::string& id, const std::string& title, const std
         if (month == 1 || ticks == 0) label += " " + iso.substr(0, 4);
         if (iso.substr(8) != "01") label = iso.substr(5);
         double x = xOf(i);
-        svg += "<line x1=\"" + num(x) + "\" x2=\"" + num(x) + "\" y1=\"" + num(top) + "\" y2=\"" + num(top + ph + 5) +
-               "\" stroke=\"#ddd\"/><text x=\"" + num(x) + "\" y=\"" + num(top + ph + 20) + "\">" + label + "</text>\n";
+        svg += "<line x1=\"" + oneDecimal(x) + "\" x2=\"" + oneDecimal(x) + "\" y1=\"" + oneDecimal(top) + "\" y2=\"" + oneDecimal(top + ph + 5) +
+               "\" stroke=\"#ddd\"/><text x=\"" + oneDecimal(x) + "\" y=\"" + oneDecimal(top + ph + 20) + "\">" + label + "</text>\n";
         ++ticks;
     }
-    svg += "<text class=\"axis-label\" x=\"" + num(left + pw / 2) + "\" y=\"" + num(H - 12) +
+    svg += "<text class=\"axis-label\" x=\"" + oneDecimal(left + pw / 2) + "\" y=\"" + oneDecimal(H - 12) +
            "\" font-size=\"13\">Date</text>\n</g>\n";
     for (const Level& l : levels)
-        svg += "<line class=\"level\" x1=\"" + num(left) + "\" x2=\"" + num(left + pw) + "\" y1=\"" + num(yOf(l.value)) +
-               "\" y2=\"" + num(yOf(l.value)) + "\" stroke=\"" + palette[l.series % 10] +
-               "\" stroke-dasharray=\"6 4\"><title>" + escape(l.name) + ": " + tickLabel(std::round(l.value)) + " " +
-               escape(shortUnit(unit)) + "</title></line>\n";
+        svg += "<line class=\"level\" x1=\"" + oneDecimal(left) + "\" x2=\"" + oneDecimal(left + pw) + "\" y1=\"" + oneDecimal(yOf(l.value)) +
+               "\" y2=\"" + oneDecimal(yOf(l.value)) + "\" stroke=\"" + palette[l.series % 10] +
+               "\" stroke-dasharray=\"6 4\"><title>" + htmlEscape(l.name) + ": " + tickLabel(std::round(l.value)) + " " +
+               htmlEscape(shortUnit(unit)) + "</title></line>\n";
     // The lines.
     for (std::size_t k = 0; k < series.size(); ++k) {
         std::string points;
@@ -166,7 +150,7 @@ std::string lineChart(const std::string& id, const std::string& title, const std
             if (!inner) points += coord(xOf(p[i].first)) + "," + coord(yOf(p[i].second)) + " ";
         }
         svg += "<polyline class=\"series\" fill=\"none\" stroke-width=\"2\" stroke=\"" +
-               std::string(palette[k % 10]) + "\" points=\"" + points + "\"><title>" + escape(series[k].name) +
+               std::string(palette[k % 10]) + "\" points=\"" + points + "\"><title>" + htmlEscape(series[k].name) +
                "</title></polyline>\n";
     }
     // Values on hover: a band over each day names the day and every line's value on it.
@@ -178,7 +162,7 @@ std::string lineChart(const std::string& id, const std::string& title, const std
         for (const Series& sr : series) {
             auto v = sr.byDay.find(i);
             if (v == sr.byDay.end()) continue;
-            tip += "&#10;" + escape(sr.name) + ": " + num(v->second) + " " + escape(shortUnit(unit));
+            tip += "&#10;" + htmlEscape(sr.name) + ": " + oneDecimal(v->second) + " " + htmlEscape(shortUnit(unit));
             any = true;
         }
         if (!any) continue;
@@ -192,9 +176,9 @@ std::string lineChart(const std::string& id, const std::string& title, const std
     std::string legend = "<ul class=\"legend\">";
     for (std::size_t k = 0; k < series.size(); ++k)
         legend += "<li><span class=\"swatch\" style=\"background:" + std::string(palette[k % 10]) + "\"></span>" +
-                  escape(series[k].name) + "</li>";
+                  htmlEscape(series[k].name) + "</li>";
     legend += "</ul>\n";
-    return "<section class=\"figure\">\n<h2>" + escape(title) + "</h2>\n" + svg + legend + "</section>\n";
+    return "<section class=\"figure\">\n<h2>" + htmlEscape(title) + "</h2>\n" + svg + legend + "</section>\n";
 }
 
 // A priority date yyyymmdd as a year with its fraction, for an axis.
@@ -230,19 +214,19 @@ std::string priorityChart(const std::string& id, const std::string& title, const
     for (int i = 0; i < n; ++i) index[days[static_cast<std::size_t>(i)]] = i;
     auto xOf = [&](double i) { return left + (n <= 1 ? pw / 2 : pw * i / (n - 1)); };
     auto yOf = [&](int date) { return date <= 0 ? top - 12 : top + ph * (hi - yearsOf(date)) / (hi - lo); };
-    std::string svg = "<svg id=\"" + id + "\" class=\"chart priority-cut\" viewBox=\"0 0 " + num(W) + " " + num(H) +
+    std::string svg = "<svg id=\"" + id + "\" class=\"chart priority-cut\" viewBox=\"0 0 " + oneDecimal(W) + " " + oneDecimal(H) +
                       "\" role=\"img\" aria-labelledby=\"" + id + "-title\">\n<title id=\"" + id + "-title\">" +
-                      escape(title) + "</title>\n";
-    svg += "<rect x=\"" + num(left) + "\" y=\"" + num(top) + "\" width=\"" + num(pw) + "\" height=\"" + num(ph) +
+                      htmlEscape(title) + "</title>\n";
+    svg += "<rect x=\"" + oneDecimal(left) + "\" y=\"" + oneDecimal(top) + "\" width=\"" + oneDecimal(pw) + "\" height=\"" + oneDecimal(ph) +
            "\" fill=\"#fafafa\" stroke=\"#999\"/>\n<g class=\"y-axis\" font-size=\"12\" text-anchor=\"end\">\n";
     for (double v = lo; v <= hi + step / 2; v += step) {
         double y = top + ph * (hi - v) / (hi - lo);
-        svg += "<line x1=\"" + num(left) + "\" x2=\"" + num(left + pw) + "\" y1=\"" + num(y) + "\" y2=\"" + num(y) +
-               "\" stroke=\"#ddd\"/><text x=\"" + num(left - 6) + "\" y=\"" + num(y + 4) + "\">" +
+        svg += "<line x1=\"" + oneDecimal(left) + "\" x2=\"" + oneDecimal(left + pw) + "\" y1=\"" + oneDecimal(y) + "\" y2=\"" + oneDecimal(y) +
+               "\" stroke=\"#ddd\"/><text x=\"" + oneDecimal(left - 6) + "\" y=\"" + oneDecimal(y + 4) + "\">" +
                std::to_string(static_cast<int>(std::lround(v))) + "</text>\n";
     }
-    svg += "<text x=\"" + num(left - 6) + "\" y=\"" + num(top - 8) + "\">no cut</text>\n";
-    svg += "<text class=\"axis-label\" transform=\"translate(18," + num(top + ph / 2) +
+    svg += "<text x=\"" + oneDecimal(left - 6) + "\" y=\"" + oneDecimal(top - 8) + "\">no cut</text>\n";
+    svg += "<text class=\"axis-label\" transform=\"translate(18," + oneDecimal(top + ph / 2) +
            ") rotate(-90)\" text-anchor=\"middle\" font-size=\"13\">Priority date served</text>\n</g>\n";
     svg += "<g class=\"x-axis\" font-size=\"12\" text-anchor=\"middle\">\n";
     int ticks = 0;
@@ -252,12 +236,12 @@ std::string priorityChart(const std::string& id, const std::string& title, const
         int month = std::stoi(iso.substr(5, 2));
         std::string label = iso.substr(8) != "01" ? iso.substr(5) : std::string(monthName[month - 1]);
         if (iso.substr(8) == "01" && (month == 1 || ticks == 0)) label += " " + iso.substr(0, 4);
-        svg += "<line x1=\"" + num(xOf(i)) + "\" x2=\"" + num(xOf(i)) + "\" y1=\"" + num(top) + "\" y2=\"" +
-               num(top + ph + 5) + "\" stroke=\"#ddd\"/><text x=\"" + num(xOf(i)) + "\" y=\"" + num(top + ph + 20) +
+        svg += "<line x1=\"" + oneDecimal(xOf(i)) + "\" x2=\"" + oneDecimal(xOf(i)) + "\" y1=\"" + oneDecimal(top) + "\" y2=\"" +
+               oneDecimal(top + ph + 5) + "\" stroke=\"#ddd\"/><text x=\"" + oneDecimal(xOf(i)) + "\" y=\"" + oneDecimal(top + ph + 20) +
                "\">" + label + "</text>\n";
         ++ticks;
     }
-    svg += "<text class=\"axis-label\" x=\"" + num(left + pw / 2) + "\" y=\"" + num(H - 8) +
+    svg += "<text class=\"axis-label\" x=\"" + oneDecimal(left + pw / 2) + "\" y=\"" + oneDecimal(H - 8) +
            "\" font-size=\"13\">Date</text>\n</g>\n";
     // The steps: one segment for each run of days with the same date, half a day either side.
     std::vector<std::pair<int, int>> runs;  // first day index, date
@@ -279,10 +263,10 @@ std::string priorityChart(const std::string& id, const std::string& title, const
         if (n <= 1) x0 = left, x1 = left + pw;
         double y = yOf(runs[k].second);
         bool joined = k > 0 && runEnd[k - 1] + 1 == runs[k].first;
-        path += (joined ? "L" : "M") + num(x0) + "," + num(y) + "H" + num(x1);
+        path += (joined ? "L" : "M") + oneDecimal(x0) + "," + oneDecimal(y) + "H" + oneDecimal(x1);
         std::string from = isoDate(days[static_cast<std::size_t>(runs[k].first)]);
         std::string to = isoDate(days[static_cast<std::size_t>(runEnd[k])]);
-        svg += "<line class=\"step\" x1=\"" + num(x0) + "\" x2=\"" + num(x1) + "\" y1=\"" + num(y) + "\" y2=\"" + num(y) +
+        svg += "<line class=\"step\" x1=\"" + oneDecimal(x0) + "\" x2=\"" + oneDecimal(x1) + "\" y1=\"" + oneDecimal(y) + "\" y2=\"" + oneDecimal(y) +
                "\" stroke=\"transparent\" stroke-width=\"10\"><title>" + from + (from == to ? "" : " to " + to) + ": " +
                (runs[k].second > 0 ? "rights to " + isoPriority(runs[k].second) + " served" : "no cut") +
                "</title></line>\n";
@@ -292,7 +276,7 @@ std::string priorityChart(const std::string& id, const std::string& title, const
 }
 
 std::string cell(const std::string& text, const std::string& sortKey = "") {
-    return "<td" + (sortKey.empty() ? std::string() : " data-sort=\"" + escape(sortKey) + "\"") + ">" + escape(text) +
+    return "<td" + (sortKey.empty() ? std::string() : " data-sort=\"" + htmlEscape(sortKey) + "\"") + ">" + htmlEscape(text) +
            "</td>";
 }
 
@@ -316,7 +300,7 @@ std::string rightsTable(const Season& season) {
     std::string t =
         "<section class=\"figure\" id=\"rights\">\n<h2>Each right's season</h2>\n"
         "<p>From the day's allocation of each right in the re-run of the accounting of " +
-        escape(season.rerunFolder) + " (" + isoDate(season.rerunFirst) + " to " + isoDate(season.rerunLast) +
+        htmlEscape(season.rerunFolder) + " (" + isoDate(season.rerunFirst) + " to " + isoDate(season.rerunLast) +
         "): the days it was in season, "
         "the days it received its full amount (or all its canal still needed), part of it or nothing, the first and "
         "last day it was short, and the season totals of its diversion. Click a heading to sort.</p>\n"
@@ -331,13 +315,13 @@ std::string rightsTable(const Season& season) {
         auto name = season.divName.find(x.divNumber);
         auto d = last.find(x.divNumber);
         t += "<tr>" + cell(std::to_string(x.right)) + cell(isoPriority(x.date), std::to_string(x.date)) +
-             cell(num(x.amount)) + cell(x.type == 0 ? "canal" : x.type < 0 ? "operational" : "storage " + std::to_string(x.type)) +
+             cell(oneDecimal(x.amount)) + cell(x.type == 0 ? "canal" : x.type < 0 ? "operational" : "storage " + std::to_string(x.type)) +
              cell(std::to_string(x.divNumber)) + cell(name == season.divName.end() ? "" : name->second) +
              cell(x.reach ? std::to_string(x.reach) : "") + cell(std::to_string(x.daysInSeason)) + cell(std::to_string(x.fullDays)) +
              cell(std::to_string(x.partDays)) + cell(std::to_string(x.nothingDays)) +
              cell(x.firstShort ? isoDate(x.firstShort) : "-", std::to_string(x.firstShort)) +
-             cell(x.lastShort ? isoDate(x.lastShort) : "-", std::to_string(x.lastShort)) + cell(num(x.takenAf)) +
-             cell(d == last.end() ? "" : num(d->second.first)) + cell(d == last.end() ? "" : num(d->second.second)) +
+             cell(x.lastShort ? isoDate(x.lastShort) : "-", std::to_string(x.lastShort)) + cell(oneDecimal(x.takenAf)) +
+             cell(d == last.end() ? "" : oneDecimal(d->second.first)) + cell(d == last.end() ? "" : oneDecimal(d->second.second)) +
              "</tr>\n";
     }
     return t + "</tbody>\n</table>\n</div>\n</section>\n";
@@ -391,7 +375,7 @@ std::string seasonPage(const Season& season, std::vector<int> reaches) {
     for (int reach : cutReaches) {
         std::string name = nameOf(season.reachName, reach, "");
         std::string title = "Priority cut at reach " + std::to_string(reach) + (name.empty() ? "" : " " + name);
-        body += "<h3>" + escape(title) + "</h3>\n" +
+        body += "<h3>" + htmlEscape(title) + "</h3>\n" +
                 priorityChart("cut-" + std::to_string(reach), title, season.days, priorityByDay(season, reach));
         for (const PriorityChange& c : priorityChanges(season, reach)) changes.push_back(c);
     }
@@ -485,8 +469,8 @@ std::string seasonPage(const Season& season, std::vector<int> reaches) {
                   "<th>Days taken</th><th>Days given by a later file</th></tr></thead>\n<tbody>\n";
         for (std::size_t k = 0; k < season.sources.size(); ++k) {
             const Source& src = season.sources[k];
-            using formats::flow::isoDateRanges;
-            sources += "<tr><td>" + std::to_string(k + 1) + "</td><td>" + escape(src.file) + "</td><td>" +
+            using tools::isoDateRanges;
+            sources += "<tr><td>" + std::to_string(k + 1) + "</td><td>" + htmlEscape(src.file) + "</td><td>" +
                        isoDateRanges(src.used) + "</td><td>" +
                        (src.replaced.empty() ? "-" : isoDateRanges(src.replaced)) + "</td></tr>\n";
         }
@@ -496,7 +480,7 @@ std::string seasonPage(const Season& season, std::vector<int> reaches) {
 
     std::string period = season.days.empty() ? "" : isoDate(season.days.front()) + " to " + isoDate(season.days.back());
     return pageHead("Water District 17 - a season at a glance") + "<h1>ULMAR RIVER flow accounts: " +
-           escape(period) + "</h1>\n<p>" + std::to_string(season.days.size()) +
+           htmlEscape(period) + "</h1>\n<p>" + std::to_string(season.days.size()) +
            (season.sources.size() > 1 ? " days accounted in " + std::to_string(season.sources.size()) + " results files."
                                       : std::string(" days accounted in the results file.")) +
            "</p>\n" + canalsLink + sources + body + (season.rerun ? sortScript : "") + "</body>\n</html>\n";
@@ -506,7 +490,7 @@ namespace {
 
 std::string pageHead(const std::string& title) {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-           "<title>" + escape(title) + "</title>\n<style>\n"
+           "<title>" + htmlEscape(title) + "</title>\n<style>\n"
            "body{font-family:sans-serif;margin:24px;color:#222;max-width:1120px}\n"
            "h1{font-size:22px}h2{font-size:16px;margin:24px 0 4px}\n"
            ".chart{width:100%;height:auto;display:block}\n"
@@ -535,7 +519,7 @@ std::string canalsPage(const Season& season) {
         auto n = season.divName.find(number);
         const std::string name = (n == season.divName.end() || n->second.empty() ? "" : n->second + " ") + "(" +
                                  std::to_string(number) + ")";
-        index += "<li><a href=\"#canal-" + std::to_string(number) + "\">" + escape(name) + "</a></li>\n";
+        index += "<li><a href=\"#canal-" + std::to_string(number) + "\">" + htmlEscape(name) + "</a></li>\n";
         Series diverted{"diverted to date", {}}, allowed{"its rights in priority to date", {}},
             used{"storage used to date", {}}, remaining{"storage remaining", {}};
         const auto entitled = season.divEntitled.find(number);
@@ -552,9 +536,9 @@ std::string canalsPage(const Season& season) {
             }
         }
         const ResultRecord& last = *days.rbegin()->second;
-        std::string summary = "<p>To " + isoDate(days.rbegin()->first) + ": diverted " + num(last.value[4]) + " AF";
-        if (entitled != season.divEntitled.end()) summary += " against " + num(sum) + " AF that its rights in priority allowed";
-        summary += "; storage used " + num(last.value[2]) + " AF, storage remaining " + num(last.value[3]) + " AF.</p>\n";
+        std::string summary = "<p>To " + isoDate(days.rbegin()->first) + ": diverted " + oneDecimal(last.value[4]) + " AF";
+        if (entitled != season.divEntitled.end()) summary += " against " + oneDecimal(sum) + " AF that its rights in priority allowed";
+        summary += "; storage used " + oneDecimal(last.value[2]) + " AF, storage remaining " + oneDecimal(last.value[3]) + " AF.</p>\n";
         std::vector<Series> series{diverted};
         if (entitled != season.divEntitled.end()) series.push_back(allowed);
         series.push_back(used);
@@ -594,7 +578,7 @@ std::string rightsCsv(const Season& season) {
                std::to_string(x.divNumber) + "," + n + "," + std::to_string(x.reach) + "," +
                std::to_string(x.daysInSeason) + "," + std::to_string(x.fullDays) + "," + std::to_string(x.partDays) + "," +
                std::to_string(x.nothingDays) + "," + (x.firstShort ? isoDate(x.firstShort) : "") + "," +
-               (x.lastShort ? isoDate(x.lastShort) : "") + "," + num(x.takenAf) + "," + num(x.entitledAf) + "," +
+               (x.lastShort ? isoDate(x.lastShort) : "") + "," + oneDecimal(x.takenAf) + "," + oneDecimal(x.entitledAf) + "," +
                (d == last.end() ? "," : d->second.first + "," + d->second.second) + "\n";
     }
     return out;

@@ -11,7 +11,7 @@
 
 #include "formats/flow/ControlFile.h"
 #include "formats/flow/DiversionList.h"
-#include "formats/flow/DateKey.h"
+#include "Text.h"
 #include "formats/flow/ResultsReader.h"
 #include "network/State.h"
 #include "platform/Files.h"
@@ -43,7 +43,6 @@ platform::InputFile openInput(const std::string& path) {
 
 }  // namespace
 
-std::string isoDate(int dateKey) { return formats::flow::isoDate(dateKey); }
 
 namespace {
 
@@ -277,16 +276,6 @@ void readDiversionList(Season& season, const std::string& path) {
 
 namespace {
 
-std::string csvText(const std::string& s) {
-    if (s.find_first_of(",\"\n") == std::string::npos) return s;
-    std::string q = "\"";
-    for (char c : s) {
-        if (c == '"') q += '"';
-        q += c;
-    }
-    return q + "\"";
-}
-
 void writeFile(const std::string& path, const std::string& text) {
     std::unique_ptr<platform::OutputFile> f;
     try {
@@ -322,15 +311,15 @@ void writeCsv(const Season& season, const std::string& folder) {
         std::string line = isoDate(r.dateKey) + "," + std::to_string(r.id) + ",";
         switch (r.type) {
             case DiversionResult::type:
-                line += csvText(lookup(season.divName, r.id));
+                line += tools::csvField(lookup(season.divName, r.id));
                 break;
             case ReservoirResult::type:
-                line += csvText(lookup(season.reservoirName, r.id));
+                line += tools::csvField(lookup(season.reservoirName, r.id));
                 break;
             case ReachResult::type: {
                 auto it = season.reachOfGauge.find(r.id);
                 int n = it == season.reachOfGauge.end() ? 0 : it->second;
-                line += (n ? std::to_string(n) : std::string()) + "," + csvText(lookup(season.reachName, n));
+                line += (n ? std::to_string(n) : std::string()) + "," + tools::csvField(lookup(season.reachName, n));
                 break;
             }
             case SystemResult::type: {

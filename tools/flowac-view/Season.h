@@ -3,6 +3,7 @@
 // diversion list are given.
 #pragma once
 
+#include "Dates.h"
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -110,7 +111,7 @@ std::vector<int> defaultReaches(const Season& season);
 std::string isoPriority(int date);
 
 // ISO date of a date key (year x 1000 + day of year): 2025154 -> 2025-06-03.
-std::string isoDate(int dateKey);
+using tools::isoDate;
 
 // Writes diversions.csv, reservoirs.csv, reaches.csv and system.csv into folder.
 void writeCsv(const Season& season, const std::string& folder);

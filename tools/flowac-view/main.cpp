@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Arguments.h"
 #include "Rerun.h"
 #include "Season.h"
 #include "StandardOutput.h"
@@ -68,50 +69,50 @@ void writeFile(const std::string& path, const std::string& text) {
 
 // The command line's work and its exit status; main checks that what it wrote arrived.
 int run(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
     std::string control, diversions, run, answersFile;
     std::vector<int> reaches;
     std::string archivePath, seasonYear;
     std::vector<std::string> positional;
     bool legacy = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= args.size()) return false;
-            into = args[++i];
-            return true;
-        };
-        if (a == "--help" || a == "-h") {
+    using Kind = tools::Arguments::Kind;
+    tools::Arguments line(argc, argv,
+                          {{"--control", "a file"}, {"--diversions", "a file"}, {"--run", "the run's folder"},
+                           {"--answers", "a file"}, {"--legacy"}, {"--reach", "a reach number"},
+                           {"--archive", "a file"}, {"--season", "a year"}});
+    for (tools::Arguments::Item item{}; line.next(item);) {
+        const std::string& a = item.text;
+        if (item.kind == Kind::Help) {
             std::fputs(usage, stdout);
             return 0;
-        } else if (a == "--version") {
+        } else if (item.kind == Kind::Version) {
             std::puts("flowac-view 1.1");
             return 0;
+        } else if (item.kind == Kind::NoValue) {
+            return usageError(item.missing());
+        } else if (item.kind == Kind::Unknown) {
+            return usageError("unknown option " + a);
+        } else if (item.kind == Kind::Operand) {
+            positional.push_back(a);
         } else if (a == "--control") {
-            if (!value(control)) return usageError("--control needs a file");
+            control = item.value;
         } else if (a == "--diversions") {
-            if (!value(diversions)) return usageError("--diversions needs a file");
+            diversions = item.value;
         } else if (a == "--run") {
-            if (!value(run)) return usageError("--run needs the run's folder");
+            run = item.value;
         } else if (a == "--answers") {
-            if (!value(answersFile)) return usageError("--answers needs a file");
+            answersFile = item.value;
         } else if (a == "--legacy") {
             legacy = true;
         } else if (a == "--reach") {
-            std::string n;
-            if (!value(n)) return usageError("--reach needs a reach number");
+            const std::string& n = item.value;
             char* end = nullptr;
             long r = std::strtol(n.c_str(), &end, 10);
             if (n.empty() || *end || r < 1 || r > 30) return usageError("--reach " + n + ": not a reach number 1 to 30");
             reaches.push_back(static_cast<int>(r));
         } else if (a == "--archive") {
-            if (!value(archivePath)) return usageError("--archive needs a file");
+            archivePath = item.value;
         } else if (a == "--season") {
-            if (!value(seasonYear)) return usageError("--season needs a year");
-        } else if (a.size() > 1 && a[0] == '-') {
-            return usageError("unknown option " + a);
-        } else {
-            positional.push_back(a);
+            seasonYear = item.value;
         }
     }
     if (!archivePath.empty() || !seasonYear.empty()) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "Arguments.h"
 #include "PlaceFiles.h"
 #include "formats/flow/CanalTotals.h"
 #include "formats/flow/ControlFile.h"
@@ -201,25 +202,28 @@ constexpr const char* help =
 int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
     std::vector<std::string> operands;
     std::optional<std::string> flow;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
+    using Kind = tools::Arguments::Kind;
+    tools::Arguments line(argc, argv, {{"--flow", "a run folder"}});
+    for (tools::Arguments::Item item{}; line.next(item);) {
+        switch (item.kind) {
+        case Kind::Help:
             out << usage << "\n" << help;
             return 0;
-        } else if (a == "--version") {
+        case Kind::Version:
             out << "storal-carry 1.0\n";
             return 0;
-        } else if (a == "--flow") {
-            if (i + 1 >= argc) {
-                err << "storal-carry: --flow needs a run folder\n" << usage;
-                return 2;
-            }
-            flow = argv[++i];
-        } else if (!a.empty() && a[0] == '-') {
-            err << "storal-carry: unknown option " << a << "\n" << usage;
+        case Kind::NoValue:
+        case Kind::Unknown:
+            err << "storal-carry: " << (item.kind == Kind::NoValue ? item.missing() : "unknown option " + item.text)
+                << "\n" << usage;
             return 2;
-        } else {
-            operands.push_back(a);
+        case Kind::Valued:
+            flow = item.value;
+            break;
+        case Kind::Flag:
+        case Kind::Operand:
+            operands.push_back(item.text);
+            break;
         }
     }
     if (operands.size() != 2) {

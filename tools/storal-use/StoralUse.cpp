@@ -7,8 +7,10 @@
 #include <ostream>
 #include <string_view>
 
+#include "Arguments.h"
 #include "Dates.h"
 #include "PlaceFiles.h"
+#include "Text.h"
 #include "formats/flow/CarriedDiversions.h"
 #include "formats/flow/ResultsReader.h"
 #include "formats/storal/ReservoirAccounts.h"
@@ -45,12 +47,6 @@ const AccountSource accountSources[ReservoirAccountRecord::count] = {
     {{5, 7}, 0},  // MERRIVAL RANCH last fill
     {{6}, 0},     // STONY GATE last fill
 };
-
-std::string fixed1(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", v);
-    return text;
-}
 
 // A value taken from the results that did not fit its field (asterisks) cannot be used.
 void refuseOverflow(const platform::InputFile& nal, const ResultRecord& rec, int k) {
@@ -179,29 +175,28 @@ std::string accountsFile(platform::InputFile& accounts, const SeasonResults& sea
         for (int k : source.rights) rights += (rights.empty() ? "" : "+") + std::to_string(k);
         if (!afterReset) {
             account.accountFill = sum(season.stored);
-            fromResults += "  " + name + " fill " + fixed1(account.accountFill) + " (storage right " + rights +
+            fromResults += "  " + name + " fill " + tools::oneDecimal(account.accountFill) + " (storage right " + rights +
                            " on " + tools::isoDate(season.dateKey) + ")\n";
         } else if (season.earlyFill) {
             account.accountFill = sum(*season.earlyFill);
-            fromResults += "  " + name + " fill " + fixed1(account.accountFill) + " (storage right " + rights +
+            fromResults += "  " + name + " fill " + tools::oneDecimal(account.accountFill) + " (storage right " + rights +
                            " on " + tools::isoDate(season.earlyFillKey) + ", the day before the reset)\n";
         } else {
-            fromOperator += "  " + name + " fill " + fixed1(account.accountFill) + " (the results hold no " +
+            fromOperator += "  " + name + " fill " + tools::oneDecimal(account.accountFill) + " (the results hold no " +
                             tools::isoDate(season.earlyFillKey) + ", the day before the reset)\n";
         }
         if (afterReset)
-            lateFill += "  " + name + " " + fixed1(sum(season.stored)) + " (storage right " + rights + " on " +
+            lateFill += "  " + name + " " + tools::oneDecimal(sum(season.stored)) + " (storage right " + rights + " on " +
                         tools::isoDate(season.dateKey) + ")\n";
         if (source.reservoir > 0) {
             account.accountEvaporation = static_cast<float>(season.evaporation[static_cast<std::size_t>(source.reservoir - 1)]);
-            fromResults += "  " + name + " evaporation " + fixed1(account.accountEvaporation) + " (reservoir " +
+            fromResults += "  " + name + " evaporation " + tools::oneDecimal(account.accountEvaporation) + " (reservoir " +
                            std::to_string(source.reservoir) + ", to " + tools::isoDate(season.dateKey) + ")\n";
         } else {
-            fromOperator += "  " + name + " evaporation " + fixed1(account.accountEvaporation) + "\n";
+            fromOperator += "  " + name + " evaporation " + tools::oneDecimal(account.accountEvaporation) + "\n";
         }
-        fromOperator += "  " + name + " space " + fixed1(account.accountSpace) + "\n";
-        records::append(out, ReservoirAccountRecord::written, formats::padded(account.accountName, 18), account.accountSpace,
-                        account.accountFill, account.accountEvaporation);
+        fromOperator += "  " + name + " space " + tools::oneDecimal(account.accountSpace) + "\n";
+        out += formats::lineOf(account, ReservoirAccountRecord::written);
     }
     note = "STORAL.IND: from the results:\n" + fromResults + "STORAL.IND: as " + accounts.name() +
            " gives them (the operator's):\n  the names\n" + fromOperator;
@@ -224,32 +219,34 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         "                   the results hold; says which values came from where\n"
         "Neither file may exist yet. Exit status 0 when written, 1 on an error (nothing is written),\n"
         "2 for a wrong command line.\n";
-    std::vector<std::string> args(argv + 1, argv + argc), positional;
+    std::vector<std::string> positional;
     std::optional<int> day;
     std::string accountsName;
     auto usageError = [&](const std::string& what) {
         err << "storal-use: " << what << " (see storal-use --help)\n";
         return 2;
     };
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
+    using Kind = tools::Arguments::Kind;
+    tools::Arguments line(argc, argv, {{"--day", "a date"}, {"--accounts", "a file"}});
+    for (tools::Arguments::Item item{}; line.next(item);) {
+        const std::string& a = item.text;
+        if (item.kind == Kind::Help) {
             out << usage;
             return 0;
-        } else if (a == "--version") {
+        } else if (item.kind == Kind::Version) {
             out << "storal-use 1.0\n";
             return 0;
-        } else if (a == "--day") {
-            if (i + 1 >= args.size()) return usageError("--day needs a date");
-            day = tools::parseDate(args[++i]);
-            if (!day) return usageError("\"" + args[i] + "\" is not a date (YYYY-MM-DD or year x 1000 + day of year)");
-        } else if (a == "--accounts") {
-            if (i + 1 >= args.size()) return usageError("--accounts needs a file");
-            accountsName = args[++i];
-        } else if (a.size() > 1 && a[0] == '-') {
+        } else if (item.kind == Kind::NoValue) {
+            return usageError(item.missing());
+        } else if (item.kind == Kind::Unknown) {
             return usageError("unknown option " + a);
-        } else {
+        } else if (item.kind == Kind::Operand) {
             positional.push_back(a);
+        } else if (a == "--day") {
+            day = tools::parseDate(item.value);
+            if (!day) return usageError("\"" + item.value + "\" is not a date (YYYY-MM-DD or year x 1000 + day of year)");
+        } else {  // --accounts
+            accountsName = item.value;
         }
     }
     if (positional.size() != 2) return usageError("expected RESULTS FOLDER");

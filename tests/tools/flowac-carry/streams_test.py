@@ -2,7 +2,7 @@
 """flowac-carry with its standard streams closed, or with a standard output whose reader has
 gone: it writes the three files as it does with them open (none of them opened where its own
 text would land in it) and ends with status 0, not by a signal; with the reader gone its
-summary is lost, and that is status 1 (tools/standard_output_test.py checks the message).
+summary is lost, and that is status 1 (tests/tools/standard_output_test.py checks the message).
 
     streams_test.py FLOWAC-CARRY RESULTS DATE
 """
@@ -10,14 +10,16 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))), "scripts", "lib"))
+import harness  # noqa: E402  (a run in a working folder of its own)
 
 FILES = ("FLOWAC.ALD", "FLOWAC.ALR", "FLOWAC.ALM")
 
 
 def main():
     carry, results, date = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
-    work = tempfile.mkdtemp(prefix="carry-streams-")
+    work = harness.make_working_folder("carry-streams-")
     problems = []
     try:
         def run(name, redirect="", reader_gone=False):

@@ -34,6 +34,15 @@ class Formats(unittest.TestCase):
                          "13190100 2011150     10\n")
         self.assertEqual(formats.record("FLOWAC.HSF", "flow").field("flow", 123456789), "*******")
 
+    def test_input_files_of_a_flow_run(self):
+        files = formats.flow_input_files()
+        self.assertEqual(files[0], "FLOWAC.IND")
+        self.assertEqual(len(files), 11)
+        # each named by the definitions it holds
+        defined = {f for f, r in formats.definitions()}
+        self.assertEqual(set(files) - defined, set())
+        self.assertNotIn("FLOWAC.NAL", files)
+
     def test_control_groups(self):
         g1 = formats.record("FLOWAC.IND", "group 1")
         text = g1.line(*range(1, 20))

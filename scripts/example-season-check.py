@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks an example season made by tools/example-season and says what it shows.
+"""Checks an example season made by scripts/example-season and says what it shows.
 
     example-season-check.py SEASON
 
@@ -20,7 +20,8 @@ import glob
 import os
 import sys
 
-import formats  # the layouts of the files, from the programs' definitions in formats/
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
+import formats  # noqa: E402  (the layouts of the files, from the programs' definitions in formats/)
 
 AF_PER_CFS_DAY = 1.9835
 MONTHS = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31]

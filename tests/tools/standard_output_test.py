@@ -12,7 +12,9 @@ import subprocess
 import sys
 import tempfile
 
-TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(TOP, "scripts", "lib"))
+import harness  # noqa: E402  (a run in a working folder of its own)
 CASE = os.path.join(TOP, "tests", "cases", "flowacpc-day-227")
 RESULTS = os.path.join(CASE, "expected", "FLOWAC.NAL")
 OTHER = os.path.join(TOP, "tests", "cases", "flowacpc-both-builds", "expected", "FLOWAC.NAL")
@@ -28,6 +30,8 @@ ROWS = [
     ("flowac-check", [CASE]),
     ("flowac-check", ["--json", CASE]),
     ("flowac-view", ["--help"]),
+    ("flowac-run", ["--version"]),
+    ("storal-carry", ["--help"]),
     ("flowac-carry", [RESULTS, "2011226", "{folder}"]),
     ("storal-use", ["--day", "2011226", RESULTS, "{spa}"]),
     ("flowac-archive", ["list", "{archive}"]),
@@ -39,7 +43,7 @@ OUTPUTS = [("a full device", "No space left on device"), ("a pipe whose reader h
 
 def main():
     exes = dict(a.split("=", 1) for a in sys.argv[1:] if a)
-    work = tempfile.mkdtemp(prefix="standard-output-")
+    work = harness.make_working_folder("standard-output-")
     problems = []
     runs = 0
     try:

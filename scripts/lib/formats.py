@@ -25,7 +25,7 @@ import io
 import os
 import subprocess
 
-TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
 class LayoutError(ValueError):
@@ -325,6 +325,19 @@ def record(file, name):
         return definitions()[(file, name)]
     except KeyError:
         raise LayoutError("no layout of %s %r in formats/" % (file, name)) from None
+
+
+_input_files = None
+
+
+def flow_input_files():
+    """The input files of a flow-accounting run, in the order the program opens them
+    (formats-print --input-files)."""
+    global _input_files
+    if _input_files is None:
+        out = subprocess.run([_formats_print(), "--input-files"], check=True, capture_output=True, text=True).stdout
+        _input_files = out.split()
+    return list(_input_files)
 
 
 FlowInputs = collections.namedtuple("FlowInputs", "ind1 dpl rts hsf hsd hsr")

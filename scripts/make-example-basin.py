@@ -30,8 +30,11 @@ import argparse
 import math
 import os
 import random
+import sys
 
-import formats  # the layouts of the files, from the programs' definitions in formats/
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
+import basin  # noqa: E402  (the control file and the diversion list from their parts)
+import formats  # noqa: E402  (the layouts of the files, from the programs' definitions in formats/)
 
 # Gauge numbers of reaches 1 to 26, reservoir gauges, and the key diversions, as the programs
 # hold them.
@@ -134,10 +137,6 @@ RES_RELEASE = {1: 180.0, 2: 120.0, 3: 140.0, 4: 0.5}
 # (right 3 also MILLPOND's, which has no right of its own).
 STORED_AT_START = [RES_START[2] + 13320.0, 0.0, RES_START[1] + 13320.0 + RES_START[4],
                    RES_START[3] + 13320.0, 0.0, 0.0, 0.0]
-
-
-def is_leap(year):
-    return year % 4 == 0
 
 
 def record(file, name):
@@ -318,12 +317,10 @@ class Basin:
     # ---- files shared by the runs ----
     def write_lists(self, folder):
         os.makedirs(folder, exist_ok=True)
-        dpl, rts = record("FLOWAC.DPL", "diversion"), record("FLOWAC.RTS", "right")
+        rts = record("FLOWAC.RTS", "right")
         with open(os.path.join(folder, "FLOWAC.DPL"), "w") as f:
-            for num, (reach, typ, name) in self.divs.items():
-                # A name longer than its field stays typed past it (the reader takes the first
-                # 16 columns): two of the capacity cases' names are.
-                f.write(dpl.line(num, reach, typ, formats.text(name, 16))[:-1] + name[16:] + "\n")
+            # (two of the capacity cases' names are longer than their field)
+            f.write(basin.diversion_list((num, reach, typ, name) for num, (reach, typ, name) in self.divs.items()))
         with open(os.path.join(folder, "FLOWAC.RTS"), "w") as f:
             for (dt, amt, num, typ, vol, s, e) in self.rights:
                 f.write(rts.line(dt // 10000, dt // 100 % 100, dt % 100, amt, num, 0, typ, vol, s, e))
@@ -450,20 +447,15 @@ class Basin:
         control = [len(self.divs), nr, len(self.rights), 13, passes, 0, 4, 0, 0, interval,
                    storage_rights, 0, full_table, keys, nr, 0]
         with open(os.path.join(folder, "FLOWAC.IND"), "w") as f:
-            f.write(record("FLOWAC.IND", "group 1").line(*control, listing, projected, short_days))
-            f.write(formats.int_group(streams))
-            f.write(formats.int_group(REACH_DOWN[:nr]))
-            f.write(formats.int_group(REACH_ORDER[:nr]))
-            f.write(formats.int_group(REACH_RES[:nr]))
-            f.write(formats.int_group((EXAMPLE_AVG_DAYS if self.example else AVG_DAYS)[:nr]))
-            f.write(formats.int_group(REACH_KIND[:nr]))
-            gauged = sorted(range(1, nr + 1), key=lambda r: FLOW_STATION[r - 1])
-            f.write(formats.int_group(gauged))
-            f.write(formats.int_group(FLOW_LAG[:nr]))
-            f.write(formats.int_group(DIV_LAG[:nr]))
-            f.write(formats.int_group(RES_LAG))
-            f.write(formats.name_group(self.reach_names[:nr], record("FLOWAC.IND", "group 12")))
-            f.write(formats.name_group(self.res_names, record("FLOWAC.IND", "group 13")))
+            f.write(basin.control_file(
+                control + [listing, projected, short_days], report_streams=streams,
+                reach_below=REACH_DOWN[:nr], processing_order=REACH_ORDER[:nr],
+                reservoir_of_reach=REACH_RES[:nr],
+                averaging_days=(EXAMPLE_AVG_DAYS if self.example else AVG_DAYS)[:nr],
+                reach_kinds=REACH_KIND[:nr],
+                gauged_reaches=sorted(range(1, nr + 1), key=lambda r: FLOW_STATION[r - 1]),
+                flow_lags=FLOW_LAG[:nr], diversion_lags=DIV_LAG[:nr], reservoir_lags=RES_LAG,
+                reach_names=self.reach_names[:nr], reservoir_names=self.res_names))
 
     def write_run(self, folder, days_range, hydro, projected, streams, short_days, listing,
                   interval=7, full_table=1, passes=13):

@@ -22,13 +22,19 @@ import subprocess
 import sys
 import tempfile
 
-TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+sys.path.insert(0, os.path.join(TOP, "scripts", "lib"))
+import harness  # noqa: E402  (a run in a working folder of its own)
 TIMEOUT = 60
 # Stops the checker leaves out: the console, the disk, output files already present.
 OUTSIDE = re.compile(r"ALREADY EXISTS|CANNOT BE CREATED|cannot be (written|created|read back)|END OF INPUT|"
                      r"IS NOT A NUMBER\"?$|NO YEAR|internal error|Sanitizer|runtime error", re.M)
-NAMED_FILE = re.compile(r"\b(FLOWAC\.(?:IND|DPL|RTS|HSF|HSD|HSR|ALD|ALR|ALM)|FLOSYS\.IND|FLOCAN\.IND|"
-                        r"STORAL\.(?:IND|CRY|SPA|USE|UNC))\b")
+sys.path.insert(0, os.path.join(TOP, "tools"))
+import formats  # noqa: E402  (the files' definitions, from formats/)
+
+# The input files a stop can name: the flow run's and Storal's.
+NAMED_FILE = re.compile(r"\b(" + "|".join(re.escape(n) for n in formats.flow_input_files() + sorted(
+    {f for f, r in formats.definitions() if f.startswith("STORAL.")})) + r")\b")
 NAMED_LINE = re.compile(r"\bLINE (\d+)\b")
 
 
@@ -102,12 +108,8 @@ def snapshot(work):
 
 
 def one(name, prog, files, exes, check):
-    work = tempfile.mkdtemp(prefix="agree-")
+    work = harness.make_working_folder("agree-", files={n: t for n, t in files.items() if n != "answers"})
     try:
-        for n, t in files.items():
-            if n != "answers":
-                with open(os.path.join(work, n), "wb") as f:
-                    f.write(t.encode("latin-1"))
         answers = os.path.join(tempfile.gettempdir(), os.path.basename(work) + ".answers")
         with open(answers, "wb") as f:
             f.write(files.get("answers", "").encode("latin-1"))

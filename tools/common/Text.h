@@ -1,0 +1,20 @@
+// Text and numbers as the tools write them into their pages, tables and messages.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tools {
+
+// The text inside an HTML element or attribute: & < > " as entities.
+std::string htmlEscape(std::string_view text);
+// One field of a CSV row: as it is, or in double quotes (a quote doubled) when it holds a comma,
+// a quote or a line end.
+std::string csvField(std::string_view text);
+// A number with a fixed count of decimals, rounded as printf's %.*f rounds (ties to even on the
+// exact binary value): fixed(2.25, 1) is "2.2", fixed(-0.04, 1) "-0.0".
+std::string fixed(double value, int decimals);
+// One decimal, as the tools show a flow or a volume: fixed(value, 1).
+inline std::string oneDecimal(double value) { return fixed(value, 1); }
+
+}  // namespace tools
