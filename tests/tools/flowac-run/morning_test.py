@@ -52,7 +52,7 @@ def run_folder(parent, name, run="run1"):
 
 
 def bin_with(parent, program_text=None):
-    """A bin/ with flowac-run, and FLOWACPC beside it: the real one, or a script."""
+    """A bin/ with flowac-run, and FLOWACPC beside it (the real one, or a script) and FLOWAC."""
     b = os.path.join(parent, "bin")
     os.makedirs(b)
     shutil.copy(a.run, b)
@@ -63,6 +63,7 @@ def bin_with(parent, program_text=None):
         with open(target, "w") as f:
             f.write(program_text)
         os.chmod(target, 0o755)
+    os.symlink(os.path.abspath(a.flowac), os.path.join(b, "FLOWAC"))
     return os.path.join(b, "flowac-run")
 
 
@@ -130,6 +131,26 @@ with tempfile.TemporaryDirectory() as tmp:
     expect("leftovers: the folder as the program leaves it", files(d) == files(alone),
            str(sorted(set(files(d)) ^ set(files(alone)))))
     expect("leftovers: the run summary shown", "FLOWACPC:" in r.stderr, r.stderr)
+
+    # With --legacy: FLOWAC on the legacy build's folder, as FLOWAC alone leaves it.
+    t = os.path.join(tmp, "legacy")
+    exe = bin_with(t)
+    d = run_folder(t, "run1")
+    legacy = os.path.join(a.examples, "legacy", "run1")
+    for n in os.listdir(legacy):
+        shutil.copy(os.path.join(legacy, n), d)
+    alone_legacy = os.path.join(tmp, "legacy-alone")
+    shutil.copytree(d, alone_legacy)
+    legacy_answers = os.path.join(tmp, "legacy.answers")
+    with open(legacy_answers, "w") as f:
+        f.write("Y\nY\nY\n")
+    r = flowac_run(exe, "--legacy", d, "--answers", legacy_answers)
+    expect("legacy: exit status 0", r.returncode == 0, r.stdout + r.stderr)
+    with open(legacy_answers, "rb") as f:
+        subprocess.run([a.flowac], cwd=alone_legacy, stdin=f, capture_output=True)
+    expect("legacy: the folder as FLOWAC leaves it", files(d) == files(alone_legacy),
+           str(sorted(set(files(d)) ^ set(files(alone_legacy)))))
+    expect("legacy: FLOWAC's summary", "FLOWAC:" in r.stderr, r.stderr)
 
     if a.archive:
         # 3. A good folder with the archive: what the program leaves, and the run archived.
