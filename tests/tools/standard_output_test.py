@@ -33,6 +33,7 @@ ROWS = [
     ("flowac-run", ["--version"]),
     ("storal-carry", ["--help"]),
     ("flowac-carry", [RESULTS, "2011226", "{folder}"]),
+    ("flowac-import", ["--version"]),
     ("storal-use", ["--day", "2011226", RESULTS, "{spa}"]),
     ("flowac-archive", ["list", "{archive}"]),
     ("flowac-archive", ["show", "{archive}", "1"]),

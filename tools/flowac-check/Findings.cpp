@@ -6,13 +6,13 @@
 #include <tuple>
 
 #include "Check.h"
+#include "formats/flow/Inputs.h"
 #include "platform/Stop.h"
 
 namespace check {
 
-const std::vector<std::string> flowInputs = {"FLOWAC.IND", "FLOWAC.DPL", "FLOSYS.IND", "FLOCAN.IND",
-                                             "FLOWAC.RTS", "FLOWAC.HSF", "FLOWAC.HSD", "FLOWAC.HSR",
-                                             "FLOWAC.ALD", "FLOWAC.ALR", "FLOWAC.ALM"};
+const std::vector<std::string> flowInputs(std::begin(formats::flow::runInputFiles),
+                                          std::end(formats::flow::runInputFiles));
 const std::vector<std::string> storalInputs = {"STORAL.IND", "STORAL.CRY", "STORAL.SPA", "STORAL.USE",
                                                "STORAL.UNC"};
 

@@ -64,13 +64,10 @@ struct Outcome {
 };
 
 flowacct::InputFiles inputFiles(const Files& files) {
-    auto in = [&](const char* name) {
-        const auto& t = files.at(name);
-        return platform::InputFile::fromText(name, t ? *t : std::string());
-    };
-    return {in("FLOWAC.IND"), in("FLOWAC.DPL"), in("FLOSYS.IND"), in("FLOCAN.IND"),
-            in("FLOWAC.RTS"), in("FLOWAC.HSF"), in("FLOWAC.HSD"), in("FLOWAC.HSR"),
-            in("FLOWAC.ALD"), in("FLOWAC.ALR"), in("FLOWAC.ALM")};
+    return flowacct::InputFiles::opened([&](std::string_view name) {
+        const auto& t = files.at(std::string(name));
+        return platform::InputFile::fromText(std::string(name), t ? *t : std::string());
+    });
 }
 
 // The last line of a message (a stop's message may say on a line before it where it is).

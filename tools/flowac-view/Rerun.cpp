@@ -207,16 +207,14 @@ std::string answersOf(const std::string& dir) {
 void rerun(Season& season, const std::string& dir, const std::string& answers, const network::Profile& profile) {
     auto state = std::make_unique<State>(profile);
     State& s = *state;
-    auto open = [&](const char* name) {
+    auto open = [&](std::string_view name) {
         try {
-            return platform::InputFile::open(dir + "/" + name);
+            return platform::InputFile::open(dir + "/" + std::string(name));
         } catch (const platform::FileError& e) {
             throw ViewError(std::string(e.what()) + " (the re-run needs the run's input files)");
         }
     };
-    flowacct::InputFiles in{open("FLOWAC.IND"), open("FLOWAC.DPL"), open("FLOSYS.IND"), open("FLOCAN.IND"),
-                            open("FLOWAC.RTS"), open("FLOWAC.HSF"), open("FLOWAC.HSD"), open("FLOWAC.HSR"),
-                            open("FLOWAC.ALD"), open("FLOWAC.ALR"), open("FLOWAC.ALM")};
+    flowacct::InputFiles in = flowacct::InputFiles::opened(open);
     flowacct::ReportStreams streams;
     Answers a(answers);
     if (!a.in || !a.out) throw ViewError(dir + ": the re-run cannot set up its console");

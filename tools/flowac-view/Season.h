@@ -94,7 +94,7 @@ Season readResults(const std::string& path);
 // it, are a ViewError naming both.
 Season readResults(const std::vector<std::string>& paths);
 // The records of a results file's text (`name` names it in a refusal), as readResults reads
-// them: in date order, within a day in the order of the text.
+// them: in date order, within a day in the order they stand in it.
 std::vector<ResultRecord> readResultsText(const std::string& name, std::string_view text);
 // Adds the reach and reservoir names (and the lowest reach) from a control file.
 void readControl(Season& season, const std::string& path);
