@@ -95,9 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string source = real ? "F" + std::to_string(w) + "." + std::to_string(d) : "I" + std::to_string(w);
     const records::Layout layout{std::string_view(source)};
 
-    std::string_view cut = line;
-    if (!cut.empty() && cut.back() == '\r') cut.remove_suffix(1);  // the CR of a CR LF line
-    std::string field(cut.substr(0, static_cast<std::size_t>(w)));
+    // A line without its LF: a CR in it, at its end too, is a character of the field.
+    std::string field(line.substr(0, static_cast<std::size_t>(w)));
     field.resize(static_cast<std::size_t>(w), ' ');
 
     std::optional<records::Record> r;

@@ -62,7 +62,7 @@ std::optional<std::string> Console::readLine() {
         if (s.size() > maxLine)
             throw FileError(FileError::Kind::Other, "the answers",
                             "the answers: a line longer than " + std::to_string(maxLine) + " characters is no answer");
-        if (!s.empty() && s.back() == '\r') s.pop_back();
+        if (end != std::string::npos && !s.empty() && s.back() == '\r') s.pop_back();  // the CR of CR LF
         return s;
     }
     flush();
@@ -88,7 +88,7 @@ std::optional<std::string> Console::readLine() {
         ended_ = true;
         if (!any) return std::nullopt;
     }
-    if (!s.empty() && s.back() == '\r') s.pop_back();
+    if (c == '\n' && !s.empty() && s.back() == '\r') s.pop_back();  // the CR of CR LF; any other is typed
     return s;
 }
 

@@ -71,6 +71,16 @@ TEST(Console, TypedLinesThenNothingForEver) {
     }
 }
 
+TEST(Console, OnlyTheCrBeforeTheLfEndsALine) {
+    // CR LF, two CRs (the first is typed), a lone CR inside, a CR at the end without LF.
+    Terminal t("2024\r\n2024\r\r\n12\r5\n  1200.5\r");
+    EXPECT_EQ(t.console.readLine(), std::optional<std::string>("2024"));
+    EXPECT_EQ(t.console.readLine(), std::optional<std::string>("2024\r"));
+    EXPECT_EQ(t.console.readLine(), std::optional<std::string>("12\r5"));
+    EXPECT_EQ(t.console.readLine(), std::optional<std::string>("  1200.5\r"));
+    EXPECT_EQ(t.console.readLine(), std::nullopt);
+}
+
 TEST(Console, EmptyInputGivesNothing) {
     Terminal t("");
     EXPECT_EQ(t.console.readLine(), std::nullopt);
@@ -97,7 +107,7 @@ TEST(Console, PauseWaitsForOneLine) {
 // A console of text reads its answers as a console over a file of the same text, and keeps what
 // it shows.
 TEST(Console, OfTextReadsAsOverAFile) {
-    for (const std::string typed : {"y\r\n\n  1200.5\nlast without end", "", "\n", "N\nY\n"}) {
+    for (const std::string typed : {"y\r\n\n  1200.5\nlast without end", "", "\n", "N\nY\n", "Y\r\r\n\r\n 12\r"}) {
         Terminal t(typed);
         Console text(typed);
         for (int k = 0; k < 6; ++k) EXPECT_EQ(text.readLine(), t.console.readLine()) << typed << " read " << k;

@@ -145,6 +145,7 @@ void InputFile::fill() {
 bool InputFile::take(std::size_t& from, std::size_t& to) {
     std::size_t scanned = pos_;  // no line end before this
     std::size_t end;
+    bool lineEnd = true;  // the line ends in LF (not at the end of the file)
     for (;;) {
         const void* nl = std::memchr(text_.get() + scanned, '\n', end_ - scanned);
         if (nl != nullptr) {
@@ -154,6 +155,7 @@ bool InputFile::take(std::size_t& from, std::size_t& to) {
         if (fd_ < 0) {  // the last line, without its end
             if (pos_ >= end_) return false;
             end = end_;
+            lineEnd = false;
             break;
         }
         const std::size_t dropped = keep_;
@@ -162,7 +164,8 @@ bool InputFile::take(std::size_t& from, std::size_t& to) {
     }
     from = base_ + pos_;
     to = base_ + end;
-    if (to > from && text_[end - 1] == '\r') --to;
+    // Only the CR directly before the LF belongs to the line end; any other is a character.
+    if (lineEnd && to > from && text_[end - 1] == '\r') --to;
     pos_ = end < end_ ? end + 1 : end;
     ++line_;
     return true;
@@ -265,18 +268,22 @@ void OutputFile::writeFull() { writeOut(wholeEnd(buffer_.size())); }
 
 void OutputFile::flush() { writeOut(buffer_.size()); }
 
+std::size_t OutputFile::writeAlong(std::string_view text) {
 #ifndef _WIN32
-void OutputFile::writeAlong(std::string_view text) {
     const std::size_t end = text.rfind('\n');
-    if (piece_ || end == std::string_view::npos) {  // no whole line to go on with (or pieces): buffered
-        buffer_.append(text);
-        if (buffer_.size() >= kBufferSize) writeFull();
-        return;
-    }
+    if (piece_ || end == std::string_view::npos) return 0;  // no whole line to go on with (or pieces)
     writeOut(buffer_.size(), text.substr(0, end + 1));
-    buffer_.append(text.substr(end + 1));
-}
+    return end + 1;
+#else
+    if (buffer_.size() >= kBufferSize) return 0;
+    const std::size_t room = kBufferSize - buffer_.size();
+    const std::size_t at = buffer_.size();
+    buffer_.append(text.substr(0, room));
+    systemLineEnds(buffer_, at);
+    writeFull();
+    return room;
 #endif
+}
 
 void OutputFile::writeOut(std::size_t n, std::string_view more) {
     if (failed_) {

@@ -50,9 +50,10 @@ public:
     InputFile& operator=(InputFile&& other) noexcept;
     ~InputFile();
 
-    // The next line without its line end (LF or CR LF); false at the end of the file. The line
-    // stays valid until the next call of next() or read(). A file that cannot be read on is
-    // FileError(Other) naming it.
+    // The next line without its line end (LF, or CR LF: only the one CR directly before the LF;
+    // a CR anywhere else, at the end of a last line without LF too, is a character of the line);
+    // false at the end of the file. The line stays valid until the next call of next() or
+    // read(). A file that cannot be read on is FileError(Other) naming it.
     bool next(std::string_view& line) {
         keep_ = pos_;  // the lines handed out before may go
         const char* const text = text_.get();
@@ -121,22 +122,13 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     void write(std::string_view text) {
-#ifndef _WIN32
-        // A text that does not fit (a day's pages on a full buffer) goes to the file straight
-        // from where it is, after what the buffer holds, in one call: it is not copied.
-        if (buffer_.size() + text.size() > kBufferSize) return writeAlong(text);
-#else
-        // A long text fills the buffer and goes on once it is written (its line ends are made
-        // in the buffer): the buffer does not grow to the longest text.
-        while (buffer_.size() < kBufferSize && buffer_.size() + text.size() > kBufferSize) {
-            const std::size_t room = kBufferSize - buffer_.size();
-            const std::size_t at = buffer_.size();
-            buffer_.append(text.substr(0, room));
-            systemLineEnds(buffer_, at);
-            text.remove_prefix(room);
-            writeFull();
+        // A text that does not fit (a day's pages on a full buffer) goes on to the file with the
+        // buffer, a part at a time, as far as writeAlong takes it; the rest is buffered.
+        while (buffer_.size() + text.size() > kBufferSize) {
+            const std::size_t written = writeAlong(text);
+            if (written == 0) break;
+            text.remove_prefix(written);
         }
-#endif
         const std::size_t from = buffer_.size();
         buffer_.append(text);
         systemLineEnds(buffer_, from);
@@ -187,9 +179,13 @@ private:
 #endif
     OutputFile(std::string name, int fd);
     void writeFull();  // a full buffer: written up to its last whole line or piece
-    // The buffer and the whole lines of `text` written in one call, the rest of the text (a
-    // line without its end) kept in the buffer.
-    void writeAlong(std::string_view text);
+    // The buffer written with the first part of a text that does not fit after it; returns
+    // the length of that part, 0 when none goes (the text is then buffered). Linux: the text's
+    // whole lines, from where they are, after the buffer in one call (writev), not copied;
+    // none when it holds no line end or the file is written in pieces. Windows: as much as
+    // fills the buffer, its line ends made there, and the buffer written as when it is full
+    // (the buffer does not grow to the longest text); none when the buffer is full already.
+    std::size_t writeAlong(std::string_view text);
     // Writes the first `n` bytes of the buffer and then `more` (whole lines, or one whole
     // piece), and drops those bytes from the buffer.
     void writeOut(std::size_t n, std::string_view more = {});

@@ -84,6 +84,72 @@ TEST(InputFile, UnreadableFieldNamesFileLineColumnsAndText) {
     EXPECT_FALSE(in.read(flowRecord, r));
 }
 
+// Only LF ends a line, and only the one CR directly before it is dropped: a second CR before
+// the LF, a CR inside the line and a CR at the end of a last line without LF are characters of
+// the line (a numeric field holding one is unreadable, a name keeps it). Read from a file and
+// from the same text held whole.
+TEST(InputFile, OnlyTheCrBeforeTheLfIsALineEnd) {
+    constexpr records::Layout day{"I8, A1, I7, F7.0"};
+    constexpr records::Layout named{"I8, A16"};
+    struct Case {
+        const char* what;
+        std::string text;
+        const records::Layout& layout;
+        const char* read;  // the F7.0 value or the A16 name as read, or the field found unreadable
+        bool unreadable;
+    } cases[] = {
+        {"CR LF, numeric", "13185000A2024183  12.3\r\n", day, "12.3", false},
+        {"CR CR LF, numeric", "13185000A2024183  12.3\r\r\n", day, "  12.3\r", true},
+        {"lone CR, numeric", "13185000A2024183  1\r2.3\n", day, "  1\r2.3", true},
+        {"CR at the end without LF, numeric", "13185000A2024183  12.3\r", day, "  12.3\r", true},
+        {"CR beyond the layout's columns", "13185000A2024183   12.3\r\r\n", day, "12.3", false},
+        {"CR LF, name", "13185000NAME OF A CANAL\r\n", named, "NAME OF A CANAL ", false},
+        {"CR CR LF, name", "13185000NAME OF A CANAL\r\r\n", named, "NAME OF A CANAL\r", false},
+        {"lone CR, name", "13185000NAME OF\rA CANAL\n", named, "NAME OF\rA CANAL ", false},
+        {"CR at the end without LF, name", "13185000NAME OF A CANAL\r", named, "NAME OF A CANAL\r", false},
+    };
+    Folder dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = dir / "FLOWAC.HSD";
+        fs::remove(name);
+        const bool last = c.text.back() != '\n';  // the file's last line, without its LF
+        const std::string text = last ? c.text : c.text + "99999999\n";
+        std::ofstream(name, std::ios::binary) << text;
+        for (const bool fromFile : {true, false}) {
+            InputFile in = fromFile ? InputFile::open(name) : InputFile::fromText(name, text);
+            records::Record r;
+            try {
+                ASSERT_TRUE(in.read(c.layout, r));
+                ASSERT_FALSE(c.unreadable) << "read";
+                if (&c.layout == &day)
+                    EXPECT_EQ(r.f(3), std::stof(c.read));
+                else
+                    EXPECT_EQ(r.a(1), c.read);
+            } catch (const records::ReadError& e) {
+                ASSERT_TRUE(c.unreadable) << e.what();
+                EXPECT_EQ(e.text(), c.read);
+                EXPECT_EQ(e.line(), 1);
+            }
+            // The next line starts after the LF, whatever came before it.
+            if (last) {
+                EXPECT_FALSE(in.read(c.layout, r));
+                continue;
+            }
+            ASSERT_TRUE(in.read(c.layout, r));
+            EXPECT_EQ(r.i(0), 99999999);
+        }
+    }
+    // The line itself: the CR before the LF goes, every other stays.
+    InputFile in = InputFile::fromText("FLOWAC.HSD", "a\r\nb\r\r\n\rc\r\r\r\nd\r");
+    std::string_view line;
+    for (const std::string_view want : {"a", "b\r", "\rc\r\r", "d\r"}) {
+        ASSERT_TRUE(in.next(line));
+        EXPECT_EQ(line, want);
+    }
+    EXPECT_FALSE(in.next(line));
+}
+
 TEST(InputFile, LinesOfARecordAndTheLastLineWithoutItsEnd) {
     constexpr records::Layout twoLines{"I5/F7.1"};
     InputFile in = InputFile::fromText("FLOWAC.IND", "   12\n   155\n    7");

@@ -1,5 +1,5 @@
-// A record of a layout known when the program is compiled, written by code made for that
-// layout: appendFixed<layout>(out, a, b, c...) appends what records::append(out, layout, a, b,
+// The writer made for a layout known when the program is compiled, beside the general one of
+// Write.h: appendFixed<layout>(out, a, b, c...) appends what records::append(out, layout, a, b,
 // c...) appends for a one-line layout given a value for every field, each field laid out at its
 // columns with its width and decimals fixed in the code, on a copy of the layout's empty line
 // made when the program is compiled. The hot records of the reports and the results file use
@@ -46,17 +46,15 @@ std::string_view textOf(const T& v) {
 }
 
 // One Iw or Fw.d field into its columns, which hold blanks already; w and d are constants of
-// the code made for it.
+// the code made for it (the field writers of Digits.h, inlined with them).
 template <Edit E, int W, int D, class T>
 [[gnu::always_inline]] inline void putNumber(char* dst, const T& v) {
     if constexpr (E == Edit::I) {
         static_assert(isWhole<T>, "a value for an I field that is no whole number");
-        digits::fixedI<W>(dst, static_cast<std::int64_t>(v));
-    } else if constexpr (std::is_same_v<T, float>) {
-        digits::fixedF<W, D>(dst, v);
+        digits::wholeField(dst, W, static_cast<std::int64_t>(v));
     } else {
         static_assert(isReal<T>, "a value for an F field that is no float or double");
-        digits::blankF(dst, W, D, v);
+        digits::decimalField(dst, W, D, v);
     }
 }
 

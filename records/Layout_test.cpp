@@ -79,7 +79,7 @@ TEST(Write, ValuesOfEveryKindAnArgumentCanBe) {
 
 TEST(Read, FieldsOfALine) {
     constexpr const Layout& flow = formats::flow::FlowRecord::layout;
-    Record r = Record::read(flow, "13185000 2011154  114.5\r");
+    Record r = Record::read(flow, "13185000 2011154  114.5\r\n");  // given with its line end
     EXPECT_EQ(r.i(0), 13185000);
     EXPECT_EQ(r.a(1), " ");
     EXPECT_EQ(r.i(2), 2011);

@@ -262,8 +262,11 @@ template double byText<double>(std::uint64_t, std::int32_t);
 }  // namespace plain
 
 void Record::addLine(const Layout& layout, int& item, int& rep, std::string_view line, Where where) {
-    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // A line given with its end: the LF and the one CR directly before it are no data.
+    if (!line.empty() && line.back() == '\n') {
+        line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    }
     int col = 1;
     for (; item < layout.size(); ++item, rep = 0) {
         const Item& it = layout[item];

@@ -49,8 +49,10 @@ public:
     double d(int k) const;         // Fw.d field as a double
     std::string_view a(int k) const;  // Aw field, padded with blanks to w
 
-    // Reads the fields of one line (the layout must have no slash). CR at the end is dropped;
-    // a short line reads as if padded with blanks; columns beyond the layout are not read.
+    // Reads the fields of one line (the layout must have no slash), given without its line end:
+    // a CR in it is a character of the line (given with its LF, the LF and the one CR directly
+    // before it are dropped); a short line reads as if padded with blanks; columns beyond the
+    // layout are not read.
     static Record read(const Layout& layout, std::string_view line, Where where = {});
     // Reads a layout that spans several lines (one entry per line, as many as lineCount()).
     static Record read(const Layout& layout, const std::vector<std::string_view>& lines,
@@ -59,13 +61,6 @@ public:
     // of the layout). After a ReadError the record holds no fields.
     void load(const Layout& layout, std::string_view line, Where where = {});
     void load(const Layout& layout, std::span<const std::string_view> lines, Where firstLine = {});
-    // As load(L, line, where) for a one-line layout known when the program is compiled: a line
-    // whose fields are all of the plain kind (a number of blanks, a sign, digits and at most one
-    // point, or blanks only; a text) is read by code made for the layout's columns, any other
-    // by load.
-    template <const Layout& L>
-    void loadFixed(std::string_view line, Where where = {});
-
 private:
     struct Field {
         Edit edit;
@@ -77,8 +72,6 @@ private:
         std::uint64_t digits;   // F: the significant digits as a whole number
     };
     void addLine(const Layout& layout, int& item, int& rep, std::string_view line, Where where);
-    template <const Layout& L, int i>
-    bool plainItem(const char* line, Field* fields);
     void clear();
     const Field& field(int k, Edit want) const;
 
@@ -222,57 +215,19 @@ template <const Layout& L, int f, class V>
 // The fields of a one-line layout known when the program is compiled, read from `line` straight
 // into `values`, one for each field in the layout's order (see plain::value for their types), by
 // code made for the layout's columns: true when the line reaches the layout's last column without
-// a line end and every field is of the plain kind (as loadFixed takes them), with the values
-// Record::load would give. False for any other line, the values then partly set: read it with
-// Record::load, which gives its values or its ReadError.
+// an LF and every field is of the plain kind (a number of blanks, a sign, digits and at most one
+// point, or blanks only; a text), with the values Record::load would give. False for any other
+// line, the values then partly set: read it with Record::load, which gives its values or its
+// ReadError.
 template <const Layout& L, class... T>
 bool readPlain(std::string_view line, T&... values) {
     static_assert(L.lineCount() == 1, "readPlain reads one-line layouts");
     static_assert(sizeof...(T) == static_cast<std::size_t>(L.fieldCount()), "a value for each field of the layout");
     if (line.empty() || line.size() < static_cast<std::size_t>(L.lastColumn())) return false;
-    if (line.back() == '\n' || line.back() == '\r') return false;
+    if (line.back() == '\n') return false;
     return [&]<int... f>(std::integer_sequence<int, f...>) {
         return (plain::value<L, f>(line.data(), values) && ...);
     }(std::make_integer_sequence<int, static_cast<int>(sizeof...(T))>());
-}
-
-template <const Layout& L, int i>
-[[gnu::always_inline]] inline bool Record::plainItem(const char* line, Field* fields) {
-    constexpr Item it = L[i];
-    if constexpr (Layout::isField(it.edit)) {
-        constexpr int column = L.columnOfItem(i);
-        Field* f = fields + plain::fieldOf(L, i);
-        for (int k = 0; k < it.repeat; ++k, ++f) {
-            const char* t = line + column + k * it.w;
-            *f = Field{it.edit, false, false, it.w, it.d, 0, 0, 0, 0};
-            if constexpr (it.edit == Edit::A) {
-                f->at = static_cast<std::uint32_t>(buf_.size());
-                f->len = static_cast<std::uint32_t>(it.w);
-                buf_.append(t, static_cast<std::size_t>(it.w));
-            } else if constexpr (it.edit == Edit::I) {
-                if (!plain::whole(t, it.w, f->ival)) return false;
-            } else {
-                if (!plain::decimal(t, it.w, it.d, f->negative, f->digits, f->ival)) return false;
-            }
-        }
-    }
-    return true;
-}
-
-template <const Layout& L>
-void Record::loadFixed(std::string_view line, Where where) {
-    static_assert(L.lineCount() == 1, "loadFixed reads one-line layouts");
-    // A line shorter than the layout, or with its line end, is left to load.
-    const bool longEnough = !line.empty() && line.size() >= static_cast<std::size_t>(L.lastColumn());
-    if (longEnough && line.back() != '\n' && line.back() != '\r') {
-        clear();
-        fields_.resize(static_cast<std::size_t>(L.fieldCount()));
-        const bool plainFields = [&]<int... i>(std::integer_sequence<int, i...>) {
-            return (plainItem<L, i>(line.data(), fields_.data()) && ...);
-        }(std::make_integer_sequence<int, L.size()>());
-        if (plainFields) return;
-    }
-    load(L, line, where);
 }
 
 // Checks and normalizes a numeric field's text. Returns false (with a reason) when it is not a

@@ -1,8 +1,9 @@
-// The readers made for a layout read what the general reader reads, field by field: loadFixed
-// refuses what it refuses with the same message, readPlain takes a line only when the general
-// reader reads it, with the same values to the bit. Random lines of the daily files' layouts, of
-// the rights file's and of one with texts and skipped columns, drawn from digits, blanks, signs,
-// points, exponents, letters and line ends, of every length around the layout's.
+// The reader made for a layout (readPlain) reads what the general reader reads: it takes a line
+// only when the general reader reads it, with the same values to the bit, and leaves every other
+// line (a damaged one, which the general reader refuses with its message, among them) to it.
+// Random lines of the daily files' layouts, of the rights file's and of one with texts and skipped
+// columns, drawn from digits, blanks, signs, points, exponents, letters and CRs, of every length
+// around the layout's.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -61,41 +62,6 @@ std::string anyLine(const records::Layout& layout) {
         default: break;
     }
     return line;
-}
-
-template <const records::Layout& L>
-void expectSameReading(const std::string& line) {
-    records::Record general, fixed;
-    std::string generalError, fixedError;
-    try {
-        general.load(L, line, {"FLOWAC.HSD", 7});
-    } catch (const records::ReadError& e) {
-        generalError = e.what();
-    }
-    try {
-        fixed.loadFixed<L>(line, {"FLOWAC.HSD", 7});
-    } catch (const records::ReadError& e) {
-        fixedError = e.what();
-    }
-    ASSERT_EQ(fixedError, generalError) << '"' << line << '"';
-    if (!generalError.empty()) return;
-    ASSERT_EQ(fixed.count(), general.count());
-    int k = 0;
-    for (const records::Item& it : L) {
-        if (!records::Layout::isField(it.edit)) continue;
-        for (int r = 0; r < it.repeat; ++r, ++k) {
-            if (it.edit == records::Edit::I) {
-                ASSERT_EQ(fixed.i(k), general.i(k)) << '"' << line << "\" field " << k;
-            } else if (it.edit == records::Edit::A) {
-                ASSERT_EQ(fixed.a(k), general.a(k)) << '"' << line << "\" field " << k;
-            } else {
-                const float a = fixed.f(k), b = general.f(k);
-                const double c = fixed.d(k), d = general.d(k);
-                ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << '"' << line << "\" field " << k;
-                ASSERT_EQ(std::memcmp(&c, &d, sizeof c), 0) << '"' << line << "\" field " << k;
-            }
-        }
-    }
 }
 
 // readPlain of `line` into values of types T..., against load: a line it takes reads so, to the
@@ -165,19 +131,6 @@ TEST(ReadPlain, ClearLinesOfTheDailyFiles) {
     for (const char* line : {"13205640A2024183   12.", "        A2024183   12.3", "+1234567A2024183   12.3",
                              "13205640A2024183  1E3  ", "13205640A2024183  12 3 "})
         EXPECT_FALSE(records::readPlain<diversionDay>(line, number, flag, date, value)) << line;
-}
-
-TEST(LoadFixed, ReadsAsTheGeneralReader) {
-    for (const std::string line : {"13205640A2024183   12.3", "13205640A2024183       ", "-1234567 2024183-  .5 ",
-                                   "13185000A2024183  1E3  ", "13185000A 024183  12 3 ", "13185000A2024183 12.3\r"})
-        expectSameReading<diversionDay>(line);
-    for (int n = 0; n < 10000; ++n) {
-        expectSameReading<diversionDay>(anyLine(diversionDay));
-        expectSameReading<flowDay>(anyLine(flowDay));
-        expectSameReading<reservoirDay>(anyLine(reservoirDay));
-        expectSameReading<mixed>(anyLine(mixed));
-        expectSameReading<right>(anyLine(right));
-    }
 }
 
 }  // namespace

@@ -73,3 +73,27 @@ TEST(ReadF, ReusedRecordHoldsNothingAfterAnUnreadableLine) {
     EXPECT_EQ(r.f(1), -150.f);
     EXPECT_EQ(r.a(2), "   ");
 }
+
+// A line is given to the reader without its line end, and a CR in it is a character of the line;
+// given with its LF, the LF and the one CR directly before it are dropped, and no other.
+TEST(Read, OnlyTheCrBeforeAGivenLfIsALineEnd) {
+    constexpr records::Layout row{"I5, F7.0, A4"};
+    const struct {
+        const char* line;
+        const char* name;       // the A4 as read; null: the F7.0 is unreadable
+    } cases[] = {
+        {"   12  114.5AB", "AB  "},    {"   12  114.5AB\n", "AB  "}, {"   12  114.5AB\r\n", "AB  "},
+        {"   12  114.5AB\r", "AB\r "}, {"   12  114.5AB\r\r\n", "AB\r "}, {"   12  114.5\r", "\r   "},
+        {"   12  114.\r", nullptr},   {"   12  114.\r\r\n", nullptr}, {"   12  11\r.5AB", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.line)));
+        if (c.name == nullptr) {
+            EXPECT_THROW(records::Record::read(row, c.line), records::ReadError);
+            continue;
+        }
+        const records::Record r = records::Record::read(row, c.line);
+        EXPECT_EQ(r.f(1), 114.5f);
+        EXPECT_EQ(r.a(2), c.name);
+    }
+}

@@ -1,12 +1,11 @@
-// Output of Fw.d, Iw, Aw fields and of whole records.
+// Output of Fw.d, Iw, Aw fields and of whole records: the exact scaler of Fw.d and the general
+// record writer (any layout, any list of values).
 #include "records/Write.h"
 
 #include "records/Digits.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -29,7 +28,7 @@ void rightJustify(char* dst, int w, const char* s, int n) {
 }
 
 // NaN, Infinity / Inf, right-justified; asterisks where even that does not fit.
-void writeNonFinite(char* dst, int w, bool nan, bool negative) {
+void nonFinite(char* dst, int w, bool nan, bool negative) {
     if (nan) {
         if (w < 3) return stars(dst, w);
         return rightJustify(dst, w, "NaN", 3);
@@ -49,38 +48,139 @@ void writeNonFinite(char* dst, int w, bool nan, bool negative) {
     rightJustify(dst, w, buf, len);
 }
 
-template <class T>
-void writeFixed(char* dst, int w, int d, T value) {
-    if (!std::isfinite(value)) return writeNonFinite(dst, w, std::isnan(value), std::signbit(value));
-    // The largest double has 309 digits before the point; d is below w.
-    char buf[330 + 100];
-    if (d > 99) return stars(dst, w);
-    auto r = std::to_chars(buf, buf + sizeof buf - 2, value, std::chars_format::fixed, d);
-    if (r.ec != std::errc()) return stars(dst, w);
-    char* end = r.ptr;
-    if (d == 0) *end++ = '.';
-    char* s = buf;
-    int n = static_cast<int>(end - s);
-    if (std::signbit(value) && s[0] != '-') {  // to_chars keeps the sign; be sure of it
-        std::memmove(s + 1, s, static_cast<std::size_t>(n));
-        s[0] = '-';
-        ++n;
+// q / 10^d into the w columns at dst, which hold blanks: the leading zero dropped when only that
+// makes it fit, asterisks when it does not fit.
+void fitDecimal(char* dst, int w, int d, bool negative, std::uint64_t q) {
+    const int room = w - 1 - (negative ? 1 : 0);  // the columns beside the point and the minus
+    if (digitsFit(q, d)) {  // no whole part: a zero before the point, or none where it does not fit
+        if (room > d)
+            putDecimal(dst + w, d, negative, q, false);
+        else if (room == d && d > 0)
+            putDecimal(dst + w, d, negative, q, true);  // 0.5 -> .5, -0.5 -> -.5
+        else
+            stars(dst, w);
+    } else if (digitsFit(q, room)) {
+        putDecimal(dst + w, d, negative, q, false);
+    } else {
+        stars(dst, w);
     }
-    if (n > w && d > 0) {  // drop the optional leading zero: 0.5 -> .5, -0.5 -> -.5
-        int z = s[0] == '-' ? 1 : 0;
-        if (s[z] == '0' && s[z + 1] == '.') {
-            std::memmove(s + z, s + z + 1, static_cast<std::size_t>(n - z - 1));
-            --n;
-        }
-    }
-    if (n > w) return stars(dst, w);
-    rightJustify(dst, w, s, n);
 }
 
-// Fw.d of the common magnitudes, exactly: the binary value m * 2^e times 10^d, rounded to a
-// whole number with ties to even (the rounding of the exact value, as the general path does),
-// then laid out with its point. False when the scaled value needs more than 64 bits; the
-// general path formats it then.
+// The digits of a whole number of any size (20 or more, beyond 64 bits), as fitDecimal lays out
+// q / 10^d.
+void fitDecimal(char* dst, int w, int d, bool negative, const char* digits, int count) {
+    const bool zeroWhole = count <= d;
+    int n = (zeroWhole ? 1 : count - d) + 1 + d + (negative ? 1 : 0);
+    const bool dropZero = n > w && d > 0 && zeroWhole;
+    if (dropZero) --n;
+    if (n > w) return stars(dst, w);
+    char* p = dst + w - d;
+    for (int k = 0; k < d; ++k) p[k] = count - d + k >= 0 ? digits[count - d + k] : '0';
+    *--p = '.';
+    if (!zeroWhole) {
+        p -= count - d;
+        std::memcpy(p, digits, static_cast<std::size_t>(count - d));
+    } else if (!dropZero) {
+        *--p = '0';
+    }
+    if (negative) *--p = '-';
+}
+
+// A whole number of up to 1536 bits (any finite double times 10^99), in 32-bit limbs from the
+// lowest; for the values beyond the 64 bits of the usual case.
+class Wide {
+public:
+    explicit Wide(std::uint64_t v) {
+        limb_[0] = static_cast<std::uint32_t>(v);
+        limb_[1] = static_cast<std::uint32_t>(v >> 32);
+        size_ = limb_[1] != 0 ? 2 : limb_[0] != 0 ? 1 : 0;
+    }
+    void times(std::uint32_t k) {
+        std::uint64_t carry = 0;
+        for (int i = 0; i < size_; ++i) {
+            const std::uint64_t t = std::uint64_t{limb_[i]} * k + carry;
+            limb_[i] = static_cast<std::uint32_t>(t);
+            carry = t >> 32;
+        }
+        if (carry != 0) limb_[size_++] = static_cast<std::uint32_t>(carry);
+    }
+    void timesPow10(int d) {
+        for (; d >= 9; d -= 9) times(1000000000u);
+        if (d > 0) times(static_cast<std::uint32_t>(kPow10[d]));
+    }
+    bool bit(int k) const { return k / 32 < size_ && ((limb_[k / 32] >> (k % 32)) & 1u) != 0; }
+    bool anyBelow(int k) const {  // a bit set below bit k
+        for (int i = 0; i < size_ && i * 32 < k; ++i) {
+            const int below = k - i * 32;
+            const std::uint32_t mask = below >= 32 ? ~0u : (1u << below) - 1;
+            if ((limb_[i] & mask) != 0) return true;
+        }
+        return false;
+    }
+    void shiftLeft(int s) {
+        if (size_ == 0) return;
+        const int limbs = s / 32, bits = s % 32;
+        limb_[size_] = 0;
+        for (int i = size_; i >= 0; --i) {
+            const std::uint32_t high = limb_[i] << bits;
+            const std::uint32_t low = bits != 0 && i > 0 ? limb_[i - 1] >> (32 - bits) : 0;
+            limb_[i + limbs] = high | low;
+        }
+        for (int i = 0; i < limbs; ++i) limb_[i] = 0;
+        size_ += limbs + 1;
+        trim();
+    }
+    void shiftRight(int s) {
+        const int limbs = s / 32, bits = s % 32;
+        if (limbs >= size_) {
+            size_ = 0;
+            return;
+        }
+        for (int i = 0; i + limbs < size_; ++i) {
+            const std::uint32_t low = limb_[i + limbs] >> bits;
+            const std::uint32_t high = bits != 0 && i + limbs + 1 < size_ ? limb_[i + limbs + 1] << (32 - bits) : 0;
+            limb_[i] = low | high;
+        }
+        size_ -= limbs;
+        trim();
+    }
+    void addOne() {
+        int i = 0;
+        for (; i < size_ && ++limb_[i] == 0; ++i) {
+        }
+        if (i == size_) limb_[size_++] = 1;
+    }
+    bool odd() const { return size_ > 0 && (limb_[0] & 1u) != 0; }
+    bool fits64() const { return size_ <= 2; }
+    std::uint64_t low64() const {
+        return (size_ > 1 ? std::uint64_t{limb_[1]} << 32 : 0) | (size_ > 0 ? limb_[0] : 0);
+    }
+    // Its decimal digits, ending before `end`; returns their start.
+    char* decimal(char* end) {
+        while (size_ > 0) {
+            std::uint64_t rest = 0;
+            for (int i = size_ - 1; i >= 0; --i) {
+                const std::uint64_t t = (rest << 32) | limb_[i];
+                limb_[i] = static_cast<std::uint32_t>(t / 1000000000u);
+                rest = t % 1000000000u;
+            }
+            trim();
+            for (int k = 0; k < 9 && (size_ > 0 || rest != 0); ++k) {
+                *--end = static_cast<char>('0' + rest % 10);
+                rest /= 10;
+            }
+        }
+        return end;
+    }
+
+private:
+    void trim() {
+        while (size_ > 0 && limb_[size_ - 1] == 0) --size_;
+    }
+    std::uint32_t limb_[49]{};
+    int size_ = 0;
+};
+
 // The largest m for which m * 10^d fits 64 bits.
 constexpr auto kScaleLimit = [] {
     std::array<std::uint64_t, 20> l{};
@@ -88,77 +188,35 @@ constexpr auto kScaleLimit = [] {
     return l;
 }();
 
-__extension__ typedef unsigned __int128 Wide;
-
-// m * 2^e * 10^d rounded to a whole number (ties to even), when it fits 64 bits (m < 2^53).
-bool scaledWide(std::uint64_t m, int e, int d, std::uint64_t& q) {
-    if (d > 19) return false;
-    Wide n = static_cast<Wide>(m) * kPow10[d];  // below 2^117
-    if (e >= 0) {
-        if (e >= 64 || (n >> (64 - e)) != 0) return m == 0 ? (q = 0, true) : false;
-        q = static_cast<std::uint64_t>(n << e);
-        return true;
-    }
-    int s = -e;
-    if (s > 117) {  // below a half: rounds to zero
-        q = 0;
-        return true;
-    }
-    Wide whole = n >> s;
-    Wide rest = n - (whole << s);
-    Wide half = static_cast<Wide>(1) << (s - 1);
-    if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
-    if ((whole >> 64) != 0) return false;
-    q = static_cast<std::uint64_t>(whole);
-    return true;
-}
-
-inline bool scaledWhole(std::uint64_t m, int e, int d, std::uint64_t& q) {
-    if (e < 0 && e > -64 && d <= 19 && m <= kScaleLimit[d]) {  // the common case, in 64 bits
-        std::uint64_t n = m * kPow10[d];
-        int s = -e;
-        std::uint64_t rest = n & ((std::uint64_t{1} << s) - 1);
-        std::uint64_t half = std::uint64_t{1} << (s - 1);
-        q = n >> s;
+// The exact scaler: m * 2^e times 10^d (m below 2^53) rounded to a whole number, ties to even,
+// laid out as q / 10^d into the field. The usual values in 64 bits; any other (huge, tiny, many
+// decimals) with whole numbers as wide as it takes.
+void scaled(char* dst, int w, int d, bool negative, std::uint64_t m, int e) {
+    if (m == 0) return fitDecimal(dst, w, d, negative, 0);
+    if (e < 0 && e > -64 && d <= 19 && m <= kScaleLimit[d]) {
+        const std::uint64_t n = m * kPow10[d];
+        const int s = -e;
+        const std::uint64_t rest = n & ((std::uint64_t{1} << s) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (s - 1);
+        std::uint64_t q = n >> s;
         q += (rest + (q & 1)) > half ? 1 : 0;  // above the half, or on it with an odd q
-        return true;
+        return fitDecimal(dst, w, d, negative, q);
     }
-    return scaledWide(m, e, d, q);
-}
-
-[[gnu::always_inline]] inline bool fastFixed(char* dst, int w, int d, float value) {
-    if (fastFloat(dst, w, d, value)) return true;
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    const int be = static_cast<int>((bits >> 23) & 0xff);
-    if (be == 0xff) return false;
-    std::uint64_t m = bits & 0x7fffffu;
-    int e = -149;
-    if (be != 0) {
-        m |= 0x800000u;
-        e = be - 150;
+    Wide n(m);
+    n.timesPow10(d);
+    if (e >= 0) {
+        n.shiftLeft(e);
+    } else {
+        const int s = -e;
+        const bool half = n.bit(s - 1), above = n.anyBelow(s - 1);
+        n.shiftRight(s);
+        if (half && (above || n.odd())) n.addOne();
     }
-    std::uint64_t q;
-    if (!scaledWhole(m, e, d, q)) return false;
-    layFixed(dst, w, d, (bits >> 31) != 0, q);
-    return true;
-}
-
-bool fastFixed(char* dst, int w, int d, double value) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    int be = static_cast<int>((bits >> 52) & 0x7ff);
-    if (be == 0x7ff) return false;
-    std::uint64_t m = bits & 0xfffffffffffffull;
-    int e = -1074;
-    if (be != 0) {
-        m |= 0x10000000000000ull;
-        e = be - 1075;
-    }
-    std::uint64_t q;
-    if (!scaledWhole(m, e, d, q)) return false;
-    layFixed(dst, w, d, (bits >> 63) != 0, q);
-    return true;
+    if (n.fits64()) return fitDecimal(dst, w, d, negative, n.low64());
+    char digits[480];  // 1536 bits: at most 463 digits
+    char* const end = digits + sizeof digits;
+    const char* start = n.decimal(end);
+    fitDecimal(dst, w, d, negative, start, static_cast<int>(end - start));
 }
 
 [[noreturn]] void wrongKind(const Layout& layout, const char* want) {
@@ -166,31 +224,46 @@ bool fastFixed(char* dst, int w, int d, double value) {
                            "\": value for " + want + " field is of another kind");
 }
 
-// The fields into columns that hold blanks already (the runs of fields of a record).
-template <class T>
-[[gnu::always_inline]] inline void fullF(char* dst, int w, int d, T value) {
-    if (!fastFixed(dst, w, d, value)) writeFixed(dst, w, d, value);
-}
-
 }  // namespace
 
 namespace digits {
-void blankFloat(char* dst, int w, int d, float value) { fullF(dst, w, d, value); }
-void blankDouble(char* dst, int w, int d, double value) { fullF(dst, w, d, value); }
+
+void exactDecimal(char* dst, int w, int d, float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int be = static_cast<int>((bits >> 23) & 0xff);
+    const bool negative = (bits >> 31) != 0;
+    if (be == 0xff) return nonFinite(dst, w, (bits & 0x7fffffu) != 0, negative);
+    if (d > 99) return stars(dst, w);  // (no layout has that many decimals)
+    if (be == 0) return scaled(dst, w, d, negative, bits & 0x7fffffu, -149);
+    scaled(dst, w, d, negative, (bits & 0x7fffffu) | 0x800000u, be - 150);
+}
+
+void exactDecimal(char* dst, int w, int d, double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int be = static_cast<int>((bits >> 52) & 0x7ff);
+    const bool negative = (bits >> 63) != 0;
+    if (be == 0x7ff) return nonFinite(dst, w, (bits & 0xfffffffffffffull) != 0, negative);
+    if (d > 99) return stars(dst, w);
+    if (be == 0) return scaled(dst, w, d, negative, bits & 0xfffffffffffffull, -1074);
+    scaled(dst, w, d, negative, (bits & 0xfffffffffffffull) | 0x10000000000000ull, be - 1075);
+}
+
 }  // namespace digits
 
 void writeF(char* dst, int w, int d, double value) {
     std::memset(dst, ' ', static_cast<std::size_t>(w));
-    fullF(dst, w, d, value);
+    decimalField(dst, w, d, value);
 }
 void writeF(char* dst, int w, int d, float value) {
     std::memset(dst, ' ', static_cast<std::size_t>(w));
-    fullF(dst, w, d, value);
+    decimalField(dst, w, d, value);
 }
 
 void writeI(char* dst, int w, std::int64_t value) {
     std::memset(dst, ' ', static_cast<std::size_t>(w));
-    blankI(dst, w, value);
+    wholeField(dst, w, value);
 }
 
 void writeA(char* dst, int w, std::string_view value) {
@@ -240,164 +313,101 @@ private:
     char buf_[256];
 };
 
-}  // namespace
-
-namespace {
-
-// A one-line layout given a value for every field: the record laid out column by column on
-// blanks, as the general path below lays it out (literal text after the last field written,
-// nX at the end not), without its checks for a list that runs out or outlasts the layout.
-void writeWhole(std::string& out, const Layout& layout, std::span<const Value> values) {
-    const std::size_t start = out.size();
-    const std::size_t width = static_cast<std::size_t>(layout.lastColumn());
-    out.resize(start + width + (layout.noAdvance() ? 0 : 1), ' ');
-    char* const line = out.data() + start;
-    std::size_t col = 0;
+// Where the general writer stands in the list of values, and the skipped columns (nX) not
+// written yet: they are written only when something follows them on the line.
+struct List {
+    std::span<const Value> values;
     std::size_t next = 0;
-    for (const Item& it : layout) {
-        const std::size_t w = static_cast<std::size_t>(it.w);
-        switch (it.edit) {
-            case Edit::X:
-                col += w;
-                break;
-            case Edit::Text:
-                std::memcpy(line + col, it.text.data(), w);
-                col += w;
-                break;
-            case Edit::Slash:
-                throw std::logic_error("layout spans more than one line");
-            case Edit::A: {
-                const Value& v = values[next++];
-                if (v.kind != Value::Kind::Text) wrongKind(layout, "A");
-                if (it.repeat > 1) {  // a name spread over the run of fields
-                    const std::size_t cols = static_cast<std::size_t>(it.repeat) * w;
-                    copyText(line + col, v.s.data(), std::min(v.s.size(), cols));
-                    col += cols;
-                } else {
-                    writeA(line + col, it.w, v.s);
-                    col += w;
-                }
-                break;
+    std::size_t pendingBlanks = 0;
+    bool done() const { return next >= values.size(); }
+    void flushBlanks(Sink& sink) {
+        if (pendingBlanks > 0) sink.blanks(pendingBlanks);
+        pendingBlanks = 0;
+    }
+};
+
+// Item `it` of the layout, with the values of the list from its next on: false when the list
+// runs out at one of its fields (output ends there).
+bool putItem(Sink& sink, const Layout& layout, const Item& it, List& list) {
+    switch (it.edit) {
+        case Edit::X:
+            list.pendingBlanks += static_cast<std::size_t>(it.w);
+            return true;
+        case Edit::Text:
+            list.flushBlanks(sink);
+            sink.text(it.text);
+            return true;
+        case Edit::Slash:
+            sink.put('\n');
+            list.pendingBlanks = 0;
+            return true;
+        case Edit::A: {
+            if (list.done()) return false;
+            const Value& v = list.values[list.next++];
+            if (v.kind != Value::Kind::Text) wrongKind(layout, "A");
+            list.flushBlanks(sink);
+            if (it.repeat > 1) {  // a name spread over the run of fields
+                const std::size_t cols = static_cast<std::size_t>(it.repeat * it.w);
+                copyText(sink.blanks(cols), v.s.data(), std::min(v.s.size(), cols));
+            } else {
+                writeA(sink.blanks(static_cast<std::size_t>(it.w)), it.w, v.s);
             }
-            case Edit::I:
-                for (int k = 0; k < it.repeat; ++k, col += w) {
-                    const Value& v = values[next++];
+            return true;
+        }
+        case Edit::I:
+        case Edit::F: {
+            // The run of fields that have values, filled in on blanks.
+            const std::size_t left = list.values.size() - list.next;
+            const int run = left < static_cast<std::size_t>(it.repeat) ? static_cast<int>(left) : it.repeat;
+            if (run == 0) return false;
+            list.flushBlanks(sink);
+            char* dst = sink.blanks(static_cast<std::size_t>(run) * static_cast<std::size_t>(it.w));
+            for (int k = 0; k < run; ++k, dst += it.w) {
+                const Value& v = list.values[list.next++];
+                if (it.edit == Edit::I) {
                     if (v.kind != Value::Kind::Int) wrongKind(layout, "I");
-                    blankI(line + col, it.w, v.i);
+                    wholeField(dst, it.w, v.i);
+                } else if (v.kind == Value::Kind::Float) {
+                    decimalField(dst, it.w, it.d, v.f);
+                } else if (v.kind == Value::Kind::Double) {
+                    decimalField(dst, it.w, it.d, v.d);
+                } else {
+                    wrongKind(layout, "F");
                 }
-                break;
-            case Edit::F:
-                for (int k = 0; k < it.repeat; ++k, col += w) {
-                    const Value& v = values[next++];
-                    if (v.kind == Value::Kind::Float)
-                        fullF(line + col, it.w, it.d, v.f);
-                    else if (v.kind == Value::Kind::Double)
-                        fullF(line + col, it.w, it.d, v.d);
-                    else
-                        wrongKind(layout, "F");
-                }
-                break;
+            }
+            return run == it.repeat;
         }
     }
-    if (!layout.noAdvance()) line[width] = '\n';
+    return true;
 }
 
 }  // namespace
 
 void write(std::string& out, const Layout& layout, std::span<const Value> values) {
-    if (layout.lineCount() == 1 && values.size() == static_cast<std::size_t>(layout.recordValues())) {
-        const std::size_t start = out.size();
-        try {
-            writeWhole(out, layout, values);
-        } catch (...) {
-            out.resize(start);  // a value of the wrong kind: nothing of the record is left
-            throw;
-        }
-        return;
-    }
     Sink sink(out);
-    std::size_t next = 0;     // next value to write
-    std::size_t pendingBlanks = 0;  // nX: columns skipped, written only when something follows
+    List list{values};
     const int count = layout.size();
-    int i = 0;
-    auto flushBlanks = [&] {
-        if (pendingBlanks > 0) sink.blanks(pendingBlanks);
-        pendingBlanks = 0;
-    };
-    for (;;) {
+    for (int i = 0;;) {
         if (i == count) {
-            if (next >= values.size()) break;
-            // Values outlast the layout: a new line from the last top-level group, which
-            // must hold a field (else the values could never be written).
+            if (list.done()) break;
+            // Values outlast the layout: a new line from the last top-level group, which must
+            // hold a field (else the values could never be written).
             bool field = false;
             for (int k = layout.restart(); k < count && !field; ++k) field = Layout::isField(layout[k].edit);
             if (!field)
                 throw std::logic_error(std::string("layout \"") + std::string(layout.source()) +
                                        "\" has no field for the values left");
             sink.put('\n');
-            pendingBlanks = 0;
+            list.pendingBlanks = 0;
             i = layout.restart();
             continue;
         }
-        const Item& it = layout[i];
-        switch (it.edit) {
-            case Edit::X:
-                pendingBlanks += static_cast<std::size_t>(it.w);
-                break;
-            case Edit::Text:
-                flushBlanks();
-                sink.text(it.text);
-                break;
-            case Edit::Slash:
-                sink.put('\n');
-                pendingBlanks = 0;
-                break;
-            case Edit::A:
-                for (int k = 0; k < it.repeat; ++k) {
-                    if (next >= values.size()) goto done;
-                    const Value& v = values[next];
-                    if (v.kind != Value::Kind::Text) wrongKind(layout, "A");
-                    flushBlanks();
-                    ++next;
-                    if (it.repeat > 1) {  // a name spread over the run of fields
-                        std::size_t cols = static_cast<std::size_t>((it.repeat - k) * it.w);
-                        copyText(sink.blanks(cols), v.s.data(), std::min(v.s.size(), cols));
-                        break;
-                    }
-                    writeA(sink.blanks(static_cast<std::size_t>(it.w)), it.w, v.s);
-                }
-                break;
-            case Edit::I:
-            case Edit::F: {
-                // The run of fields that have values, filled in on blanks.
-                std::size_t left = values.size() - next;
-                int run = left < static_cast<std::size_t>(it.repeat) ? static_cast<int>(left) : it.repeat;
-                if (run == 0) goto done;
-                flushBlanks();
-                char* dst = sink.blanks(static_cast<std::size_t>(run) * static_cast<std::size_t>(it.w));
-                for (int k = 0; k < run; ++k, dst += it.w) {
-                    const Value& v = values[next++];
-                    if (it.edit == Edit::I) {
-                        if (v.kind != Value::Kind::Int) wrongKind(layout, "I");
-                        blankI(dst, it.w, v.i);
-                    } else if (v.kind == Value::Kind::Float) {
-                        fullF(dst, it.w, it.d, v.f);
-                    } else if (v.kind == Value::Kind::Double) {
-                        fullF(dst, it.w, it.d, v.d);
-                    } else {
-                        wrongKind(layout, "F");
-                    }
-                }
-                if (run < it.repeat) goto done;
-                break;
-            }
-        }
+        if (!putItem(sink, layout, layout[i], list)) break;
         ++i;
-        if (i == count && next >= values.size()) break;
-        // Output stops at a field with no value left; text before it has been written.
-        if (next >= values.size() && i < count && Layout::isField(layout[i].edit)) break;
+        // Output stops after the last item and at a field when no value is left (literal text
+        // before that field is still written).
+        if (list.done() && (i == count || Layout::isField(layout[i].edit))) break;
     }
-done:
     if (!layout.noAdvance()) sink.put('\n');
     sink.finish();
 }

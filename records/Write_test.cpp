@@ -1,5 +1,7 @@
 // Fw.d output agrees with the exact conversion of the binary value (std::to_chars, ties to
-// even) for every width and number of decimals, for reals and doubles alike.
+// even) for every width and number of decimals, for reals and doubles alike: the writer, its
+// exact scaler alone, and its inline fast path wherever it takes a value; Iw output with the
+// decimal digits; a record with the general writer's rules.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -9,8 +11,10 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "records/Digits.h"
 #include "records/Write.h"
 
 namespace {
@@ -19,7 +23,7 @@ namespace {
 // when that makes it fit, asterisks when it does not.
 template <class T>
 std::string exactField(int w, int d, T v) {
-    char buf[400];
+    char buf[1200];
     auto r = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::fixed, d);
     std::string s(buf, r.ptr);
     if (d == 0) s += '.';
@@ -30,11 +34,24 @@ std::string exactField(int w, int d, T v) {
     return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
 }
 
+// The writer, and the exact scaler by itself, against the exact conversion; the fast path, when it
+// takes the value, likewise.
 template <class T>
 void expectExact(int w, int d, T v) {
-    char out[64];
-    records::writeF(out, w, d, v);
-    ASSERT_EQ(std::string(out, static_cast<std::size_t>(w)), exactField(w, d, v)) << "F" << w << "." << d;
+    const std::size_t n = static_cast<std::size_t>(w);
+    const std::string want = exactField(w, d, v);
+    std::string out(n, '?');
+    records::writeF(out.data(), w, d, v);
+    ASSERT_EQ(out, want) << "F" << w << "." << d;
+    std::string scaled(n, ' ');
+    records::digits::exactDecimal(scaled.data(), w, d, v);
+    ASSERT_EQ(scaled, want) << "F" << w << "." << d << ", the exact scaler";
+    if constexpr (std::is_same_v<T, float>) {
+        std::string fast(n, ' ');
+        if (records::digits::commonFloat(fast.data(), w, d, v)) {
+            ASSERT_EQ(fast, want) << "F" << w << "." << d << ", the fast path";
+        }
+    }
 }
 
 }  // namespace
@@ -59,6 +76,28 @@ TEST(WriteF, AgreesWithTheExactConversion) {
         }
         if (std::isfinite(anyFloat)) expectExact(w, d, anyFloat);
     }
+    // Beyond 64 bits: values of every magnitude with up to 99 decimals, in fields wide enough
+    // for all their digits or not.
+    for (int k = 0; k < 20000; ++k) {
+        const int d = static_cast<int>(rng() % 100);
+        const int w = d + 1 + static_cast<int>(rng() % (k % 2 ? 30 : 330));
+        std::uint64_t b64 = rng();
+        double anyDouble;
+        std::memcpy(&anyDouble, &b64, sizeof anyDouble);
+        const double big = std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 120) - 60);
+        for (double v : {anyDouble, big, -big, static_cast<double>(static_cast<float>(big))}) {
+            if (std::isfinite(v)) expectExact(w, d, v);
+            if (std::isfinite(static_cast<float>(v))) expectExact(w, d, static_cast<float>(v));
+        }
+    }
+    for (double v : {std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
+                     std::numeric_limits<double>::min(), 0.5, 2.5, 1e22, 1.8446744073709552e19, 9.5e18})
+        for (int d : {0, 1, 9, 20, 99})
+            for (int w : {d + 1, d + 21, d + 320}) {
+                expectExact(w, d, v);
+                expectExact(w, d, -v);
+                if (std::isfinite(static_cast<float>(v))) expectExact(w, d, static_cast<float>(v));
+            }
     for (int d = 0; d < 20; ++d)  // zero and negative zero, in every width
         for (int w = 1; w <= d + 24; ++w)
             for (float z : {0.0f, -0.0f}) {
@@ -108,10 +147,10 @@ TEST(Write, RecordsLongerThanTheLineBufferAndLongLists) {
     EXPECT_EQ(records::format(records::Layout("10I3"), few), expected.substr(0, 31));
 }
 
-// A record given a value for every field is laid out column by column; it must read as the
-// same record laid out by the general path, which a layout with one more field (left without a
-// value, so output stops before it) takes.
-TEST(Write, WholeRecordsAsTheGeneralPathLaysThemOut) {
+// A record given a value for every field ends after its last item (literal text written, nX
+// not): it is the record of a layout with one more field, left without a value, so that output
+// stops before it.
+TEST(Write, AWholeRecordIsTheRecordOfALongerLayoutCutAtItsEnd) {
     std::mt19937_64 rng(5);
     auto below = [&](int n) { return static_cast<int>(rng() % static_cast<std::uint64_t>(n)); };
     const std::string texts[] = {"", "AB", "NAME OF A CANAL", "X"};

@@ -99,7 +99,6 @@ void ResultsReader::problem(int lineNo, std::string what, int firstColumn, int l
 }
 
 bool ResultsReader::read(std::string_view line, int lineNo, ResultRecord& out) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     lastLine_ = lineNo;
     endsWhole_ = false;
     if (line.empty()) {

@@ -97,9 +97,10 @@ std::vector<std::string> splitLines(const std::string& text) {
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
+        const bool ended = end != std::string::npos;  // only the CR before an LF ends a line
+        if (!ended) end = text.size();
         std::string l = text.substr(at, end - at);
-        if (!l.empty() && l.back() == '\r') l.pop_back();
+        if (ended && !l.empty() && l.back() == '\r') l.pop_back();
         lines.push_back(std::move(l));
         at = end + 1;
     }

@@ -99,9 +99,10 @@ std::vector<ResultRecord> readResultsText(const std::string& name, std::string_v
         readDays(name, [&](std::string_view& line, int& lineNo) {
             if (at >= text.size()) return false;
             std::size_t end = text.find('\n', at);
-            if (end == std::string_view::npos) end = text.size();
+            const bool ended = end != std::string_view::npos;  // only the CR before an LF ends a line
+            if (!ended) end = text.size();
             line = text.substr(at, end - at);
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            if (ended && !line.empty() && line.back() == '\r') line.remove_suffix(1);
             at = end + 1;
             ++lineNo;
             return true;
