@@ -215,15 +215,18 @@ Database::Database(const std::string& path, bool mustExist) : path_(path) {
             exec("BEGIN IMMEDIATE");
             exec(sql);
             exec("COMMIT");
-        } else if (!mustExist) {
-            // An archive made before runs that stopped were kept: their two columns added.
+        } else {
+            // An archive made before runs that stopped were kept: their two columns added when
+            // it is opened to be written, read as absent (every run ran to its end) otherwise.
             Statement has(db_, "SELECT COUNT(*) FROM pragma_table_info('run') WHERE name = 'stopped'");
             has.step();
-            if (has.integer(0) == 0) {
+            keepsStops_ = has.integer(0) > 0;
+            if (!keepsStops_ && !mustExist) {
                 exec("BEGIN IMMEDIATE");
                 exec("ALTER TABLE run ADD COLUMN stopped INTEGER NOT NULL DEFAULT 0;"
                      "ALTER TABLE run ADD COLUMN message TEXT NOT NULL DEFAULT '';");
                 exec("COMMIT");
+                keepsStops_ = true;
             }
         }
     } catch (const ArchiveError& e) {
@@ -727,9 +730,12 @@ long long addRun(Database& db, const std::string& runDir, const AddOptions& opti
 
 namespace {
 
-const char* const runColumns =
-    "run, season, seasonRun, program, build, version, runDate, COALESCE(answers, ''), firstDate, lastDate, "
-    "firstKey, lastKey, days, status, note, added, folder, stopped, message";
+// The columns runFrom reads, as the archive `db` holds them.
+std::string runColumns(const Database& db) {
+    return std::string("run, season, seasonRun, program, build, version, runDate, COALESCE(answers, ''), firstDate, "
+                       "lastDate, firstKey, lastKey, days, status, note, added, folder, ") +
+           (db.keepsStops() ? "stopped, message" : "0, ''");
+}
 
 RunInfo runFrom(const Statement& s) {
     RunInfo r;
@@ -794,7 +800,7 @@ std::string realText(double v) {
 }  // namespace
 
 std::vector<RunInfo> listRuns(Database& db) {
-    Statement s(db.handle(), std::string("SELECT ") + runColumns + " FROM run ORDER BY season, seasonRun");
+    Statement s(db.handle(), std::string("SELECT ") + runColumns(db) + " FROM run ORDER BY season, seasonRun");
     std::vector<RunInfo> out;
     while (s.step()) out.push_back(runFrom(s));
     return out;
@@ -810,10 +816,10 @@ RunInfo findRun(Database& db, std::string_view which) {
     long long a = 0, b = 0;
     std::unique_ptr<Statement> s;
     if (slash == std::string::npos && number(w, a)) {
-        s = std::make_unique<Statement>(db.handle(), std::string("SELECT ") + runColumns + " FROM run WHERE run = ?1");
+        s = std::make_unique<Statement>(db.handle(), std::string("SELECT ") + runColumns(db) + " FROM run WHERE run = ?1");
         s->bind(1, a);
     } else if (slash != std::string::npos && number(w.substr(0, slash), a) && number(w.substr(slash + 1), b)) {
-        s = std::make_unique<Statement>(db.handle(), std::string("SELECT ") + runColumns +
+        s = std::make_unique<Statement>(db.handle(), std::string("SELECT ") + runColumns(db) +
                                                          " FROM run WHERE season = ?1 AND seasonRun = ?2");
         s->bind(1, a).bind(2, b);
     } else {

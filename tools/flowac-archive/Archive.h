@@ -73,10 +73,14 @@ public:
     void exec(std::string_view sql);
     sqlite3* handle() const { return db_; }
     const std::string& path() const { return path_; }
+    // Whether its runs table keeps stopped runs (an archive made before that was kept, and
+    // opened only to be read, lacks the two columns; its runs all ran to their end).
+    bool keepsStops() const { return keepsStops_; }
 
 private:
     std::string path_;
     sqlite3* db_ = nullptr;
+    bool keepsStops_ = true;
 };
 
 // A run as the archive holds it.

@@ -206,6 +206,33 @@ TEST_F(ArchiveTest, StoppedRunsKeptWithStatusAndMessageListedBySeason) {
     EXPECT_EQ(runs[2].message, "");
 }
 
+// An archive made before stopped runs were kept (its runs table without their two columns) reads
+// as before when opened to be read, and is not changed by it; opened to be written, it gains them.
+TEST_F(ArchiveTest, ArchiveWithoutStoppedRunsReadsUnchanged) {
+    {
+        Database d(db.string());
+        addRun(d, runFolder("season2012", results(3, 0, 2012)).string());
+        d.exec("ALTER TABLE run DROP COLUMN stopped; ALTER TABLE run DROP COLUMN message;");
+    }
+    const auto bytes = [&] {
+        std::ifstream in(db, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes();
+    {
+        Database reader(db.string(), true);
+        EXPECT_FALSE(reader.keepsStops());
+        const std::vector<RunInfo> runs = listRuns(reader);
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_FALSE(runs[0].stopped);
+        EXPECT_EQ(findRun(reader, "2012/1").run, 1);
+    }
+    EXPECT_EQ(bytes(), before);
+    Database writer(db.string());
+    EXPECT_TRUE(writer.keepsStops());
+    EXPECT_FALSE(listRuns(writer)[0].stopped);
+}
+
 // A run whose carried-over totals (FLOWAC.ALM) are the figures of a day that a later rerun of
 // the season replaced: a warning naming both runs; carried from the rerun, or from a run no
 // rerun replaced, nothing is said.
