@@ -30,6 +30,8 @@ ROWS = [
     ("flowac-check", [CASE]),
     ("flowac-check", ["--json", CASE]),
     ("flowac-view", ["--help"]),
+    ("flowac-run", ["--version"]),
+    ("storal-carry", ["--help"]),
     ("flowac-carry", [RESULTS, "2011226", "{folder}"]),
     ("flowac-import", ["--version"]),
     ("storal-use", ["--day", "2011226", RESULTS, "{spa}"]),

@@ -24,6 +24,7 @@
 #include "Text.h"
 #include "flowacct/output/Results.h"
 #include "formats/flow/ControlFile.h"
+#include "formats/flow/DailyFlows.h"
 #include "formats/flow/DiversionList.h"
 #include "formats/flow/Inputs.h"
 #include "formats/flow/ReportHeading.h"
@@ -154,6 +155,8 @@ CREATE TABLE IF NOT EXISTS run(
   lastKey INTEGER NOT NULL,
   days INTEGER NOT NULL,
   status TEXT NOT NULL,
+  stopped INTEGER NOT NULL DEFAULT 0,
+  message TEXT NOT NULL DEFAULT '',
   note TEXT NOT NULL,
   added TEXT NOT NULL,
   folder TEXT NOT NULL,
@@ -212,6 +215,19 @@ Database::Database(const std::string& path, bool mustExist) : path_(path) {
             exec("BEGIN IMMEDIATE");
             exec(sql);
             exec("COMMIT");
+        } else {
+            // An archive made before runs that stopped were kept: their two columns added when
+            // it is opened to be written, read as absent (every run ran to its end) otherwise.
+            Statement has(db_, "SELECT COUNT(*) FROM pragma_table_info('run') WHERE name = 'stopped'");
+            has.step();
+            keepsStops_ = has.integer(0) > 0;
+            if (!keepsStops_ && !mustExist) {
+                exec("BEGIN IMMEDIATE");
+                exec("ALTER TABLE run ADD COLUMN stopped INTEGER NOT NULL DEFAULT 0;"
+                     "ALTER TABLE run ADD COLUMN message TEXT NOT NULL DEFAULT '';");
+                exec("COMMIT");
+                keepsStops_ = true;
+            }
         }
     } catch (const ArchiveError& e) {
         sqlite3_close(db_);
@@ -514,6 +530,65 @@ struct Transaction {
     }
 };
 
+// The carried-over system totals a run read (its FLOWAC.ALM, unless its answers took the system
+// totals from FLOSYS.IND) against the runs of the season that hold that day: when they are the
+// figures of one run and a run added after it gives that day other figures, the run carried
+// over from results that a rerun replaced. Empty when there is nothing to say.
+std::string replacedCarryover(Database& db, const std::vector<FolderFile>& files, int season, const std::string& folder) {
+    const FolderFile* alm = fileNamed(files, "FLOWAC.ALM");
+    if (!alm) return {};
+    if (const FolderFile* answers = fileNamed(files, "answers")) {
+        std::istringstream a(answers->bytes);
+        std::string first, canal, system;
+        std::getline(a, first);
+        std::getline(a, canal);
+        std::getline(a, system);
+        if (!first.empty() && first[0] == 'Y' && !system.empty() && system[0] == 'Y') return {};  // FLOSYS.IND read
+    }
+    using formats::flow::SystemRecord;
+    std::istringstream lines(alm->bytes);
+    std::string line;
+    std::optional<SystemRecord> totals;
+    for (int no = 1; std::getline(lines, line); ++no) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        try {
+            SystemRecord m = SystemRecord::from(records::Record::read(SystemRecord::layout, line));
+            if (m.number == SystemRecord::yearTotals) totals = m;
+        } catch (const records::ReadError&) {
+            return {};  // the run's own stop, not the archive's to tell
+        }
+    }
+    if (!totals) return {};
+    std::string sql = "SELECT r.seasonRun";
+    for (int y = 1; y <= formats::flow::yearToDateTotals; ++y) sql += ", s.yearToDate" + std::to_string(y);
+    sql += " FROM system s JOIN run r USING(run) WHERE r.season = ?1 AND s.dateKey = ?2 ORDER BY r.seasonRun";
+    Statement s(db.handle(), sql);
+    s.bind(1, static_cast<long long>(season)).bind(2, static_cast<long long>(totals->dateKey));
+    struct Held {
+        long long seasonRun;
+        bool same;
+    };
+    std::vector<Held> held;
+    while (s.step()) {
+        bool same = true;
+        for (int y = 0; y < formats::flow::yearToDateTotals; ++y)
+            same = same && !s.isNull(y + 1) && std::fabs(s.real(y + 1) - totals->value[static_cast<std::size_t>(y)]) < 0.05;
+        held.push_back({s.integer(0), same});
+    }
+    auto source = std::find_if(held.rbegin(), held.rend(), [](const Held& h) { return h.same; });
+    if (source == held.rend()) return {};
+    for (const Held& h : held)
+        if (h.seasonRun > source->seasonRun && !h.same) {
+            const std::string of = std::to_string(season) + "/";
+            return folder + "/FLOWAC.ALM: warning: the carried-over totals of " +
+                   tools::isoDate(totals->dateKey) + " are run " + of + std::to_string(source->seasonRun) +
+                   "'s, but run " + of + std::to_string(h.seasonRun) +
+                   ", added after it, gives that day other totals (a rerun replaced it): carry over from run " + of +
+                   std::to_string(h.seasonRun) + "'s results";
+        }
+    return {};
+}
+
 }  // namespace
 
 long long addRun(Database& db, const std::string& runDir, const AddOptions& options) {
@@ -523,36 +598,47 @@ long long addRun(Database& db, const std::string& runDir, const AddOptions& opti
     std::vector<FolderFile> files = readFolder(runDir, db.path());
     const std::string folder = fs::path(runDir).lexically_normal().generic_string();
     const FolderFile* nal = fileNamed(files, "FLOWAC.NAL");
-    if (!nal) throw ArchiveError(folder + "/FLOWAC.NAL: error: no results file; the folder is not of a finished run");
+    if (!nal && !options.stopped)
+        throw ArchiveError(folder + "/FLOWAC.NAL: error: no results file; the folder is not of a finished run");
 
     // Read the whole results file before anything is written.
     struct Refuse : records::ProblemSink {
         void error(records::Problem p) override { throw ArchiveError(diagnostic(p)); }
     } refuse;
     const std::string nalName = folder + "/FLOWAC.NAL";
-    platform::InputFile in = platform::InputFile::fromText(nalName, nal->bytes);
     const std::optional<formats::flow::ResultsDay> lists = runLists(files);
-    formats::flow::ResultsReader reader = lists ? formats::flow::ResultsReader(nalName, refuse, *lists)
-                                                : formats::flow::ResultsReader(nalName, refuse);
     std::vector<ResultRecord> records;
-    std::string_view line;
-    ResultRecord r;
+    int sixAndSeven = 0;  // values of the storage rights 6 and 7 record: 1 in the legacy build
+    try {
+        platform::InputFile in = platform::InputFile::fromText(nalName, nal ? nal->bytes : std::string());
+        formats::flow::ResultsReader reader = lists ? formats::flow::ResultsReader(nalName, refuse, *lists)
+                                                    : formats::flow::ResultsReader(nalName, refuse);
+        std::string_view line;
+        ResultRecord r;
+        while (in.next(line)) {
+            reader.read(line, in.lineNo(), r);
+            if (r.frame.type == formats::flow::SystemResult::type &&
+                r.frame.id == formats::flow::SystemResult::storageRights6and7)
+                sixAndSeven = r.values;
+            r.line = {};
+            r.layout = nullptr;
+            records.push_back(r);
+        }
+        reader.finish();
+    } catch (const ArchiveError&) {
+        if (!options.stopped) throw;
+        // A stopped run's results end where it stopped: its whole days are kept, the day it was
+        // cut off in is not.
+        const int cut = records.empty() ? 0 : records.back().frame.dateKey;
+        while (!records.empty() && records.back().frame.dateKey == cut) records.pop_back();
+    }
     int firstKey = 0, lastKey = 0;
     std::set<int> days;
-    int sixAndSeven = 0;  // values of the storage rights 6 and 7 record: 1 in the legacy build
-    while (in.next(line)) {
-        reader.read(line, in.lineNo(), r);
-        if (r.frame.type == formats::flow::SystemResult::type && r.frame.id == formats::flow::SystemResult::storageRights6and7)
-            sixAndSeven = r.values;
-        if (!firstKey) firstKey = r.frame.dateKey;
-        firstKey = std::min(firstKey, r.frame.dateKey);
-        lastKey = std::max(lastKey, r.frame.dateKey);
-        days.insert(r.frame.dateKey);
-        r.line = {};
-        r.layout = nullptr;
-        records.push_back(r);
+    for (const ResultRecord& rec : records) {
+        firstKey = firstKey ? std::min(firstKey, rec.frame.dateKey) : rec.frame.dateKey;
+        lastKey = std::max(lastKey, rec.frame.dateKey);
+        days.insert(rec.frame.dateKey);
     }
-    reader.finish();
 
     // The run's fingerprint: its inputs, outputs and answers by name and content.
     std::string print;
@@ -565,9 +651,19 @@ long long addRun(Database& db, const std::string& runDir, const AddOptions& opti
         heading.build = sixAndSeven == 1 ? "legacy" : "current";
     }
     const FolderFile* answers = fileNamed(files, "answers");
-    const int season = firstKey / 1000;
+    int season = firstKey / 1000;
+    if (!season) {
+        // No day written (a run that stopped on its inputs): the season of its daily flows.
+        if (const FolderFile* hsf = fileNamed(files, "FLOWAC.HSF")) {
+            std::istringstream lines(hsf->bytes);
+            std::string first;
+            formats::flow::FlowRecord flow;
+            if (std::getline(lines, first) && formats::flow::FlowRecord::fromPlain(first, flow)) season = flow.year;
+        }
+    }
 
     Transaction tx(db);
+    const std::string replaced = options.warn ? replacedCarryover(db, files, season, folder) : std::string();
     {
         Statement same(db.handle(), "SELECT run, season, seasonRun FROM run WHERE fingerprint = ?1");
         same.bind(1, fingerprint);
@@ -585,18 +681,20 @@ long long addRun(Database& db, const std::string& runDir, const AddOptions& opti
     }
     Statement insertRun(db.handle(),
                         "INSERT INTO run(season, seasonRun, program, build, version, runDate, answers, firstDate, "
-                        "lastDate, firstKey, lastKey, days, status, note, added, folder, fingerprint) "
-                        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)");
+                        "lastDate, firstKey, lastKey, days, status, note, added, folder, fingerprint, stopped, message) "
+                        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)");
     insertRun.bind(1, static_cast<long long>(season)).bind(2, seasonRun);
     insertRun.bind(3, heading.program).bind(4, heading.build).bind(5, heading.version).bind(6, heading.runDate);
     if (answers) insertRun.bind(7, answers->bytes);
     else insertRun.bindNull(7);
-    insertRun.bind(8, tools::isoDate(firstKey)).bind(9, tools::isoDate(lastKey));
+    insertRun.bind(8, firstKey ? tools::isoDate(firstKey) : std::string("none"));
+    insertRun.bind(9, lastKey ? tools::isoDate(lastKey) : std::string("none"));
     insertRun.bind(10, static_cast<long long>(firstKey)).bind(11, static_cast<long long>(lastKey));
     insertRun.bind(12, static_cast<long long>(days.size()));
     insertRun.bind(13, options.status ? std::to_string(*options.status) : std::string("unknown"));
     insertRun.bind(14, options.note).bind(15, nowIso()).bind(16, fs::absolute(folder).lexically_normal().generic_string());
     insertRun.bind(17, fingerprint);
+    insertRun.bind(18, static_cast<long long>(options.stopped)).bind(19, options.message);
     insertRun.run();
     const long long run = sqlite3_last_insert_rowid(db.handle());
 
@@ -623,6 +721,7 @@ long long addRun(Database& db, const std::string& runDir, const AddOptions& opti
 
     stage(AddStage::committing);
     tx.commit();
+    if (!replaced.empty()) options.warn(replaced);
     return run;
 }
 
@@ -631,9 +730,12 @@ long long addRun(Database& db, const std::string& runDir, const AddOptions& opti
 
 namespace {
 
-const char* const runColumns =
-    "run, season, seasonRun, program, build, version, runDate, COALESCE(answers, ''), firstDate, lastDate, "
-    "firstKey, lastKey, days, status, note, added, folder";
+// The columns runFrom reads, as the archive `db` holds them.
+std::string runColumns(const Database& db) {
+    return std::string("run, season, seasonRun, program, build, version, runDate, COALESCE(answers, ''), firstDate, "
+                       "lastDate, firstKey, lastKey, days, status, note, added, folder, ") +
+           (db.keepsStops() ? "stopped, message" : "0, ''");
+}
 
 RunInfo runFrom(const Statement& s) {
     RunInfo r;
@@ -654,6 +756,8 @@ RunInfo runFrom(const Statement& s) {
     r.note = s.text(14);
     r.added = s.text(15);
     r.folder = s.text(16);
+    r.stopped = s.integer(17) != 0;
+    r.message = s.text(18);
     return r;
 }
 
@@ -696,7 +800,7 @@ std::string realText(double v) {
 }  // namespace
 
 std::vector<RunInfo> listRuns(Database& db) {
-    Statement s(db.handle(), std::string("SELECT ") + runColumns + " FROM run ORDER BY run");
+    Statement s(db.handle(), std::string("SELECT ") + runColumns(db) + " FROM run ORDER BY season, seasonRun");
     std::vector<RunInfo> out;
     while (s.step()) out.push_back(runFrom(s));
     return out;
@@ -712,10 +816,10 @@ RunInfo findRun(Database& db, std::string_view which) {
     long long a = 0, b = 0;
     std::unique_ptr<Statement> s;
     if (slash == std::string::npos && number(w, a)) {
-        s = std::make_unique<Statement>(db.handle(), std::string("SELECT ") + runColumns + " FROM run WHERE run = ?1");
+        s = std::make_unique<Statement>(db.handle(), std::string("SELECT ") + runColumns(db) + " FROM run WHERE run = ?1");
         s->bind(1, a);
     } else if (slash != std::string::npos && number(w.substr(0, slash), a) && number(w.substr(slash + 1), b)) {
-        s = std::make_unique<Statement>(db.handle(), std::string("SELECT ") + runColumns +
+        s = std::make_unique<Statement>(db.handle(), std::string("SELECT ") + runColumns(db) +
                                                          " FROM run WHERE season = ?1 AND seasonRun = ?2");
         s->bind(1, a).bind(2, b);
     } else {

@@ -73,10 +73,14 @@ public:
     void exec(std::string_view sql);
     sqlite3* handle() const { return db_; }
     const std::string& path() const { return path_; }
+    // Whether its runs table keeps stopped runs (an archive made before that was kept, and
+    // opened only to be read, lacks the two columns; its runs all ran to their end).
+    bool keepsStops() const { return keepsStops_; }
 
 private:
     std::string path_;
     sqlite3* db_ = nullptr;
+    bool keepsStops_ = true;
 };
 
 // A run as the archive holds it.
@@ -89,6 +93,8 @@ struct RunInfo {
     std::string firstDate, lastDate;  // ISO dates of the first and last accounted day
     int firstKey = 0, lastKey = 0, days = 0;
     std::string status;  // the exit status given, or "unknown"
+    bool stopped = false;  // a run that stopped before its end (its results cover fewer days, or none)
+    std::string message;   // a stopped run's stop message
     std::string note, added, folder;
     struct File {
         std::string name, role, sha256;  // role: input, output, answers or other
@@ -103,15 +109,24 @@ enum class AddStage { filesStored, recordsStored, committing };
 struct AddOptions {
     std::optional<int> status;  // the run's exit status, when known
     std::string note;
+    // A run that stopped: its folder may hold no results file, an empty one or one cut off
+    // inside a day (the whole days before are kept); `message` says why it stopped.
+    bool stopped = false;
+    std::string message;
+    // Told of what is taken but very likely a mistake: carried-over totals (FLOWAC.ALM) that
+    // are an earlier run's figures of a day a later rerun of the season replaced.
+    std::function<void(const std::string&)> warn;
     std::function<void(AddStage)> onStage;
 };
 
 // Adds the finished run in folder `runDir`. Refuses a folder without a whole results file (the
-// reader's message names the line), a run already in the archive (same inputs and outputs) and
-// a folder that cannot be read; the archive is then as it was. Returns the run's number.
+// reader's message names the line; a stopped run is taken with what it has, its season then
+// from its daily flows when no day was written), a run already in the archive (same inputs and
+// outputs) and a folder that cannot be read; the archive is then as it was. Returns the run's
+// number.
 long long addRun(Database& db, const std::string& runDir, const AddOptions& options = {});
 
-// Every run, in the order added; one run with its files.
+// Every run, by season and the season's run; one run with its files.
 std::vector<RunInfo> listRuns(Database& db);
 RunInfo findRun(Database& db, std::string_view which);  // "12" (its number) or "2025/2" (season/run)
 

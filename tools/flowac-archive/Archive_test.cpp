@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "RunFolder_test.h"
+#include "formats/flow/DailyFlows.h"
 #include "formats/flow/ReportHeading.h"
 #include "records/Write.h"
 
@@ -148,6 +149,125 @@ TEST_F(ArchiveTest, SameRunRefusedLaterRunOfTheSeasonKeptFilesOnce) {
     EXPECT_EQ(findRun(d, "2011/2").run, 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM runFile"), 14);
     EXPECT_EQ(count("SELECT COUNT(*) FROM file"), 8);  // the results file differs, nothing else
+}
+
+// Runs that stopped: one before its first day (no results file; the season from its daily
+// flows), one cut off inside its third day (its two whole days kept), each with its status and
+// message; the same cut-off folder is refused when it is not said to have stopped. The list is
+// by season and run, whatever the order the runs were added in.
+TEST_F(ArchiveTest, StoppedRunsKeptWithStatusAndMessageListedBySeason) {
+    Database d(db.string());
+    fs::path later = runFolder("season2012", results(3, 0, 2012));
+    addRun(d, later.string());
+
+    fs::path early = runFolder("early", "");
+    fs::remove(early / "FLOWAC.NAL");
+    formats::flow::FlowRecord flow;
+    flow.gauge = 13190500;
+    flow.year = 2011;
+    flow.dayOfYear = 150;
+    write(early / "FLOWAC.HSF", flow.line());
+    AddOptions stop;
+    stop.status = 1;
+    stop.stopped = true;
+    stop.message = "FILE FLOWAC.RTS NOT FOUND";
+    EXPECT_EQ(addRun(d, early.string(), stop), 2);
+
+    const std::string whole = results(3);
+    const std::string cut = whole.substr(0, whole.rfind('\n', whole.size() - 2) + 1);  // the last record gone
+    fs::path partial = runFolder("partial", cut);
+    try {
+        addRun(d, partial.string());
+        FAIL() << "a results file cut off inside a day was taken as a finished run's";
+    } catch (const ArchiveError&) {
+    }
+    stop.message = "MISSING FLOWS EXCEED 10";
+    EXPECT_EQ(addRun(d, partial.string(), stop), 3);
+
+    const std::vector<RunInfo> runs = listRuns(d);
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0].run, 2);
+    EXPECT_EQ(runs[0].season, 2011);
+    EXPECT_EQ(runs[0].seasonRun, 1);
+    EXPECT_TRUE(runs[0].stopped);
+    EXPECT_EQ(runs[0].status, "1");
+    EXPECT_EQ(runs[0].message, "FILE FLOWAC.RTS NOT FOUND");
+    EXPECT_EQ(runs[0].days, 0);
+    EXPECT_EQ(runs[0].firstDate, "none");
+    EXPECT_EQ(runs[1].run, 3);
+    EXPECT_EQ(runs[1].seasonRun, 2);
+    EXPECT_EQ(runs[1].message, "MISSING FLOWS EXCEED 10");
+    EXPECT_EQ(runs[1].days, 2);
+    EXPECT_EQ(runs[1].lastDate, "2011-06-03");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM reach WHERE run = 3"), 2 * 2);  // two days of two reaches
+    EXPECT_EQ(runs[2].run, 1);
+    EXPECT_EQ(runs[2].season, 2012);
+    EXPECT_FALSE(runs[2].stopped);
+    EXPECT_EQ(runs[2].message, "");
+}
+
+// An archive made before stopped runs were kept (its runs table without their two columns) reads
+// as before when opened to be read, and is not changed by it; opened to be written, it gains them.
+TEST_F(ArchiveTest, ArchiveWithoutStoppedRunsReadsUnchanged) {
+    {
+        Database d(db.string());
+        addRun(d, runFolder("season2012", results(3, 0, 2012)).string());
+        d.exec("ALTER TABLE run DROP COLUMN stopped; ALTER TABLE run DROP COLUMN message;");
+    }
+    const auto bytes = [&] {
+        std::ifstream in(db, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes();
+    {
+        Database reader(db.string(), true);
+        EXPECT_FALSE(reader.keepsStops());
+        const std::vector<RunInfo> runs = listRuns(reader);
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_FALSE(runs[0].stopped);
+        EXPECT_EQ(findRun(reader, "2012/1").run, 1);
+    }
+    EXPECT_EQ(bytes(), before);
+    Database writer(db.string());
+    EXPECT_TRUE(writer.keepsStops());
+    EXPECT_FALSE(listRuns(writer)[0].stopped);
+}
+
+// A run whose carried-over totals (FLOWAC.ALM) are the figures of a day that a later rerun of
+// the season replaced: a warning naming both runs; carried from the rerun, or from a run no
+// rerun replaced, nothing is said.
+TEST_F(ArchiveTest, CarryoverFromAReplacedRunWarned) {
+    auto yearTotalsOf = [](const std::string& nal, const std::string& dateKey) {
+        std::istringstream lines(nal);
+        std::string line;
+        while (std::getline(lines, line))
+            if (line.rfind("99999903", 0) == 0 && line.substr(9, 7) == dateKey) return line + "\n";
+        return std::string();
+    };
+    const std::string first = results(3), rerun = results(3, 0, 2011, 152);  // 2011153 in both, other totals
+    ASSERT_NE(yearTotalsOf(first, "2011153"), yearTotalsOf(rerun, "2011153"));
+    Database d(db.string());
+    std::vector<std::string> warned;
+    AddOptions o;
+    o.warn = [&](const std::string& w) { warned.push_back(w); };
+    auto carried = [&](const std::string& name, const std::string& alm) {
+        fs::path run = runFolder(name, results(3, 0, 2011, 160));
+        write(run / "answers", "N\n\n");
+        write(run / "FLOWAC.ALM", alm);
+        return run.string();
+    };
+    addRun(d, runFolder("run1", first).string(), o);
+    addRun(d, carried("fromFirst", yearTotalsOf(first, "2011153")), o);
+    EXPECT_TRUE(warned.empty()) << warned[0];  // no rerun yet
+    addRun(d, runFolder("rerun", rerun).string(), o);
+    addRun(d, carried("fromRerun", yearTotalsOf(rerun, "2011153")), o);
+    EXPECT_TRUE(warned.empty()) << warned[0];
+    addRun(d, carried("fromReplaced", yearTotalsOf(first, "2011153") + " "), o);
+    ASSERT_EQ(warned.size(), 1u);
+    EXPECT_NE(warned[0].find("fromReplaced/FLOWAC.ALM: warning: the carried-over totals of 2011-06-02 are run 2011/1's, "
+                             "but run 2011/3, added after it"),
+              std::string::npos)
+        << warned[0];
 }
 
 // A results file that is not whole: refused, naming the line, and the archive as it was.

@@ -13,7 +13,7 @@
 namespace {
 
 const char* const usage =
-    "usage: flowac-archive add ARCHIVE RUN_DIR [--status N] [--note TEXT]\n"
+    "usage: flowac-archive add ARCHIVE RUN_DIR [--status N] [--note TEXT] [--stopped MESSAGE]\n"
     "       flowac-archive list ARCHIVE\n"
     "       flowac-archive show ARCHIVE RUN\n"
     "       flowac-archive export ARCHIVE RUN (--csv DIR | --files DIR)\n"
@@ -25,7 +25,9 @@ const char* const usage =
     "          archive is refused; a run of a season already there is kept as its next run\n"
     "          --status N   the run's exit status (default: unknown)\n"
     "          --note TEXT  a note kept with the run\n"
-    "  list    the runs, one line each\n"
+    "          --stopped MESSAGE  the run stopped with MESSAGE: its folder may hold no results\n"
+    "                       file or a partial one (its whole days are kept)\n"
+    "  list    the runs by season and run, one line each\n"
     "  show    one run's provenance and files (RUN: its number, or SEASON/N for the season's\n"
     "          N-th run)\n"
     "  export  --csv DIR: the run's records as diversions.csv, reservoirs.csv, reaches.csv and\n"
@@ -45,6 +47,7 @@ void show(const archive::RunInfo& r) {
     std::printf("run date     %s\n", r.runDate.c_str());
     std::printf("period       %s to %s (%d days)\n", r.firstDate.c_str(), r.lastDate.c_str(), r.days);
     std::printf("exit status  %s\n", r.status.c_str());
+    if (r.stopped) std::printf("stopped      %s\n", r.message.c_str());
     std::printf("note         %s\n", r.note.c_str());
     std::printf("added        %s from %s\n", r.added.c_str(), r.folder.c_str());
     if (r.answers.empty()) {
@@ -77,7 +80,7 @@ int run(int argc, char** argv) {
     archive::AddOptions options;
     std::string csvDir, filesDir;
     // Each command's own options.
-    tools::Arguments line = command == "add"      ? tools::Arguments({args.begin() + 1, args.end()}, {{"--status", "a number"}, {"--note", "a text"}})
+    tools::Arguments line = command == "add"      ? tools::Arguments({args.begin() + 1, args.end()}, {{"--status", "a number"}, {"--note", "a text"}, {"--stopped", "the stop message"}})
                             : command == "export" ? tools::Arguments({args.begin() + 1, args.end()}, {{"--csv", "a folder"}, {"--files", "a folder"}})
                                                   : tools::Arguments({args.begin() + 1, args.end()}, {});
     for (tools::Arguments::Item item{}; line.next(item);) {
@@ -94,6 +97,9 @@ int run(int argc, char** argv) {
             options.status = static_cast<int>(v);
         } else if (a == "--note" && item.kind == Kind::Valued) {
             options.note = item.value;
+        } else if (a == "--stopped" && item.kind == Kind::Valued) {
+            options.message = item.value;
+            options.stopped = true;
         } else if (a == "--csv" && item.kind == Kind::Valued) {
             csvDir = item.value;
         } else if (a == "--files" && item.kind == Kind::Valued) {
@@ -111,10 +117,12 @@ int run(int argc, char** argv) {
         std::error_code ec;
         const bool existed = std::filesystem::exists(positional[0], ec);
         try {
+            options.warn = [](const std::string& w) { std::fprintf(stderr, "%s\n", w.c_str()); };
             archive::Database db(positional[0]);
             archive::RunInfo r = archive::findRun(db, std::to_string(archive::addRun(db, positional[1], options)));
-            std::printf("run %lld added: season %d, run %d, %s to %s (%d days), %zu files\n", r.run, r.season,
-                        r.seasonRun, r.firstDate.c_str(), r.lastDate.c_str(), r.days, r.files.size());
+            std::printf("run %lld added: season %d, run %d, %s to %s (%d days), %zu files%s\n", r.run, r.season,
+                        r.seasonRun, r.firstDate.c_str(), r.lastDate.c_str(), r.days, r.files.size(),
+                        r.stopped ? ", stopped" : "");
             return 0;
         } catch (const archive::ArchiveError& e) {
             if (!existed)
@@ -132,7 +140,8 @@ int run(int argc, char** argv) {
                 std::printf("%-5lld %-9s %-10s %-10s %5d %-8s %-7s %-10s %-7s %s\n", r.run,
                             (std::to_string(r.season) + "/" + std::to_string(r.seasonRun)).c_str(),
                             r.firstDate.c_str(), r.lastDate.c_str(), r.days, r.program.c_str(), r.version.c_str(),
-                            r.runDate.c_str(), r.status.c_str(), r.note.c_str());
+                            r.runDate.c_str(), (r.status + (r.stopped ? " stopped" : "")).c_str(),
+                            (r.stopped ? r.message + (r.note.empty() ? "" : "; " + r.note) : r.note).c_str());
         } else if (command == "show") {
             show(archive::findRun(db, positional[1]));
         } else {

@@ -29,7 +29,9 @@ using tools::oneDecimal;
 
 // The runs of a season, first run first.
 std::vector<long long> runsOf(archive::Database& db, int year) {
-    Statement s(db.handle(), "SELECT run FROM run WHERE season = ?1 ORDER BY seasonRun");
+    // A stopped run gives no day of the season (its rerun does).
+    Statement s(db.handle(), std::string("SELECT run FROM run WHERE season = ?1") +
+                                 (db.keepsStops() ? " AND stopped = 0" : "") + " ORDER BY seasonRun");
     s.bind(1, static_cast<long long>(year));
     std::vector<long long> out;
     while (s.step()) out.push_back(s.integer(0));
