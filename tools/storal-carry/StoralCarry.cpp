@@ -79,15 +79,15 @@ std::vector<User> usersOf(const std::string& spaText, const std::string& carryou
         if (k >= out.size())
             throw CarryError(carryoutName + ": " + std::to_string(out.size()) + " users, " + spaName + " lists " +
                              std::to_string(users.size()) + ": not the carryover of these users");
-        const records::Record r = readLine(CarryoutRecord::layout.firstFields(5), out[k], carryoutName, no);
-        // CarryoutRecord: number, name, QUARRYGAP, MERRIVAL RANCH, STONY GATE.
-        if (r.i(0) != users[k].number)
-            throw CarryError(where(carryoutName, no) + ":1: user " + std::to_string(r.i(0)) + " where " + spaName +
+        const CarryoutRecord c =
+            formats::fromRecord<CarryoutRecord>(readLine(CarryoutRecord::layout, out[k], carryoutName, no));
+        if (c.userNumber != users[k].number)
+            throw CarryError(where(carryoutName, no) + ":1: user " + std::to_string(c.userNumber) + " where " + spaName +
                              " has user " + std::to_string(users[k].number) + " (line " + std::to_string(no) +
                              "): not the carryover of these users");
-        users[k].quarryGap = r.d(2);
-        users[k].merrivalRanch = r.d(3);
-        users[k].stonyGate = r.d(4);
+        users[k].quarryGap = c.quarryGap;
+        users[k].merrivalRanch = c.merrivalRanch;
+        users[k].stonyGate = c.stonyGate;
     }
     return users;
 }
