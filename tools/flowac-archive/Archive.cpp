@@ -399,43 +399,19 @@ struct Heading {
 Heading headingOf(const FolderFile* report) {
     Heading h;
     if (!report) return h;
-    using formats::flow::ReportHeading;
-    struct Kind {
-        const records::Layout& layout;
-        const char* program;
-        const char* build;
-    };
-    const Kind kinds[] = {{ReportHeading::currentMeasured, "FLOWACPC", "current"},
-                          {ReportHeading::currentProjected, "FLOWACPC", "current"},
-                          {ReportHeading::legacyMeasured, "FLOWAC", "legacy"},
-                          {ReportHeading::legacyProjected, "FLOWAC", "legacy"}};
     std::string_view text = report->bytes, previous;
     while (!text.empty()) {
         std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (previous == "1") {
-            for (const Kind& k : kinds) {
-                // A heading is a pair of lines that its layout writes back as they stand.
-                try {
-                    records::Record r = records::Record::read(k.layout, std::vector<std::string_view>{previous, line});
-                    std::string again = records::format(
-                        k.layout, r.a(ReportHeading::version), r.a(ReportHeading::month),
-                        r.i(ReportHeading::dayOfMonth), r.i(ReportHeading::year), r.a(ReportHeading::runDate));
-                    if (again != std::string(previous) + "\n" + std::string(line) + "\n") continue;
-                    h.program = k.program;
-                    h.build = k.build;
-                    std::string_view v = r.a(ReportHeading::version);
-                    while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
-                    h.version = v;
-                    std::string_view d = r.a(ReportHeading::runDate).substr(0, 8);
-                    h.runDate = std::string(d.substr(0, 4)) + "-" + std::string(d.substr(4, 2)) + "-" +
-                                std::string(d.substr(6, 2));
-                    return h;
-                } catch (const records::ReadError&) {
-                }
-            }
+        if (const auto found = formats::flow::readHeading(previous, line)) {
+            h.program = found->legacy ? "FLOWAC" : "FLOWACPC";
+            h.build = found->legacy ? "legacy" : "current";
+            h.version = found->version;
+            const std::string& d = found->runDate;
+            h.runDate = d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2);
+            return h;
         }
         previous = line;
     }

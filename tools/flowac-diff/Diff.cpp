@@ -13,6 +13,7 @@
 #include "Dates.h"
 #include "Text.h"
 #include "formats/flow/DiversionList.h"
+#include "formats/flow/ReportHeading.h"
 #include "formats/flow/Results.h"
 #include "formats/flow/ResultsReader.h"
 #include "network/State.h"
@@ -125,18 +126,14 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-// A page heading's run date (the eight digits at the end of the line that names the district)
-// blanked, so that runs on other days compare equal.
-std::string withoutRunDate(std::string line) {
-    if (line.find("WATER DISTRICT 17") == std::string::npos) return line;
-    std::size_t end = line.find_last_not_of(' ');
-    if (end == std::string::npos || end < 7) return line;
-    std::size_t begin = end - 7;
-    for (std::size_t i = begin; i <= end; ++i)
-        if (line[i] < '0' || line[i] > '9') return line;
-    if (begin > 0 && line[begin - 1] != ' ') return line;
-    line.replace(begin, 8, 8, ' ');
-    return line;
+// The lines with each day heading's run date blanked, so that runs on other days compare equal.
+std::vector<std::string> withoutRunDates(std::vector<std::string> lines) {
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        if (const auto h = formats::flow::readHeading(lines[i - 1], lines[i]))
+            lines[i].replace(static_cast<std::size_t>(h->runDateFirst - 1),
+                             static_cast<std::size_t>(h->runDateLast - h->runDateFirst + 1),
+                             static_cast<std::size_t>(h->runDateLast - h->runDateFirst + 1), ' ');
+    return lines;
 }
 
 }  // namespace
@@ -225,10 +222,11 @@ Comparison compareResults(const std::string& nameA, const std::string& textA, co
 void compareReports(const std::string& nameA, const std::string& textA, const std::string& nameB,
                     const std::string& textB, Comparison& into) {
     const std::vector<std::string> a = lines(textA), b = lines(textB);
+    const std::vector<std::string> dateless[] = {withoutRunDates(a), withoutRunDates(b)};
     const std::size_t n = std::min(a.size(), b.size());
     std::size_t differing = 0, first = 0;
     for (std::size_t i = 0; i < n; ++i)
-        if (withoutRunDate(a[i]) != withoutRunDate(b[i])) {
+        if (dateless[0][i] != dateless[1][i]) {
             if (differing++ == 0) first = i;
         }
     if (differing == 0 && a.size() == b.size()) return;
