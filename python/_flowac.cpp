@@ -168,6 +168,27 @@ py::dict run(bool legacy, const std::map<std::string, py::bytes>& inputs, const 
     takes["storageFlow"] = storage;
     takes["prorationFactor"] = factor;
     out["takes"] = takes;
+    // the results file's records with their values as computed: by type letter, the station
+    // (or system record), the date key and a row of five values (0 past a record's count)
+    py::dict results;
+    for (const char type : {'D', 'R', 'F', 'M'}) {
+        py::ssize_t m = 0;
+        for (const auto& v : r.results) m += v.type == type;
+        py::array_t<int> id(m), key(m);
+        py::array_t<double> values({m, py::ssize_t{5}});
+        auto i = id.mutable_unchecked<1>(), k = key.mutable_unchecked<1>();
+        auto x = values.mutable_unchecked<2>();
+        py::ssize_t at = 0;
+        for (const auto& v : r.results) {
+            if (v.type != type) continue;
+            i(at) = v.id;
+            k(at) = v.dateKey;
+            for (int c = 0; c < 5; ++c) x(at, c) = v.value[c];
+            ++at;
+        }
+        results[py::str(std::string(1, type))] = py::make_tuple(id, key, values);
+    }
+    out["results"] = results;
     return out;
 }
 

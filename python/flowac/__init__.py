@@ -340,24 +340,35 @@ def _dates(keys):
     return _date(unique).astype("datetime64[ns]")[at]
 
 
-def _results(text):
-    """The results file's D, R, F and M records as four DataFrames with ISO dates."""
+def _results(arrays):
+    """The results file's D, R, F and M records as four DataFrames with ISO dates, their values
+    as the run computed them (the file rounds them to its decimals)."""
     defs = _definitions()
-    lines, _ = _split(text.decode("latin-1"))
     out = {}
     for kind in "DRFM":
-        fields = defs[("FLOWAC.NAL", kind)]["fields"]
-        mine = [l for l in lines if len(l) > 8 and l[8] == kind]
-        t = _table(mine, fields)
-        if "dateKey" in t:
-            t.insert(0, "date", _dates(t["dateKey"].to_numpy()))
+        ids, keys, values = arrays[kind]
+        columns = {}
+        numbers = 0  # the record's numeric fields so far: its station, its date key, its values
+        for name, _first, _last, _line, field, _w, _d in defs[("FLOWAC.NAL", kind)]["fields"]:
+            if field == "A":  # the type letter
+                columns[name] = np.full(len(ids), kind, dtype="U1")
+                continue
+            if numbers < 2:
+                columns[name] = (ids, keys)[numbers]
+            else:
+                v = values[:, numbers - 2]
+                columns[name] = v.astype(np.int64) if field == "I" else v
+            numbers += 1
+        t = pd.DataFrame(columns)
+        t.insert(0, "date", _dates(keys))
         out[kind] = t
     return out
 
 
 class Result:
     """A run's results: .diversions, .reservoirs, .reaches, .system (the results file's records,
-    one row per day and station, a `date` column as datetime64), .takes (per right and day:
+    one row per day and station, a `date` column as datetime64, the values as the run computed
+    them, which the file holds rounded to 0.1), .takes (per right and day:
     what it asked, what it took, the limit that applied), .summary (the run summary's lines),
     .problems (the values the readers repaired), .console (what the console showed) and
     .files() (the outputs the program leaves, byte for byte)."""
@@ -381,12 +392,13 @@ class Result:
         self.problems = problems
         self.console = r["console"]
         self._takes = (r["takes"], r["limits"])
+        self._arrays = r["results"]
         self._results = None
         return self
 
     def _tables(self):
         if self._results is None:  # made when first asked for: a run in a sweep may need none
-            self._results = _results(self._files.get("FLOWAC.NAL", b""))
+            self._results = _results(self._arrays)
         return self._results
 
     @property

@@ -10,6 +10,7 @@ import shutil
 import subprocess
 import sys
 
+import numpy
 import pytest
 
 import flowac
@@ -111,6 +112,30 @@ def test_capacity_case_is_the_programs_run_and_writes_back(capacity, tmp_path):
     assert len(r.system) == 3 * days
     assert r.diversions["date"].dtype.kind == "M"
     assert set(r.takes["limit"].cat.categories) >= {"none", "water"}
+    assert_results_are_the_files_unrounded(r)
+
+
+def results_file_values(text, kind):
+    """The values of the results file's records of one kind, read from their columns."""
+    fields = [f for f in flowac._definitions()[("FLOWAC.NAL", kind)]["fields"] if f[4] != "A"]
+    rows = [l for l in text.decode("latin-1").split("\n") if len(l) > 8 and l[8] == kind]
+    return [[float(l[f[1] - 1:f[2]].strip() or 0) for f in fields] for l in rows], [f[0] for f in fields]
+
+
+def assert_results_are_the_files_unrounded(r):
+    """The result's tables hold the results file's records, row for row, their values those
+    the file holds before its rounding to 0.1; some value is not a tenth (none rounded)."""
+    unrounded = 0
+    for kind, table in (("D", r.diversions), ("R", r.reservoirs), ("F", r.reaches), ("M", r.system)):
+        rows, names = results_file_values(r.files()["FLOWAC.NAL"], kind)
+        assert len(rows) == len(table), kind
+        if not rows:
+            continue
+        got = table[names].to_numpy(dtype=float)
+        want = numpy.array(rows)
+        assert (abs(got - want) <= 0.05 + 1e-6 * abs(want)).all(), kind
+        unrounded += int((abs(got * 10 - numpy.round(got * 10)) > 1e-3).sum())
+    assert unrounded > 0
 
 
 def test_a_changed_season_written_and_run_by_the_program_gives_what_run_gave(tmp_path):
