@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Check.h"  // the checker (tools/flowac-check)
 #include "flowacct/driver/Driver.h"
 #include "formats/Definition.h"
 #include "formats/flow/Inputs.h"
@@ -254,6 +255,24 @@ py::dict runStoral(const std::map<std::string, py::bytes>& inputs, const std::st
     return out;
 }
 
+// The checker's findings for a folder (its flow-accounting inputs), in the checker's order,
+// each a problem with the answers it matters for ("when"). The checker works in the folder
+// while it runs (the current directory is the process's): the interpreter lock is kept.
+py::list checkFolder(const std::string& folder, std::optional<std::string> answers, bool legacy) {
+    check::Options o;
+    o.dir = folder;
+    o.legacy = legacy;
+    o.answers = std::move(answers);
+    const check::Files files = check::readFiles(folder, check::flowInputs);
+    py::list out;
+    for (const check::Finding& f : check::checkFlow(files, o)) {
+        py::dict d = problemDict(f.problem);
+        d["when"] = f.when;
+        out.append(d);
+    }
+    return out;
+}
+
 py::list definitions() {
     const std::span<const formats::Definition* const> lists[] = {
         formats::flow::inputDefinitions, formats::flow::totalsDefinitions, formats::flow::resultsDefinitions};
@@ -280,5 +299,7 @@ PYBIND11_MODULE(_flowac, m) {
           "is released while it runs.");
     m.def("run_storal", &runStoral, py::arg("inputs"), py::arg("answers"), py::arg("date"),
           "Storal's whole run on its inputs (bytes by file name) in memory, the interpreter lock released.");
+    m.def("check", &checkFolder, py::arg("folder"), py::arg("answers"), py::arg("legacy"),
+          "The checker's findings for a folder: a dict per problem.");
     m.def("definitions", &definitions, "The record definitions of the flow-accounting files.");
 }

@@ -86,17 +86,20 @@ class Problem:
         return cls(d["kind"], d["file"], d["line"], d["columns"], d["message"], d["found"], d["expected"],
                    d["severity"], {k: d[k] for k in cls._DATA})
 
+    when = ""  # for the checker's problems: the answers it matters for ("": whatever they are)
+
     def __repr__(self):
         return "Problem(%r, %r, line=%d, columns=%r, message=%r)" % (self.kind, self.file, self.line,
                                                                      self.columns, self.message)
 
 
 def problems_frame(problems):
-    """Problems as a DataFrame: a row each, columns kind, severity, file, line, first, last, message."""
+    """Problems as a DataFrame: a row each, columns kind, severity, file, line, first, last,
+    message and when (the answers a checker's problem matters for)."""
     return pd.DataFrame({"kind": [p.kind for p in problems], "severity": [p.severity for p in problems],
                          "file": [p.file for p in problems], "line": [p.line for p in problems],
                          "first": [p.columns[0] for p in problems], "last": [p.columns[1] for p in problems],
-                         "message": [p.message for p in problems]})
+                         "message": [p.message for p in problems], "when": [p.when for p in problems]})
 
 
 class InputError(Exception):
@@ -444,14 +447,21 @@ class Result:
 
 
 def check(folder, answers=None, legacy=False):
-    """The problems of `folder` as a list of Problem: the readers' problems a run would stop on
-    and the values they would repair; an empty list for a folder that runs."""
-    try:
-        season = Season.read(folder, legacy=legacy)
-        result = season.run(answers=answers if answers is not None else ["N"], takes=False)
-    except InputError as e:
-        return e.problems
-    return result.problems
+    """Every problem of `folder` found before a run, as the checker (flowac-check) finds them:
+    a list of Problem, sorted by file, line and column, errors (the stops of the programs' own
+    readers, start-up and day loop) and warnings (what a run accepts but is very likely a
+    mistake, the values the readers repair). `answers`: the console lines as they would be
+    piped (None: every choice of them is tried; a problem's .when then says for which it
+    matters, "" for all). An empty list for a folder without a problem; problems_frame(...)
+    makes a DataFrame of it."""
+    typed = None if answers is None else "".join(str(a) + "\n" for a in answers)
+    found = _flowac.check(os.fspath(folder), typed, bool(legacy))
+    problems = []
+    for d in found:
+        p = Problem._of(d)
+        p.when = d["when"]
+        problems.append(p)
+    return problems
 
 
 from . import storal  # noqa: E402  (flowac.storal, the year-end allocation)

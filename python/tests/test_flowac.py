@@ -235,16 +235,21 @@ def test_a_refused_folder_raises_input_error_naming_the_file_of_the_programs_sto
             assert e.value.problems[0].file == named[0], message
 
 
-def test_check_lists_the_repaired_values_and_the_stop(tmp_path):
+def test_check_lists_every_problem_the_checker_finds(tmp_path):
     folder = str(tmp_path / "season")
     shutil.copytree(os.path.join(SOURCE, "tests", "cases", "flowacpc-day-227"), folder)
     assert [p for p in flowac.check(folder) if p.severity == "error"] == []
-    lines = open(os.path.join(folder, "FLOWAC.HSF")).read().split("\n")
-    lines[0] = lines[0][:20] + "x" + lines[0][21:]
-    open(os.path.join(folder, "FLOWAC.HSF"), "w").write("\n".join(lines))
-    problems = flowac.check(folder)
-    assert (problems[0].kind, problems[0].file, problems[0].line) == ("unreadableField", "FLOWAC.HSF", 1)
-    assert list(flowac.problems_frame(problems)["file"])[0] == "FLOWAC.HSF"
+    # two unreadable fields in two files: both found, not only the first stop of a run
+    for name, line, column in (("FLOWAC.HSF", 0, 20), ("FLOWAC.RTS", 1, 30)):
+        lines = open(os.path.join(folder, name)).read().split("\n")
+        lines[line] = lines[line][:column] + "x" + lines[line][column + 1:]
+        open(os.path.join(folder, name), "w").write("\n".join(lines))
+    problems = flowac.check(folder, answers=answers_of(folder))
+    unreadable = [(p.file, p.line, p.columns) for p in problems if "is not a number" in p.message]
+    assert unreadable == [("FLOWAC.HSF", 1, (17, 23)), ("FLOWAC.RTS", 2, (26, 35))]
+    assert {p.severity for p in problems} == {"error", "warning"}
+    frame = flowac.problems_frame(problems)
+    assert list(frame["file"]) == [p.file for p in problems] and "when" in frame
 
 
 STORAL_CASES = sorted(d for d in glob.glob(os.path.join(SOURCE, "tests", "cases", "storal-*")) if os.path.isdir(d))
