@@ -20,6 +20,7 @@
 #include "formats/flow/Totals.h"
 #include "network/Profile.h"
 #include "storage/Program.h"
+#include "storage/Tables.h"
 
 namespace py = pybind11;
 
@@ -273,6 +274,26 @@ py::list checkFolder(const std::string& folder, std::optional<std::string> answe
     return out;
 }
 
+// Storal's table rows: by table, the fields of its row layout as (first column, last column,
+// kind "I", "F" or "A"), a run of A fields as one.
+py::dict storalTableRows() {
+    py::dict out;
+    for (const auto& [table, layout] : storage::tableRowLayouts()) {
+        py::list fields;
+        int k = 0;
+        for (const records::Item& it : *layout) {
+            if (!records::Layout::isField(it.edit)) continue;
+            for (int r = 0; r < it.repeat; ++r, ++k) {
+                const records::Layout::Columns c = layout->columnsOf(k);
+                const char* kind = it.edit == records::Edit::I ? "I" : it.edit == records::Edit::F ? "F" : "A";
+                fields.append(py::make_tuple(c.first, c.last, kind));
+            }
+        }
+        out[py::str(table)] = fields;
+    }
+    return out;
+}
+
 py::list definitions() {
     const std::span<const formats::Definition* const> lists[] = {
         formats::flow::inputDefinitions, formats::flow::totalsDefinitions, formats::flow::resultsDefinitions};
@@ -301,5 +322,6 @@ PYBIND11_MODULE(_flowac, m) {
           "Storal's whole run on its inputs (bytes by file name) in memory, the interpreter lock released.");
     m.def("check", &checkFolder, py::arg("folder"), py::arg("answers"), py::arg("legacy"),
           "The checker's findings for a folder: a dict per problem.");
+    m.def("storal_table_rows", &storalTableRows, "The fields of Storal's table rows, by table.");
     m.def("definitions", &definitions, "The record definitions of the flow-accounting files.");
 }

@@ -252,6 +252,26 @@ def test_check_lists_every_problem_the_checker_finds(tmp_path):
     assert list(frame["file"]) == [p.file for p in problems] and "when" in frame
 
 
+def assert_tables_are_the_reports(r):
+    """Each table's frame holds the report's lines of that table, row for row: every value of a
+    row is in its line as the report lays it out; no heading, date or total line is a row."""
+    tables = r.tables
+    assert {"Table %d" % k for k in range(1, 7)} <= set(tables)
+    for key, frame in tables.items():
+        text = r.table_texts["TABLE " + key.split()[1]]
+        if key.startswith("Table 3"):  # the table and its continuation
+            head, _, rest = text.partition("(CONTINUED)")
+            text = rest if key.endswith("continued") else head
+        assert len(frame) > 0, key
+        names = frame.iloc[:, 1 if frame.columns[0] == "number" else 0]
+        lines = [l for l in text.split("\n") if any(n and n in l for n in names)]
+        for (_, row), line in zip(frame.iterrows(), lines):
+            for v in row:
+                shown = "%.1f" % v if isinstance(v, float) else str(v)
+                assert shown in line, (key, shown, line)
+        assert len(lines) == len(frame), key  # every line of a reservoir or user, none else
+
+
 STORAL_CASES = sorted(d for d in glob.glob(os.path.join(SOURCE, "tests", "cases", "storal-*")) if os.path.isdir(d))
 
 
@@ -268,7 +288,8 @@ def test_storal_cases_are_the_programs_outputs(case):
         r = allocation.run(answers=answers_of(case))
         got, files = 0, r.files()
         assert r.console == open(os.path.join(expected, "stdout"), encoding="latin-1").read()
-        assert "TABLE 5" in r.tables
+        assert "TABLE 5" in r.table_texts
+        assert_tables_are_the_reports(r)
     except flowac.InputError as e:
         got, files = e.status, e.files()
         assert e.problems[0].message.strip() in open(os.path.join(expected, "stdout"), encoding="latin-1").read()
