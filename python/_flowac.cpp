@@ -5,7 +5,10 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <map>
 #include <optional>
 #include <span>
@@ -294,6 +297,32 @@ py::dict storalTableRows() {
     return out;
 }
 
+// The records of a file's text as a block of bytes, a row per line of `width` columns: each line
+// without its line end (a CR before the LF too), cut to the width or padded with blanks.
+py::array_t<std::uint8_t> recordBlock(const py::bytes& text, int width) {
+    const std::string_view t(PYBIND11_BYTES_AS_STRING(text.ptr()), static_cast<std::size_t>(PYBIND11_BYTES_SIZE(text.ptr())));
+    std::vector<std::string_view> lines;
+    for (std::size_t at = 0; at < t.size();) {
+        std::size_t end = t.find('\n', at);
+        const std::size_t next = end == std::string_view::npos ? t.size() : end + 1;
+        if (end == std::string_view::npos) end = t.size();
+        std::string_view line = t.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        at = next;
+    }
+    const auto w = static_cast<std::size_t>(std::max(width, 0));
+    py::array_t<std::uint8_t> block({static_cast<py::ssize_t>(lines.size()), static_cast<py::ssize_t>(w)});
+    auto* out = block.mutable_data();
+    for (const std::string_view line : lines) {
+        const std::size_t n = std::min(line.size(), w);
+        std::memcpy(out, line.data(), n);
+        std::memset(out + n, ' ', w - n);
+        out += w;
+    }
+    return block;
+}
+
 py::list definitions() {
     const std::span<const formats::Definition* const> lists[] = {
         formats::flow::inputDefinitions, formats::flow::totalsDefinitions, formats::flow::resultsDefinitions};
@@ -323,5 +352,7 @@ PYBIND11_MODULE(_flowac, m) {
     m.def("check", &checkFolder, py::arg("folder"), py::arg("answers"), py::arg("legacy"),
           "The checker's findings for a folder: a dict per problem.");
     m.def("storal_table_rows", &storalTableRows, "The fields of Storal's table rows, by table.");
+    m.def("record_block", &recordBlock, py::arg("text"), py::arg("width"),
+          "The lines of a file's text as a block of bytes of the given width, padded with blanks.");
     m.def("definitions", &definitions, "The record definitions of the flow-accounting files.");
 }

@@ -143,20 +143,11 @@ def _column(block, first, last, kind):
         return np.array([_number(t.decode("latin-1"), kind) for t in texts], dtype=np.float64)
 
 
-def _block(lines, width):
-    """The records as a block of bytes, one row per record of `width` columns."""
-    n = len(lines)
-    if n == 0:
-        return np.zeros((0, width), dtype=np.uint8)
-    text = "".join(l[:width].ljust(width) for l in lines).encode("latin-1")
-    return np.frombuffer(text, dtype=np.uint8).reshape(n, width)
-
-
-def _table(lines, fields):
-    """A DataFrame of one-line records, a column per field (an unnamed field only where some
-    record fills it)."""
+def _table(text, fields):
+    """A DataFrame of a file's one-line records (its text as bytes), a column per field (an
+    unnamed field only where some record fills it)."""
     width = max([f[2] for f in fields] + [1])
-    block = _block(lines, width)
+    block = _flowac.record_block(text, width)
     columns = {}
     for name, first, last, _line, kind, _w, _d in fields:
         if name.startswith("value") and not (block[:, first - 1:last] != ord(" ")).any():
@@ -223,7 +214,7 @@ class Season:
         for attr, file, record in _TABLES:
             lines, _ = _split(self._texts[file].decode("latin-1"))
             self._lines[file] = lines
-            table = _table([l[:-1] if l.endswith("\r") else l for l in lines], defs[(file, record)]["fields"])
+            table = _table(self._texts[file], defs[(file, record)]["fields"])
             setattr(self, attr, table)
             self._pristine[attr] = table.copy()
         self.season_totals = {f: self._totals(f) for f in ("FLOSYS.IND", "FLOCAN.IND")}
