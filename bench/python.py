@@ -5,7 +5,7 @@ program's run, the run in memory against the program's, N seasons on N threads a
     PYTHONPATH=build/python /usr/bin/python3 bench/python.py [--bin build] [--repeats 5]
         [--callgrind]
 
-Prints medians in ms. With --callgrind, the instructions of one run() (valgrind's callgrind,
+Prints medians in ms of warm runs (the first run() of the process, on fresh memory, apart). With --callgrind, the instructions of one run() (valgrind's callgrind,
 the Python start and import subtracted by a run of the same script without run()) against
 the program's, as bench/README.md measures them. Needs scripts/make-example-basin.py and a
 build holding FLOWACPC and FLOWAC.
@@ -13,6 +13,7 @@ build holding FLOWACPC and FLOWAC.
 import argparse
 import concurrent.futures
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -84,6 +85,13 @@ def main():
             lines = answers.decode().split("\n")
             exe = os.path.join(args.bin, exe)
             season = flowac.Season.read(folder, legacy=legacy)
+            # the first run() of the process apart: its memory is fresh, and on a virtual machine
+            # the page faults of its outputs' memory (some 30 MB) can cost many times the run
+            faults = resource.getrusage(resource.RUSAGE_SELF).ru_minflt
+            first = median_ms(lambda: season.run(answers=lines, takes=False), 1)
+            faults = resource.getrusage(resource.RUSAGE_SELF).ru_minflt - faults
+            for _ in range(2):  # warm: the allocator holds the memory the next runs take
+                season.run(answers=lines)
             read = median_ms(lambda: flowac.Season.read(folder, legacy=legacy), args.repeats)
             prog = median_ms(program(exe, folder, answers, scratch), args.repeats)
             run = median_ms(lambda: season.run(answers=lines), args.repeats)
@@ -91,12 +99,16 @@ def main():
             n = min(6, os.cpu_count() or 1)
             one = median_ms(lambda: season.run(answers=lines, takes=False), args.repeats)
             with concurrent.futures.ThreadPoolExecutor(n) as pool:
+                for _ in range(2):  # each thread's memory warm too
+                    list(pool.map(lambda _: season.run(answers=lines, takes=False), range(n)))
                 many = median_ms(lambda: list(pool.map(lambda _: season.run(answers=lines, takes=False), range(n))),
                                  args.repeats)
             print("%s: read %s ms, program's run %s ms (read/run %.2f); run() %s ms with every take, "
                   "%s ms without (run()/program %.2f); %d on %d threads %s ms, one %s ms (ratio %.2f)"
                   % (build, format(read, ".1f"), format(prog, ".1f"), read / prog, format(run, ".1f"),
                      format(bare, ".1f"), bare / prog, n, n, format(many, ".1f"), format(one, ".1f"), many / one))
+            print("%s: the first run() of the process %.1f ms, %d page faults; load average %.1f"
+                  % (build, first.least, faults, os.getloadavg()[0]))
             if args.callgrind:
                 env = dict(os.environ)
                 script = ("import flowac,sys; s=flowac.Season.read(sys.argv[1], legacy=%s); t=s.texts(); "

@@ -5,13 +5,17 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "Check.h"  // the checker (tools/flowac-check)
 #include "flowacct/driver/Driver.h"
 #include "formats/Definition.h"
 #include "formats/flow/Inputs.h"
@@ -19,6 +23,7 @@
 #include "formats/flow/Totals.h"
 #include "network/Profile.h"
 #include "storage/Program.h"
+#include "storage/Tables.h"
 
 namespace py = pybind11;
 
@@ -168,6 +173,27 @@ py::dict run(bool legacy, const std::map<std::string, py::bytes>& inputs, const 
     takes["storageFlow"] = storage;
     takes["prorationFactor"] = factor;
     out["takes"] = takes;
+    // the results file's records with their values as computed: by type letter, the station
+    // (or system record), the date key and a row of five values (0 past a record's count)
+    py::dict results;
+    for (const char type : {'D', 'R', 'F', 'M'}) {
+        py::ssize_t m = 0;
+        for (const auto& v : r.results) m += v.type == type;
+        py::array_t<int> id(m), key(m);
+        py::array_t<double> values({m, py::ssize_t{5}});
+        auto i = id.mutable_unchecked<1>(), k = key.mutable_unchecked<1>();
+        auto x = values.mutable_unchecked<2>();
+        py::ssize_t at = 0;
+        for (const auto& v : r.results) {
+            if (v.type != type) continue;
+            i(at) = v.id;
+            k(at) = v.dateKey;
+            for (int c = 0; c < 5; ++c) x(at, c) = v.value[c];
+            ++at;
+        }
+        results[py::str(std::string(1, type))] = py::make_tuple(id, key, values);
+    }
+    out["results"] = results;
     return out;
 }
 
@@ -233,6 +259,70 @@ py::dict runStoral(const std::map<std::string, py::bytes>& inputs, const std::st
     return out;
 }
 
+// The checker's findings for a folder (its flow-accounting inputs), in the checker's order,
+// each a problem with the answers it matters for ("when"). The checker works in the folder
+// while it runs (the current directory is the process's): the interpreter lock is kept.
+py::list checkFolder(const std::string& folder, std::optional<std::string> answers, bool legacy) {
+    check::Options o;
+    o.dir = folder;
+    o.legacy = legacy;
+    o.answers = std::move(answers);
+    const check::Files files = check::readFiles(folder, check::flowInputs);
+    py::list out;
+    for (const check::Finding& f : check::checkFlow(files, o)) {
+        py::dict d = problemDict(f.problem);
+        d["when"] = f.when;
+        out.append(d);
+    }
+    return out;
+}
+
+// Storal's table rows: by table, the fields of its row layout as (first column, last column,
+// kind "I", "F" or "A"), a run of A fields as one.
+py::dict storalTableRows() {
+    py::dict out;
+    for (const auto& [table, layout] : storage::tableRowLayouts()) {
+        py::list fields;
+        int k = 0;
+        for (const records::Item& it : *layout) {
+            if (!records::Layout::isField(it.edit)) continue;
+            for (int r = 0; r < it.repeat; ++r, ++k) {
+                const records::Layout::Columns c = layout->columnsOf(k);
+                const char* kind = it.edit == records::Edit::I ? "I" : it.edit == records::Edit::F ? "F" : "A";
+                fields.append(py::make_tuple(c.first, c.last, kind));
+            }
+        }
+        out[py::str(table)] = fields;
+    }
+    return out;
+}
+
+// The records of a file's text as a block of bytes, a row per line of `width` columns: each line
+// without its line end (a CR before the LF too), cut to the width or padded with blanks.
+py::array_t<std::uint8_t> recordBlock(const py::bytes& text, int width) {
+    const std::string_view t(PYBIND11_BYTES_AS_STRING(text.ptr()), static_cast<std::size_t>(PYBIND11_BYTES_SIZE(text.ptr())));
+    std::vector<std::string_view> lines;
+    for (std::size_t at = 0; at < t.size();) {
+        std::size_t end = t.find('\n', at);
+        const std::size_t next = end == std::string_view::npos ? t.size() : end + 1;
+        if (end == std::string_view::npos) end = t.size();
+        std::string_view line = t.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        at = next;
+    }
+    const auto w = static_cast<std::size_t>(std::max(width, 0));
+    py::array_t<std::uint8_t> block({static_cast<py::ssize_t>(lines.size()), static_cast<py::ssize_t>(w)});
+    auto* out = block.mutable_data();
+    for (const std::string_view line : lines) {
+        const std::size_t n = std::min(line.size(), w);
+        std::memcpy(out, line.data(), n);
+        std::memset(out + n, ' ', w - n);
+        out += w;
+    }
+    return block;
+}
+
 py::list definitions() {
     const std::span<const formats::Definition* const> lists[] = {
         formats::flow::inputDefinitions, formats::flow::totalsDefinitions, formats::flow::resultsDefinitions};
@@ -259,5 +349,10 @@ PYBIND11_MODULE(_flowac, m) {
           "is released while it runs.");
     m.def("run_storal", &runStoral, py::arg("inputs"), py::arg("answers"), py::arg("date"),
           "Storal's whole run on its inputs (bytes by file name) in memory, the interpreter lock released.");
+    m.def("check", &checkFolder, py::arg("folder"), py::arg("answers"), py::arg("legacy"),
+          "The checker's findings for a folder: a dict per problem.");
+    m.def("storal_table_rows", &storalTableRows, "The fields of Storal's table rows, by table.");
+    m.def("record_block", &recordBlock, py::arg("text"), py::arg("width"),
+          "The lines of a file's text as a block of bytes of the given width, padded with blanks.");
     m.def("definitions", &definitions, "The record definitions of the flow-accounting files.");
 }

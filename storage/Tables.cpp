@@ -85,6 +85,11 @@ void pageWithTitleAt10(std::string& out, const Storal& s, const std::string& tit
 
 }  // namespace
 
+std::vector<std::pair<std::string, const records::Layout*>> tableRowLayouts() {
+    return {{"1", &t1Row}, {"2", &t2Row}, {"3", &t3Row}, {"3 continued", &t3cRow},
+            {"4", &t4Row}, {"5", &t5Row}, {"6", &t6Row}};
+}
+
 std::string table1(const Storal& s) {
     std::string out = "1\n";
     blankLines(out, 7);

@@ -3,10 +3,19 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "records/Layout.h"
 
 #include "storage/Storal.h"
 
 namespace storage {
+
+// The layout of each table's rows, by table ("1", "2", "3", "3 continued", "4", "5", "6"):
+// what a reader of the report takes a table's values back through (its total line holds
+// TOTAL in or before the user's name).
+std::vector<std::pair<std::string, const records::Layout*>> tableRowLayouts();
 
 std::string table1(const Storal& s);  // stored water by reservoir
 std::string table2(const Storal& s);  // reservoir space by user

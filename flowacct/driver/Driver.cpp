@@ -177,7 +177,7 @@ platform::Stop runStages(State& s, InputFiles& in, platform::OutputFile& nal, Re
     startUp(s, in, streams, console, sink);
     if (s.lastDay >= 5) checkAccountedRun(s, streams);
     engine::clearGainHistory(s);
-    output::ResultsFile results(nal);
+    output::ResultsFile results(nal, problems ? problems->results : nullptr);
     dayLoop(s, streams, results, problems ? problems->takes : nullptr);
 
     if (s.control.resultsListingLimit >= 1) results.writeListing(s, streams);
@@ -300,6 +300,7 @@ RunOnTexts runOnTexts(const network::Profile& profile, const std::map<std::strin
     platform::StandardErrorCapture standardError;
     RunProblems problems;
     if (keepTakes) problems.takes = &r.takes;
+    problems.results = &r.results;
     Kept kept;
     kept.memory = &r.files;
     kept.problems = &problems;

@@ -11,6 +11,7 @@
 #include "flowacct/ReportStreams.h"
 #include "flowacct/driver/Period.h"
 #include "flowacct/driver/StartUp.h"
+#include "flowacct/output/Results.h"
 #include "network/Profile.h"
 #include "network/State.h"
 #include "platform/Console.h"
@@ -37,6 +38,7 @@ struct RunProblems {
     std::vector<records::Problem> warnings;  // the values repaired, in turn
     std::optional<records::Problem> stop;    // the problem the run stopped on (platform::Stop's)
     std::vector<DayTake>* takes = nullptr;   // where given, every take of the day loop
+    std::vector<output::ResultValues>* results = nullptr;  // where given, the results file's records
 };
 
 // A whole run of the program in memory: what runOnTexts returns.
@@ -49,6 +51,8 @@ struct RunOnTexts {
     std::vector<records::Problem> warnings;    // the values repaired
     std::optional<records::Problem> stop;      // the problem the run stopped on, where it has one
     std::vector<DayTake> takes;                // with keepTakes, every take of the day loop
+    // The results file's records with their values as computed (before the file's rounding).
+    std::vector<output::ResultValues> results;
 };
 
 // The program's whole run, as run() makes it in the working directory, on the eleven inputs

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "formats/flow/Results.h"
 #include "records/Digits.h"
@@ -136,38 +137,72 @@ void put(std::string& out, std::vector<bool>* listedAsWritten, Id id, int key, c
 
 }  // namespace
 
-std::string dayRecords(const network::State& s, std::vector<bool>* listedAsWritten) {
+namespace {
+
+// Each record of day s.day in turn, told to `record` as (std::type_identity<R>, id, key, values...).
+template <class F>
+void eachRecord(const network::State& s, F&& record) {
     const int key = s.dateKey(s.day);
-    std::string out;
-    out.reserve(static_cast<std::size_t>(s.control.diversionCount + s.control.reservoirCount + s.control.reachCount + 3) *
-                static_cast<std::size_t>(ReachResult::layout.width()));
+    using std::type_identity;
     for (int i = 1; i <= s.control.diversionCount; ++i)
-        put<DiversionResult>(out, listedAsWritten, s.divNumber(i), key, s.divCfs(i), s.divStorageCfs(i),
-                             s.divStorageUsedToDate(i), s.divStorageRemaining(i), s.divDivertedToDate(i));
+        record(type_identity<DiversionResult>{}, s.divNumber(i), key, s.divCfs(i), s.divStorageCfs(i),
+               s.divStorageUsedToDate(i), s.divStorageRemaining(i), s.divDivertedToDate(i));
     for (int v = 1; v <= s.control.reservoirCount; ++v)
-        put<ReservoirResult>(out, listedAsWritten, s.resStationNo(v), key, s.reservoirEvapToDate(v),
-                             s.reservoirEvapCfs(v), s.reservoirAccrualCfs(v), s.reservoirStoredTotal(v),
-                             s.reservoirContentPair(v, 2));
+        record(type_identity<ReservoirResult>{}, s.resStationNo(v), key, s.reservoirEvapToDate(v),
+               s.reservoirEvapCfs(v), s.reservoirAccrualCfs(v), s.reservoirStoredTotal(v),
+               s.reservoirContentPair(v, 2));
     for (int r = 1; r <= s.control.reachCount; ++r) {
         // A reach without a gauge number in this build, or without a last right, shows 0 (the
         // driver refuses such a network before the day loop; this keeps the tables in bounds).
         const int gauge = r <= s.profile->gaugeNumbers ? s.flowStationNo(r) : 0;
         const int last = s.reachLastRight(r);
         const int lastDate = last >= 1 && last <= network::cap::rights ? s.rightDate(last) : 0;
-        put<ReachResult>(out, listedAsWritten, gauge, key, s.reachNaturalFlow(r), s.reachActualFlow(r),
-                         s.reachStoredFlow(r), s.reachGain(r), lastDate);
+        record(type_identity<ReachResult>{}, gauge, key, s.reachNaturalFlow(r), s.reachActualFlow(r),
+               s.reachStoredFlow(r), s.reachGain(r), lastDate);
     }
-    put<SystemResult>(out, listedAsWritten, SystemResult::storageRights1to5, key, s.storageRightStored(1),
-                      s.storageRightStored(2), s.storageRightStored(3), s.storageRightStored(4),
-                      s.storageRightStored(5));
+    record(type_identity<SystemResult>{}, SystemResult::storageRights1to5, key, s.storageRightStored(1),
+           s.storageRightStored(2), s.storageRightStored(3), s.storageRightStored(4), s.storageRightStored(5));
     if (s.profile->secondSystemRecordValues == 2)
-        put<SystemResult>(out, listedAsWritten, SystemResult::storageRights6and7, key, s.storageRightStored(6),
-                          s.storageRightStored(7));
+        record(type_identity<SystemResult>{}, SystemResult::storageRights6and7, key, s.storageRightStored(6),
+               s.storageRightStored(7));
     else
-        put<SystemResult>(out, listedAsWritten, SystemResult::storageRights6and7, key, s.storageRightStored(6));
-    put<SystemResult>(out, listedAsWritten, SystemResult::yearTotals, key, s.yearToDate(1), s.yearToDate(2),
-                      s.yearToDate(3), s.yearToDate(4), s.yearToDate(5));
+        record(type_identity<SystemResult>{}, SystemResult::storageRights6and7, key, s.storageRightStored(6));
+    record(type_identity<SystemResult>{}, SystemResult::yearTotals, key, s.yearToDate(1), s.yearToDate(2),
+           s.yearToDate(3), s.yearToDate(4), s.yearToDate(5));
+}
+
+template <class R>
+constexpr char recordType() {
+    if constexpr (std::is_same_v<R, DiversionResult>) return 'D';
+    else if constexpr (std::is_same_v<R, ReservoirResult>) return 'R';
+    else if constexpr (std::is_same_v<R, ReachResult>) return 'F';
+    else return 'M';
+}
+
+}  // namespace
+
+std::string dayRecords(const network::State& s, std::vector<bool>* listedAsWritten) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(s.control.diversionCount + s.control.reservoirCount + s.control.reachCount + 3) *
+                static_cast<std::size_t>(ReachResult::layout.width()));
+    eachRecord(s, [&]<class R>(std::type_identity<R>, auto id, int key, const auto&... values) {
+        put<R>(out, listedAsWritten, id, key, values...);
+    });
     return out;
+}
+
+void appendDayValues(const network::State& s, std::vector<ResultValues>& out) {
+    eachRecord(s, [&]<class R>(std::type_identity<R>, auto id, int key, const auto&... values) {
+        static_assert(sizeof...(values) <= 5);
+        ResultValues v;
+        v.type = recordType<R>();
+        v.id = static_cast<int>(id);
+        v.dateKey = key;
+        v.count = static_cast<int>(sizeof...(values));
+        int k = 0;
+        ((v.value[k++] = static_cast<double>(values)), ...);
+        out.push_back(v);
+    });
 }
 
 formats::flow::ResultsDay resultsDay(const network::State& s) {
@@ -179,7 +214,8 @@ formats::flow::ResultsDay resultsDay(const network::State& s) {
     return day;
 }
 
-ResultsFile::ResultsFile(platform::OutputFile& nal) : nal_(nal) {}
+ResultsFile::ResultsFile(platform::OutputFile& nal, std::vector<ResultValues>* values)
+    : nal_(nal), values_(values) {}
 
 void ResultsFile::appendDay(const network::State& s) {
     const std::size_t known = listedAsWritten_.size();
@@ -191,6 +227,7 @@ void ResultsFile::appendDay(const network::State& s) {
         listedAsWritten_.resize(known);
         throw;
     }
+    if (values_) appendDayValues(s, *values_);
 }
 
 namespace {

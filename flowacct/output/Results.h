@@ -12,10 +12,21 @@
 
 namespace flowacct::output {
 
+// One record of the results file with the values it was written from, before their rounding
+// to the record's decimals (a run in memory keeps them).
+struct ResultValues {
+    char type = ' ';  // D, R, F or M
+    int id = 0;       // the station, or the system record's number
+    int dateKey = 0;
+    int count = 0;    // the values the record holds
+    double value[5] = {};
+};
+
 class ResultsFile {
 public:
-    // Wraps FLOWAC.NAL, created by the driver at start-up.
-    explicit ResultsFile(platform::OutputFile& nal);
+    // Wraps FLOWAC.NAL, created by the driver at start-up; with `values`, each day's records
+    // written are also appended there with their values as computed.
+    explicit ResultsFile(platform::OutputFile& nal, std::vector<ResultValues>* values = nullptr);
 
     // Appends the records of day s.day: D per diversion, R per reservoir, F per reach, then the
     // three M records. The day's records are built whole and written in one piece.
@@ -28,6 +39,7 @@ public:
 
 private:
     platform::OutputFile& nal_;
+    std::vector<ResultValues>* values_;
     // For each record written, in turn: whether its listing line is the record as written,
     // shifted right, with the values it lacks as 0.0. The listing copies those records as they
     // are read back, without reading their fields.
@@ -37,6 +49,10 @@ private:
 // The records of day s.day as the results file holds them (what appendDay writes); with
 // `listedAsWritten`, whether each lists as written (see ResultsFile) is appended to it.
 std::string dayRecords(const network::State& s, std::vector<bool>* listedAsWritten = nullptr);
+
+// The records of day s.day as dayRecords writes them, with their values as computed, appended
+// to `out`.
+void appendDayValues(const network::State& s, std::vector<ResultValues>& out);
 
 // The numbers dayRecords writes a day's records under, in its order: what the days of this
 // run's results file are held against when it is read back.

@@ -86,17 +86,20 @@ class Problem:
         return cls(d["kind"], d["file"], d["line"], d["columns"], d["message"], d["found"], d["expected"],
                    d["severity"], {k: d[k] for k in cls._DATA})
 
+    when = ""  # for the checker's problems: the answers it matters for ("": whatever they are)
+
     def __repr__(self):
         return "Problem(%r, %r, line=%d, columns=%r, message=%r)" % (self.kind, self.file, self.line,
                                                                      self.columns, self.message)
 
 
 def problems_frame(problems):
-    """Problems as a DataFrame: a row each, columns kind, severity, file, line, first, last, message."""
+    """Problems as a DataFrame: a row each, columns kind, severity, file, line, first, last,
+    message and when (the answers a checker's problem matters for)."""
     return pd.DataFrame({"kind": [p.kind for p in problems], "severity": [p.severity for p in problems],
                          "file": [p.file for p in problems], "line": [p.line for p in problems],
                          "first": [p.columns[0] for p in problems], "last": [p.columns[1] for p in problems],
-                         "message": [p.message for p in problems]})
+                         "message": [p.message for p in problems], "when": [p.when for p in problems]})
 
 
 class InputError(Exception):
@@ -140,20 +143,11 @@ def _column(block, first, last, kind):
         return np.array([_number(t.decode("latin-1"), kind) for t in texts], dtype=np.float64)
 
 
-def _block(lines, width):
-    """The records as a block of bytes, one row per record of `width` columns."""
-    n = len(lines)
-    if n == 0:
-        return np.zeros((0, width), dtype=np.uint8)
-    text = "".join(l[:width].ljust(width) for l in lines).encode("latin-1")
-    return np.frombuffer(text, dtype=np.uint8).reshape(n, width)
-
-
-def _table(lines, fields):
-    """A DataFrame of one-line records, a column per field (an unnamed field only where some
-    record fills it)."""
+def _table(text, fields):
+    """A DataFrame of a file's one-line records (its text as bytes), a column per field (an
+    unnamed field only where some record fills it)."""
     width = max([f[2] for f in fields] + [1])
-    block = _block(lines, width)
+    block = _flowac.record_block(text, width)
     columns = {}
     for name, first, last, _line, kind, _w, _d in fields:
         if name.startswith("value") and not (block[:, first - 1:last] != ord(" ")).any():
@@ -220,7 +214,7 @@ class Season:
         for attr, file, record in _TABLES:
             lines, _ = _split(self._texts[file].decode("latin-1"))
             self._lines[file] = lines
-            table = _table([l[:-1] if l.endswith("\r") else l for l in lines], defs[(file, record)]["fields"])
+            table = _table(self._texts[file], defs[(file, record)]["fields"])
             setattr(self, attr, table)
             self._pristine[attr] = table.copy()
         self.season_totals = {f: self._totals(f) for f in ("FLOSYS.IND", "FLOCAN.IND")}
@@ -340,24 +334,35 @@ def _dates(keys):
     return _date(unique).astype("datetime64[ns]")[at]
 
 
-def _results(text):
-    """The results file's D, R, F and M records as four DataFrames with ISO dates."""
+def _results(arrays):
+    """The results file's D, R, F and M records as four DataFrames with ISO dates, their values
+    as the run computed them (the file rounds them to its decimals)."""
     defs = _definitions()
-    lines, _ = _split(text.decode("latin-1"))
     out = {}
     for kind in "DRFM":
-        fields = defs[("FLOWAC.NAL", kind)]["fields"]
-        mine = [l for l in lines if len(l) > 8 and l[8] == kind]
-        t = _table(mine, fields)
-        if "dateKey" in t:
-            t.insert(0, "date", _dates(t["dateKey"].to_numpy()))
+        ids, keys, values = arrays[kind]
+        columns = {}
+        numbers = 0  # the record's numeric fields so far: its station, its date key, its values
+        for name, _first, _last, _line, field, _w, _d in defs[("FLOWAC.NAL", kind)]["fields"]:
+            if field == "A":  # the type letter
+                columns[name] = np.full(len(ids), kind, dtype="U1")
+                continue
+            if numbers < 2:
+                columns[name] = (ids, keys)[numbers]
+            else:
+                v = values[:, numbers - 2]
+                columns[name] = v.astype(np.int64) if field == "I" else v
+            numbers += 1
+        t = pd.DataFrame(columns)
+        t.insert(0, "date", _dates(keys))
         out[kind] = t
     return out
 
 
 class Result:
     """A run's results: .diversions, .reservoirs, .reaches, .system (the results file's records,
-    one row per day and station, a `date` column as datetime64), .takes (per right and day:
+    one row per day and station, a `date` column as datetime64, the values as the run computed
+    them, which the file holds rounded to 0.1), .takes (per right and day:
     what it asked, what it took, the limit that applied), .summary (the run summary's lines),
     .problems (the values the readers repaired), .console (what the console showed) and
     .files() (the outputs the program leaves, byte for byte)."""
@@ -381,12 +386,13 @@ class Result:
         self.problems = problems
         self.console = r["console"]
         self._takes = (r["takes"], r["limits"])
+        self._arrays = r["results"]
         self._results = None
         return self
 
     def _tables(self):
         if self._results is None:  # made when first asked for: a run in a sweep may need none
-            self._results = _results(self._files.get("FLOWAC.NAL", b""))
+            self._results = _results(self._arrays)
         return self._results
 
     @property
@@ -432,14 +438,21 @@ class Result:
 
 
 def check(folder, answers=None, legacy=False):
-    """The problems of `folder` as a list of Problem: the readers' problems a run would stop on
-    and the values they would repair; an empty list for a folder that runs."""
-    try:
-        season = Season.read(folder, legacy=legacy)
-        result = season.run(answers=answers if answers is not None else ["N"], takes=False)
-    except InputError as e:
-        return e.problems
-    return result.problems
+    """Every problem of `folder` found before a run, as the checker (flowac-check) finds them:
+    a list of Problem, sorted by file, line and column, errors (the stops of the programs' own
+    readers, start-up and day loop) and warnings (what a run accepts but is very likely a
+    mistake, the values the readers repair). `answers`: the console lines as they would be
+    piped (None: every choice of them is tried; a problem's .when then says for which it
+    matters, "" for all). An empty list for a folder without a problem; problems_frame(...)
+    makes a DataFrame of it."""
+    typed = None if answers is None else "".join(str(a) + "\n" for a in answers)
+    found = _flowac.check(os.fspath(folder), typed, bool(legacy))
+    problems = []
+    for d in found:
+        p = Problem._of(d)
+        p.when = d["when"]
+        problems.append(p)
+    return problems
 
 
 from . import storal  # noqa: E402  (flowac.storal, the year-end allocation)

@@ -10,6 +10,7 @@ import shutil
 import subprocess
 import sys
 
+import numpy
 import pytest
 
 import flowac
@@ -111,6 +112,30 @@ def test_capacity_case_is_the_programs_run_and_writes_back(capacity, tmp_path):
     assert len(r.system) == 3 * days
     assert r.diversions["date"].dtype.kind == "M"
     assert set(r.takes["limit"].cat.categories) >= {"none", "water"}
+    assert_results_are_the_files_unrounded(r)
+
+
+def results_file_values(text, kind):
+    """The values of the results file's records of one kind, read from their columns."""
+    fields = [f for f in flowac._definitions()[("FLOWAC.NAL", kind)]["fields"] if f[4] != "A"]
+    rows = [l for l in text.decode("latin-1").split("\n") if len(l) > 8 and l[8] == kind]
+    return [[float(l[f[1] - 1:f[2]].strip() or 0) for f in fields] for l in rows], [f[0] for f in fields]
+
+
+def assert_results_are_the_files_unrounded(r):
+    """The result's tables hold the results file's records, row for row, their values those
+    the file holds before its rounding to 0.1; some value is not a tenth (none rounded)."""
+    unrounded = 0
+    for kind, table in (("D", r.diversions), ("R", r.reservoirs), ("F", r.reaches), ("M", r.system)):
+        rows, names = results_file_values(r.files()["FLOWAC.NAL"], kind)
+        assert len(rows) == len(table), kind
+        if not rows:
+            continue
+        got = table[names].to_numpy(dtype=float)
+        want = numpy.array(rows)
+        assert (abs(got - want) <= 0.05 + 1e-6 * abs(want)).all(), kind
+        unrounded += int((abs(got * 10 - numpy.round(got * 10)) > 1e-3).sum())
+    assert unrounded > 0
 
 
 def test_a_changed_season_written_and_run_by_the_program_gives_what_run_gave(tmp_path):
@@ -210,16 +235,41 @@ def test_a_refused_folder_raises_input_error_naming_the_file_of_the_programs_sto
             assert e.value.problems[0].file == named[0], message
 
 
-def test_check_lists_the_repaired_values_and_the_stop(tmp_path):
+def test_check_lists_every_problem_the_checker_finds(tmp_path):
     folder = str(tmp_path / "season")
     shutil.copytree(os.path.join(SOURCE, "tests", "cases", "flowacpc-day-227"), folder)
     assert [p for p in flowac.check(folder) if p.severity == "error"] == []
-    lines = open(os.path.join(folder, "FLOWAC.HSF")).read().split("\n")
-    lines[0] = lines[0][:20] + "x" + lines[0][21:]
-    open(os.path.join(folder, "FLOWAC.HSF"), "w").write("\n".join(lines))
-    problems = flowac.check(folder)
-    assert (problems[0].kind, problems[0].file, problems[0].line) == ("unreadableField", "FLOWAC.HSF", 1)
-    assert list(flowac.problems_frame(problems)["file"])[0] == "FLOWAC.HSF"
+    # two unreadable fields in two files: both found, not only the first stop of a run
+    for name, line, column in (("FLOWAC.HSF", 0, 20), ("FLOWAC.RTS", 1, 30)):
+        lines = open(os.path.join(folder, name)).read().split("\n")
+        lines[line] = lines[line][:column] + "x" + lines[line][column + 1:]
+        open(os.path.join(folder, name), "w").write("\n".join(lines))
+    problems = flowac.check(folder, answers=answers_of(folder))
+    unreadable = [(p.file, p.line, p.columns) for p in problems if "is not a number" in p.message]
+    assert unreadable == [("FLOWAC.HSF", 1, (17, 23)), ("FLOWAC.RTS", 2, (26, 35))]
+    assert {p.severity for p in problems} == {"error", "warning"}
+    frame = flowac.problems_frame(problems)
+    assert list(frame["file"]) == [p.file for p in problems] and "when" in frame
+
+
+def assert_tables_are_the_reports(r):
+    """Each table's frame holds the report's lines of that table, row for row: every value of a
+    row is in its line as the report lays it out; no heading, date or total line is a row."""
+    tables = r.tables
+    assert {"Table %d" % k for k in range(1, 7)} <= set(tables)
+    for key, frame in tables.items():
+        text = r.table_texts["TABLE " + key.split()[1]]
+        if key.startswith("Table 3"):  # the table and its continuation
+            head, _, rest = text.partition("(CONTINUED)")
+            text = rest if key.endswith("continued") else head
+        assert len(frame) > 0, key
+        names = frame.iloc[:, 1 if frame.columns[0] == "number" else 0]
+        lines = [l for l in text.split("\n") if any(n and n in l for n in names)]
+        for (_, row), line in zip(frame.iterrows(), lines):
+            for v in row:
+                shown = "%.1f" % v if isinstance(v, float) else str(v)
+                assert shown in line, (key, shown, line)
+        assert len(lines) == len(frame), key  # every line of a reservoir or user, none else
 
 
 STORAL_CASES = sorted(d for d in glob.glob(os.path.join(SOURCE, "tests", "cases", "storal-*")) if os.path.isdir(d))
@@ -238,7 +288,8 @@ def test_storal_cases_are_the_programs_outputs(case):
         r = allocation.run(answers=answers_of(case))
         got, files = 0, r.files()
         assert r.console == open(os.path.join(expected, "stdout"), encoding="latin-1").read()
-        assert "TABLE 5" in r.tables
+        assert "TABLE 5" in r.table_texts
+        assert_tables_are_the_reports(r)
     except flowac.InputError as e:
         got, files = e.status, e.files()
         assert e.problems[0].message.strip() in open(os.path.join(expected, "stdout"), encoding="latin-1").read()
