@@ -46,6 +46,13 @@ protected:
         t << f.rdbuf();
         return testtext::linuxLineEnds(t.str());
     }
+    // The file's bytes as they stand (CR LF on Windows).
+    std::string bytes(const std::string& name) {
+        std::ifstream f(dir_ / name, std::ios::binary);
+        std::stringstream t;
+        t << f.rdbuf();
+        return t.str();
+    }
     bool has(const std::string& name) { return fs::exists(dir_ / name); }
 
     int runIn(const network::Profile& p, const std::string& answers) {
@@ -306,7 +313,7 @@ TEST_F(WorkingDirectory, RunOnTextsIsTheProgramsRun) {
             std::map<std::string, std::string> left;
             for (const auto& entry : fs::directory_iterator(dir_)) {
                 const std::string name = entry.path().filename().string();
-                if (!w.files().count(name)) left[name] = read(name);
+                if (!w.files().count(name)) left[name] = bytes(name);
             }
             const RunOnTexts r = runOnTexts(*p, w.files(), c.answers);
             EXPECT_EQ(r.status, status) << c.what << " " << p->version;
