@@ -44,8 +44,8 @@ class Figure:
     def __truediv__(self, other):
         return self.least / other.least
 
-    def __format__(self, spec):
-        return "%s (least %s)" % (format(self.median, spec), format(self.least, spec))
+    def __format__(self, form):
+        return "%s (least %s)" % (format(self.median, form), format(self.least, form))
 
 
 def program(exe, folder, answers, scratch):
