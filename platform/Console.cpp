@@ -19,6 +19,14 @@ std::string streamName(std::FILE* f) {
 }  // namespace
 
 void Console::put(std::string_view text) {
+    // the question an answer is given to: the end of what is shown
+    constexpr std::size_t keep = 400;
+    if (text.size() >= keep) {
+        sinceAnswer_.assign(text.substr(text.size() - keep));
+    } else {
+        sinceAnswer_.append(text);
+        if (sinceAnswer_.size() > 2 * keep) sinceAnswer_.erase(0, sinceAnswer_.size() - keep);
+    }
     if (text_) {
         shown_.append(text);
         return;
@@ -49,7 +57,30 @@ void Console::flush() {
     }
 }
 
-std::optional<std::string> Console::readLine() {
+std::optional<std::string> Console::answered(std::optional<std::string> line) {
+    if (line) ++lines_;
+    if (read_.size() < 100) {
+        Answer a;
+        a.line = line ? lines_ : 0;
+        if (line) a.text = line->substr(0, 40);
+        bool blank = true;
+        for (char c : sinceAnswer_) {
+            const bool space = c == ' ' || c == '\n' || c == '\r' || c == '\t';
+            if (space && !blank) a.question.push_back(' ');
+            if (!space) a.question.push_back(c);
+            blank = space;
+        }
+        if (!a.question.empty() && a.question.back() == ' ') a.question.pop_back();
+        if (a.question.size() > 200) a.question.erase(0, a.question.size() - 200);
+        read_.push_back(std::move(a));
+    }
+    sinceAnswer_.clear();
+    return line;
+}
+
+std::optional<std::string> Console::readLine() { return answered(readAnswer()); }
+
+std::optional<std::string> Console::readAnswer() {
     if (text_) {  // as from a file: the last line may lack its line end
         if (ended_ || at_ >= answers_.size()) {
             ended_ = true;

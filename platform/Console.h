@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -27,6 +28,14 @@ public:
     std::optional<std::string> readLine();
     // The first character of the answer ('\0' for an empty line or end of input).
     char answerChar();
+    // An answer read, with the question it answered (what a run summary or a checker says of it).
+    struct Answer {
+        int line = 0;          // its line of the answers (1-based); 0: the input had ended
+        std::string text;      // the line as typed, its first 40 characters
+        std::string question;  // what was shown since the answer before, blanks run together, its last 200 characters
+    };
+    // The answers read so far, the first 100 of them.
+    const std::vector<Answer>& answers() const { return read_; }
     // " PRESS ENTER TO CONTINUE", then waits for one line (end of input counts as Enter).
     void pause();
     // Shows what was written. A write to the console that failed (a closed pipe) is
@@ -44,6 +53,11 @@ private:
     std::string answers_;  // text mode: the answers, read from at_ on
     std::size_t at_ = 0;
     std::string shown_;  // text mode: what was shown
+    std::string sinceAnswer_;  // the end of what was shown since the last answer
+    std::vector<Answer> read_;  // the answers read, with their questions
+    int lines_ = 0;  // answer lines read
+    std::optional<std::string> answered(std::optional<std::string> line);  // kept in read_
+    std::optional<std::string> readAnswer();
 };
 
 // A message of a stop also goes to standard error.

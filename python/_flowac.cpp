@@ -59,6 +59,7 @@ const char* kindName(records::Problem::Kind k) {
         case K::outOfOrder: return "outOfOrder";
         case K::wrongRecord: return "wrongRecord";
         case K::badAnswer: return "badAnswer";
+        case K::shortLine: return "shortLine";
     }
     return "other";
 }
@@ -270,6 +271,7 @@ py::list checkFolder(const std::string& folder, std::optional<std::string> answe
     const check::Files files = check::readFiles(folder, check::flowInputs);
     py::list out;
     for (const check::Finding& f : check::checkFlow(files, o)) {
+        if (f.note) continue;  // how an answer is taken: no problem
         py::dict d = problemDict(f.problem);
         d["when"] = f.when;
         out.append(d);

@@ -35,6 +35,9 @@ struct Problem {
                            // dateExpected (the date above it, the least it may be)
         wrongRecord,       // a record of another key where one of key was expected: otherKey (found), key
         badAnswer,         // a console answer the run cannot use, or no answer at all
+        shortLine,         // a line shorter than its record, its missing columns read as blanks: count (its
+                           // columns), expectedCount (the record's), firstColumn..lastColumn (the columns
+                           // read as blanks), expected (the fields they hold, "flow (columns 17-23)")
     };
     // The daily value a problem of a daily file is about.
     enum class Quantity { none, flow, diversion, content, precipitation, evaporation };

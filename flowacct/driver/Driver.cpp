@@ -102,7 +102,8 @@ bool receivesDay(const State& s, int e) {
 // the day's results (a measured day).
 class PagesAndResults final : public DayObserver {
 public:
-    PagesAndResults(ReportStreams& streams, output::ResultsFile& results) : streams_(streams), results_(results) {}
+    PagesAndResults(ReportStreams& streams, output::ResultsFile& results, std::vector<Overdrawn>* overdrawn)
+        : streams_(streams), results_(results), overdrawn_(overdrawn) {}
 
     void dayAccounted(State& s) override {
         for (int k = 1; k <= network::cap::reportStreams; ++k) {
@@ -117,12 +118,16 @@ public:
     void dayEnded(State& s, bool ruleApplied) override {
         if (ruleApplied) output::writeStorageNote(s, streams_);
         s.reportStream = s.reportStreams(1);
-        if (s.day <= s.measuredDays) results_.appendDay(s);  // projected days write no results
+        if (s.day <= s.measuredDays) {  // projected days write no results
+            results_.appendDay(s);
+            if (overdrawn_) noteOverdrawn(s, *overdrawn_);
+        }
     }
 
 private:
     ReportStreams& streams_;
     output::ResultsFile& results_;
+    std::vector<Overdrawn>* overdrawn_;  // for the run summary
     output::DayPages laidOut_;  // the day's pages, laid out once for the streams that get the same
 };
 
@@ -145,9 +150,10 @@ private:
     std::vector<DayTake>& takes_;
 };
 
-void dayLoop(State& s, ReportStreams& streams, output::ResultsFile& results, std::vector<DayTake>* takes) {
+void dayLoop(State& s, ReportStreams& streams, output::ResultsFile& results, std::vector<DayTake>* takes,
+             std::vector<Overdrawn>* overdrawn) {
     output::AllocationLines allocationLines(streams, s);
-    PagesAndResults days(streams, results);
+    PagesAndResults days(streams, results, overdrawn);
     PeriodEnd end;
     if (takes) {
         LinesAndTakes both(allocationLines, s, *takes);
@@ -160,25 +166,30 @@ void dayLoop(State& s, ReportStreams& streams, output::ResultsFile& results, std
 
 // The start-up, the day loop and the end of the run (the normal end is returned, not thrown).
 platform::Stop runStages(State& s, InputFiles& in, platform::OutputFile& nal, ReportStreams& streams,
-                         platform::Console& console, int& repairs, RunProblems* problems) {
-    // The run's sink, counting the daily values repaired for the run summary (and keeping the
-    // problems where asked).
+                         platform::Console& console, RunRecord& record, RunProblems* problems) {
+    // The run's sink, counting the daily values repaired and the lines read short for the run
+    // summary (and keeping the problems where asked).
     struct Counting : input::RunStop {
-        Counting(ReportStreams& streams, const State& s, int& n, RunProblems* p)
-            : RunStop(streams, s), repairs(n), kept(p) {}
+        Counting(ReportStreams& streams, const State& s, RunRecord& r, RunProblems* p)
+            : RunStop(streams, s), record(r), kept(p) {}
         void warning(records::Problem p) override {
-            if (p.repair != records::Problem::Repair::none) ++repairs;
+            if (p.repair != records::Problem::Repair::none) ++record.repairs;
+            if (p.kind == records::Problem::Kind::shortLine) {  // for the summary only
+                ++record.shortLineCount;
+                if (record.shortLines.size() < 10) record.shortLines.push_back(std::move(p));
+                return;
+            }
             if (kept) kept->warnings.push_back(std::move(p));
         }
-        int& repairs;
+        RunRecord& record;
         RunProblems* kept;
-    } sink(streams, s, repairs, problems);
-    repairs = 0;
+    } sink(streams, s, record, problems);
+    record.repairs = 0;
     startUp(s, in, streams, console, sink);
     if (s.lastDay >= 5) checkAccountedRun(s, streams);
     engine::clearGainHistory(s);
     output::ResultsFile results(nal, problems ? problems->results : nullptr);
-    dayLoop(s, streams, results, problems ? problems->takes : nullptr);
+    dayLoop(s, streams, results, problems ? problems->takes : nullptr, &record.overdrawn);
 
     if (s.control.resultsListingLimit >= 1) results.writeListing(s, streams);
     streams.flushAll();
@@ -214,7 +225,7 @@ platform::Stop startAndRun(const network::Profile& profile, platform::Console& c
     } written{streams, kept.record.written};
     s.reportStream = 2;  // until the control file names the streams
     try {
-        return runStages(s, f.in, *f.nal, streams, console, kept.record.repairs, kept.problems);
+        return runStages(s, f.in, *f.nal, streams, console, kept.record, kept.problems);
     } catch (const records::ReadError& e) {
         stopRun(streams, s, input::unreadable(e));
     }
@@ -277,6 +288,7 @@ int runOn(const network::Profile& profile, platform::Console& console, Kept& kep
             }
         },
         [&] {
+            kept.record.answers = &console.answers();
             for (const std::string& line : runSummary(program, kept.record)) {
                 platform::toStandardError(line);
                 if (summary) summary->push_back(line);

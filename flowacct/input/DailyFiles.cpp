@@ -49,7 +49,11 @@ public:
     // The pending record, or the next one of the file; nothing at its end.
     const Rec* take() {
         if (held_) return &rec_;
-        if (!readRecordOf(file_, rec_, record_, sink_)) return nullptr;
+        std::size_t length = 0;
+        if (!readRecordOf(file_, rec_, record_, sink_, &length)) return nullptr;
+        // a line cut short reads its missing columns as blanks: said, never acted on
+        if (length < static_cast<std::size_t>(Rec::read.lastColumn()))
+            sink_.warning(shortLine(file_, static_cast<int>(length), Rec::read, formats::namesOf<Rec>));
         held_ = true;
         return &rec_;
     }

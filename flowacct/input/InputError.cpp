@@ -223,6 +223,42 @@ bool readRecord(platform::InputFile& file, const records::Layout& layout, record
     }
 }
 
+std::string fieldsBeyond(const records::Layout& read, std::string_view names, int length) {
+    std::string out;
+    int k = 0;
+    for (std::size_t at = 0; at < names.size() && k < read.recordValues(); ++k) {
+        std::size_t end = names.find(' ', at);
+        if (end == std::string_view::npos) end = names.size();
+        const std::string_view name = names.substr(at, end - at);
+        at = end + 1;
+        const records::Layout::Columns c = read.columnsOf(k);
+        if (c.last <= length) continue;
+        out += out.empty() ? "" : ", ";
+        out += std::string(name) + " (columns " + std::to_string(c.first) + "-" + std::to_string(c.last);
+        if (c.first <= length)
+            out += ", " + (length + 1 == c.last ? std::to_string(c.last) : std::to_string(length + 1) + "-" + std::to_string(c.last)) +
+                   " missing";
+        out += ")";
+    }
+    return out;
+}
+
+Problem shortLine(const platform::InputFile& f, int length, const records::Layout& read, std::string_view names) {
+    Problem p;
+    p.severity = Problem::Severity::Warning;
+    p.kind = Problem::Kind::shortLine;
+    p.file = f.name();
+    p.line = f.lineNo();
+    p.count = length;
+    p.expectedCount = read.lastColumn();
+    p.firstColumn = length + 1;
+    p.lastColumn = read.lastColumn();
+    p.expected = fieldsBeyond(read, names, length);
+    p.message = "the line is " + std::to_string(length) + " columns, its record " + std::to_string(read.lastColumn()) +
+                ": " + (p.expected.empty() ? std::string("the columns missing") : p.expected) + " read as blanks";
+    return p;
+}
+
 void refuse(ReportStreams& streams, const network::State& s, records::Problem problem) {
     stopRun(streams, s, std::move(problem));
 }

@@ -78,6 +78,13 @@ records::Problem systemRecordsMissing(const platform::InputFile& f, int held);
 // A key diversion whose number is not in the diversion list (the run goes on): a warning.
 records::Problem keyDiversionNotFound(int number);
 
+// A daily record's line of `length` columns, shorter than its record `read` (whose values
+// `names` names, blank-separated): a warning naming the fields read as blanks (a run goes on).
+records::Problem shortLine(const platform::InputFile& f, int length, const records::Layout& read, std::string_view names);
+// The fields of `read` (named by `names`) whose columns lie beyond `length`: "flow (columns
+// 17-23)", a field cut short "flow (columns 17-23, 21-23 missing)"; empty for none.
+std::string fieldsBeyond(const records::Layout& read, std::string_view names, int length);
+
 // The next record of `layout` from `file` into `r`; false at the end of the file. A record with
 // an unreadable field is reported to the sink and passed over (the reader goes on with the next).
 bool readRecord(platform::InputFile& file, const records::Layout& layout, records::Record& r,
@@ -86,10 +93,12 @@ bool readRecord(platform::InputFile& file, const records::Layout& layout, record
 // file): a line of the plain kind is read straight into it (Rec::fromPlain), any other through
 // `r` (Rec::read, Rec::from), as readRecord reads it.
 template <class Rec>
-bool readRecordOf(platform::InputFile& file, Rec& rec, records::Record& r, records::ProblemSink& sink) {
+bool readRecordOf(platform::InputFile& file, Rec& rec, records::Record& r, records::ProblemSink& sink,
+                  std::size_t* length = nullptr) {
     for (;;) {
         std::string_view line;
         if (!file.next(line)) return false;
+        if (length) *length = line.size();
         if (Rec::fromPlain(line, rec)) return true;
         try {
             r.load(Rec::read, line, records::Where{file.name(), file.lineNo()});

@@ -1,13 +1,17 @@
 // The directory's files as read, and the findings sorted and written out.
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <tuple>
 
 #include "Check.h"
+#include "Dates.h"
 #include "formats/flow/Inputs.h"
+#include "platform/Files.h"
 #include "platform/Stop.h"
+#include "platform/SystemCalls.h"
 
 namespace check {
 
@@ -16,37 +20,100 @@ const std::vector<std::string> flowInputs(std::begin(formats::flow::runInputFile
 const std::vector<std::string> storalInputs = {"STORAL.IND", "STORAL.CRY", "STORAL.SPA", "STORAL.USE",
                                                "STORAL.UNC"};
 
+namespace {
+
+// The program's own refusal of `path` (platform::InputFile::open, which looks at the file's
+// kind and size before it reads and never waits on it), said of the bare `name` as the run,
+// working in the folder, names it.
+std::optional<std::string> refusalOf(const std::string& path, const std::string& name, bool& missing) {
+    missing = false;
+    try {
+        platform::InputFile::open(path);
+        return std::nullopt;
+    } catch (const platform::FileError& e) {
+        // A dangling link is there for the program's look (lstat) and then not found at the open.
+        if (e.kind() == platform::FileError::Kind::Missing && !platform::fileExists(path)) {
+            missing = true;
+            return std::nullopt;
+        }
+        std::string what = e.what();
+        if (what.rfind(path, 0) == 0) what = name + what.substr(path.size());
+        return platform::unusableFile(platform::FileError(e.kind(), name, what)).message;
+    }
+}
+
+}  // namespace
+
+Input readInput(const std::string& path, const std::string& name) {
+    Input in;
+    bool missing = false;
+    if (std::optional<std::string> refused = refusalOf(path, name, missing)) {
+        in.refusal = std::move(refused);
+        return in;
+    }
+    if (missing) return in;
+    // A regular file within the programs' bound: its bytes, read without waiting (a file that
+    // has become a FIFO since is refused here too) and never beyond the bound.
+    const int fd = platform::sys::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    std::string text;
+    bool ok = fd >= 0;
+    struct stat st;
+    if (ok) ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= platform::InputFile::maxBytes;
+    if (ok) {
+        text.resize(static_cast<std::size_t>(st.st_size) + 1);
+        std::size_t got = 0;
+        for (;;) {
+            if (got == text.size()) {
+                if (text.size() > static_cast<std::size_t>(platform::InputFile::maxBytes)) {
+                    ok = false;  // grown beyond the bound while read
+                    break;
+                }
+                text.resize(std::min<std::size_t>(text.size() * 2, platform::InputFile::maxBytes + 1));
+            }
+            const auto n = platform::sys::read(fd, text.data() + got, text.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        text.resize(got);
+    }
+    if (fd >= 0) platform::sys::close(fd);
+    if (ok) {
+        in.text = std::move(text);
+    } else {
+        in.refusal = refusalOf(path, name, missing);
+        if (!in.refusal && !missing) in.refusal = " " + name + ": cannot be read";
+    }
+    return in;
+}
+
 Files readFiles(const std::string& dir, const std::vector<std::string>& names) {
     Files files;
     for (const std::string& n : names) {
-        std::ifstream in(dir + "/" + n, std::ios::binary);
-        if (!in) {
-            files[n] = std::nullopt;
-            continue;
-        }
-        std::ostringstream text;
-        text << in.rdbuf();
-        files[n] = in.bad() ? std::nullopt : std::optional<std::string>(text.str());
+        Input in = readInput(dir + "/" + n, n);
+        files[n] = std::move(in.text);
+        if (in.refusal) files.refused[n] = *in.refusal;
     }
     return files;
 }
 
-InDirectory::InDirectory(const std::string& dir) {
-    std::error_code ec;
-    back_ = std::filesystem::current_path(ec).string();
-    std::filesystem::current_path(dir, ec);
-    if (ec) back_.clear();
+void unusableInputs(Files& files, const std::vector<std::string>& names, std::vector<Finding>& out) {
+    for (const std::string& n : names) {
+        if (files.count(n) && files.at(n)) continue;
+        if (auto r = files.refused.find(n); r != files.refused.end())
+            out.push_back(errorAt(n, 0, "the file cannot be used: the run stops (\"" + trim(r->second) + "\")"));
+        else
+            out.push_back(errorAt(n, 0, "the file is not there: the run stops (\"" + platform::missingFile(n).message + "\")"));
+        files[n] = std::string();  // the other files are checked as if it were empty
+    }
 }
 
-InDirectory::~InDirectory() {
-    std::error_code ec;
-    if (!back_.empty()) std::filesystem::current_path(back_, ec);
-}
-
-void outputsThere(const std::vector<std::string>& names, std::vector<Finding>& out) {
-    std::error_code ec;
+void outputsThere(const std::string& dir, const std::vector<std::string>& names, std::vector<Finding>& out) {
     for (const std::string& n : names)
-        if (std::filesystem::exists(n, ec))
+        if (platform::fileExists(dir + "/" + n))
             out.push_back(errorAt(n, 0, "an output of an earlier run is there: the run stops (\"" +
                                             platform::existingFile(n).message + "\"); move it away first"));
 }
@@ -69,6 +136,24 @@ Finding warningAt(const std::string& file, int line, std::string message, int fi
 
 Finding errorAt(const std::string& file, int line, std::string message, int first, int last) {
     return Finding{problemAt(file, line, std::move(message), first, last), ""};
+}
+
+Finding noteAt(const std::string& file, int line, std::string message, int first, int last) {
+    Finding f = warningAt(file, line, std::move(message), first, last);
+    f.note = true;
+    return f;
+}
+
+std::string dated(int dateKey) {
+    const std::string iso = tools::isoDate(dateKey);
+    return iso == std::to_string(dateKey) ? iso : iso + " (" + std::to_string(dateKey) + ")";
+}
+
+std::string priorityDate(int date) {
+    if (date < 10000101 || date > 99991231) return std::to_string(date);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", date / 10000, date / 100 % 100, date % 100);
+    return buf;
 }
 
 Finding unreadable(const std::string& file, int line, int first, int last, const std::string& text,
@@ -134,6 +219,7 @@ void sortFindings(std::vector<Finding>& findings) {
 namespace {
 
 bool isError(const Finding& f) { return f.problem.severity == records::Problem::Severity::Error; }
+const char* severityOf(const Finding& f) { return isError(f) ? "error" : f.note ? "note" : "warning"; }
 
 // A file of the directory gets the directory's prefix; the answers file is named as given.
 std::string shownName(const std::string& prefix, const std::string& file) {
@@ -176,7 +262,7 @@ std::string textReport(const std::vector<Finding>& findings, const std::string& 
     for (const Finding& f : findings) {
         const records::Problem& p = f.problem;
         out += shownName(prefix, p.file) + ":" + std::to_string(std::max(p.line, 1)) + ":" +
-               std::to_string(std::max(p.firstColumn, 1)) + ": " + (isError(f) ? "error" : "warning") + ": " +
+               std::to_string(std::max(p.firstColumn, 1)) + ": " + severityOf(f) + ": " +
                fullMessage(f) + "\n";
     }
     return out;
@@ -184,7 +270,7 @@ std::string textReport(const std::vector<Finding>& findings, const std::string& 
 
 std::string countsLine(const std::vector<Finding>& findings) {
     const auto errors = std::count_if(findings.begin(), findings.end(), isError);
-    const auto warnings = static_cast<long>(findings.size()) - errors;
+    const auto warnings = std::count_if(findings.begin(), findings.end(), [](const Finding& f) { return !isError(f) && !f.note; });
     return std::to_string(errors) + (errors == 1 ? " error, " : " errors, ") + std::to_string(warnings) +
            (warnings == 1 ? " warning" : " warnings") + "\n";
 }
@@ -198,13 +284,14 @@ std::string jsonReport(const std::vector<Finding>& findings, const std::string& 
         first = false;
         out += "{\"file\": " + jsonString(shownName(prefix, p.file)) + ", \"line\": " + std::to_string(p.line) +
                ", \"firstColumn\": " + std::to_string(p.firstColumn) + ", \"lastColumn\": " +
-               std::to_string(p.lastColumn) + ", \"severity\": \"" + (isError(f) ? "error" : "warning") +
+               std::to_string(p.lastColumn) + ", \"severity\": \"" + severityOf(f) +
                "\", \"message\": " + jsonString(p.message) + ", \"found\": " + jsonString(p.found) +
                ", \"expected\": " + jsonString(p.expected) + ", \"answers\": " + jsonString(f.when) + "}";
     }
     const auto errors = std::count_if(findings.begin(), findings.end(), isError);
+    const auto warnings = std::count_if(findings.begin(), findings.end(), [](const Finding& f) { return !isError(f) && !f.note; });
     out += std::string(first ? "" : "\n") + "], \"errors\": " + std::to_string(errors) +
-           ", \"warnings\": " + std::to_string(static_cast<long>(findings.size()) - errors) + "}\n";
+           ", \"warnings\": " + std::to_string(warnings) + "}\n";
     return out;
 }
 

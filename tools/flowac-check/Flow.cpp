@@ -10,6 +10,7 @@
 #include "Check.h"
 #include "DailyIndex.h"
 #include "Dates.h"
+#include "flowacct/ReportStreams.h"
 #include "flowacct/driver/Driver.h"
 #include "flowacct/driver/StartUp.h"
 #include "flowacct/engine/AllocationReport.h"
@@ -413,14 +414,9 @@ std::vector<Finding> checkFlow(const Files& given, const Options& options) {
     const network::Profile& profile = options.legacy ? network::legacyProfile : network::currentProfile;
     std::vector<Finding> out;
     Files files = given;
-    for (const std::string& n : flowInputs)
-        if (!files.count(n) || !files.at(n)) {
-            out.push_back(errorAt(n, 0, "the file is not there: the run stops (\"" + platform::missingFile(n).message + "\")"));
-            files[n] = std::string();
-        }
+    unusableInputs(files, flowInputs, out);
     const Daily indexing = std::async(std::launch::async, [&files] { return DailyFiles(files); }).share();
-    const InDirectory there(options.dir);  // the further report streams must not be there either
-    outputsThere({"FLOWAC.RPT", "FLOWAC.NAL"}, out);
+    outputsThere(options.dir, {"FLOWAC.RPT", "FLOWAC.NAL"}, out);
 
     // The start-up under each choice of the answers (or the given answers), then the day loop once.
     struct Met {
@@ -473,8 +469,15 @@ std::vector<Finding> checkFlow(const Files& given, const Options& options) {
         out.push_back(m.finding);
     }
 
-    // Warnings: what the run repairs or reports, then the checker's own look at the files.
+    // The further report streams' files must not be there either (the run looks as soon as the
+    // control file names its streams; the runs in memory look at no file).
     const State& s = *whole->state;
+    std::vector<std::string> streamFiles;
+    for (int k = 1; k <= network::cap::reportStreams; ++k)
+        if (s.reportStreams(k) > 0 && s.reportStreams(k) != 2) streamFiles.push_back(flowacct::ReportStreams::fileName(s.reportStreams(k)));
+    outputsThere(options.dir, streamFiles, out);
+
+    // Warnings: what the run repairs or reports, then the checker's own look at the files.
     keyWarnings(whole->keysNotFound, out);
     for (const Finding& f : whole->repairs) out.push_back(f);
     rightWarnings(s, out);

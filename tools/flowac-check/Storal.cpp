@@ -120,13 +120,8 @@ Run runSteps(const Files& files, std::string answers, const std::string& answers
 std::vector<Finding> checkStoral(const Files& given, const Options& options) {
     std::vector<Finding> out;
     Files files = given;
-    for (const std::string& n : storalInputs)
-        if (!files.count(n) || !files.at(n)) {
-            out.push_back(errorAt(n, 0, "the file is not there: the run stops (\"" + platform::missingFile(n).message + "\")"));
-            files[n] = std::string();
-        }
-    const InDirectory there(options.dir);
-    outputsThere({"STORAL.RPT", "CARRYOUT"}, out);
+    unusableInputs(files, storalInputs, out);
+    outputsThere(options.dir, {"STORAL.RPT", "CARRYOUT"}, out);
     std::string answers = options.answers ? *options.answers : defaultAnswers;
     Run run = runSteps(files, answers, options.answersFile);
     for (Finding& f : run.stop) out.push_back(f);

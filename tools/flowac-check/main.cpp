@@ -1,9 +1,8 @@
 // flowac-check: lists every problem of a working directory before a run, without writing.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <new>
 #include <string>
 
 #include "Arguments.h"
@@ -29,7 +28,8 @@ constexpr const char* help =
     "  --strict        a warning fails the check too\n"
     "  --help, --version\n"
     "\n"
-    "Output: FILE:LINE:COLUMN: error|warning: message, by file and line, then the counts.\n"
+    "Output: FILE:LINE:COLUMN: error|warning|note: message, by file and line, then the counts\n"
+    "of errors and warnings (a note says how the run takes something, such as an answer).\n"
     "Exit status: 0 no error, 1 an error (or with --strict a warning), 2 usage; 1 also when\n"
     "standard output cannot be written.\n";
 
@@ -83,19 +83,19 @@ int run(int argc, char** argv) {
     }
     if (o.legacy && o.storal) return usageError("--legacy and --storal do not go together");
     if (!answersFile.empty()) {
-        std::ifstream in(answersFile, std::ios::binary);
-        if (!in) {
-            std::cerr << "flowac-check: " << answersFile << ": cannot be read\n";
+        // read as the program's inputs are: a folder, FIFO or device refused without waiting on it
+        check::Input in = check::readInput(answersFile, answersFile);
+        if (!in.text) {
+            std::cerr << "flowac-check: " << (in.refusal ? check::trim(*in.refusal) : answersFile + ": not found")
+                      << " (--answers)\n";
             return 2;
         }
-        std::ostringstream t;
-        t << in.rdbuf();
-        o.answers = t.str();
+        o.answers = std::move(*in.text);
         o.answersFile = answersFile;
     }
     const check::Files files = check::readFiles(o.dir, o.storal ? check::storalInputs : check::flowInputs);
     bool any = false;
-    for (const auto& [name, text] : files) any = any || text.has_value();
+    for (const auto& [name, text] : files) any = any || text.has_value() || files.refused.count(name);
     if (!any) {
         std::cerr << "flowac-check: " << o.dir << ": no input file of " << (o.storal ? "Storal" : "a flow-accounting run")
                   << " there\n";
@@ -107,7 +107,7 @@ int run(int argc, char** argv) {
                                     : check::textReport(found, prefix) + check::countsLine(found));
     bool errors = false, warnings = false;
     for (const check::Finding& f : found)
-        (f.problem.severity == records::Problem::Severity::Error ? errors : warnings) = true;
+        if (!f.note) (f.problem.severity == records::Problem::Severity::Error ? errors : warnings) = true;
     return errors || (strict && warnings) ? 1 : 0;
 }
 
@@ -115,5 +115,13 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     platform::startProgram(argc, argv);
-    return tools::endStandardOutput("flowac-check", run(argc, argv));
+    int status = 1;
+    try {
+        status = run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "flowac-check: out of memory\n";
+    } catch (const std::exception& e) {
+        std::cerr << "flowac-check: " << e.what() << "\n";
+    }
+    return tools::endStandardOutput("flowac-check", status);
 }
