@@ -54,7 +54,8 @@ std::vector<Finding> checkStoral(const Files& files, const Options& options);
 // Sorted by file, line and column (errors before warnings on the same place), duplicates left out.
 void sortFindings(std::vector<Finding>& findings);
 
-// FILE:LINE:COLUMN: error|warning|note: message, one line each; `prefix` goes before each file name.
+// FILE:LINE:COLUMN: error|warning|note: message, one line each (a finding of no file: its
+// severity and message); `prefix` goes before each file name.
 std::string textReport(const std::vector<Finding>& findings, const std::string& prefix);
 std::string jsonReport(const std::vector<Finding>& findings, const std::string& prefix);
 std::string countsLine(const std::vector<Finding>& findings);  // the errors and warnings (notes not counted)
@@ -72,6 +73,8 @@ Finding errorAt(const std::string& file, int line, std::string message, int firs
 Finding noteAt(const std::string& file, int line, std::string message, int first = 0, int last = 0);
 // 2011-07-13 (2011194): a date key as a person reads it, with the key the files hold beside it.
 std::string dated(int dateKey);
+// An answer as typed, quoted ('y', ''), anything unprintable shown as '?'.
+std::string shownAnswer(const std::string& text);
 // A priority date CCYYMMDD as 1882-01-01.
 std::string priorityDate(int date);
 // The problem of an unreadable field, from the reader's exception.

@@ -47,7 +47,13 @@ void DailyIndex::index(const std::string& text) {
     {  // the lines as the program's reader takes them
         platform::InputFile f = platform::InputFile::fromText(name, text);
         std::string_view line;
-        while (f.next(line)) lastLength = static_cast<int>(line.size());
+        while (f.next(line)) {
+            lastLength = static_cast<int>(line.size());
+            if (lastLength >= layoutLength || lastLength == 0) continue;
+            if (shortLineCount++ == 0) shortFields = flowacct::input::fieldsBeyond(Rec::read, formats::namesOf<Rec>, lastLength);
+            if (shortLines.size() < 2) shortLines.emplace_back(f.lineNo(), lastLength);
+            else shortLines.back() = {f.lineNo(), lastLength};  // the first and the last
+        }
         lines = f.lineNo();
     }
     platform::InputFile f = platform::InputFile::fromText(name, text);
@@ -149,11 +155,25 @@ void DailyFiles::warnings(double jump, std::vector<Finding>& out) const {
                                     std::to_string(b.date) + " as the day after " + std::to_string(a.date)));
     }
     for (const DailyIndex* x : {&hsf_, &hsd_, &hsr_}) {
-        if (x->lastLength > 0 && x->lastLength < x->layoutLength && !x->records.empty())
-            out.push_back(warningAt(x->name, x->lines,
-                                    "the last line is " + std::to_string(x->lastLength) + " columns, its record " +
-                                        std::to_string(x->layoutLength) +
-                                        ": the columns missing read as blanks (a line cut short?)"));
+        // Lines shorter than the record: their missing columns read as blanks (one finding a file).
+        if (x->shortLineCount == 1) {
+            const auto [line, length] = x->shortLines.front();
+            out.push_back(warningAt(x->name, line,
+                                    std::string(line == x->lines ? "the last line is " : "the line is ") +
+                                        std::to_string(length) + " columns, its record " + std::to_string(x->layoutLength) +
+                                        ": " + (x->shortFields.empty() ? "the columns missing" : x->shortFields) +
+                                        " read as blanks (a line cut short?)",
+                                    length + 1, x->layoutLength));
+        } else if (x->shortLineCount > 1) {
+            const auto [line, length] = x->shortLines.front();
+            out.push_back(warningAt(x->name, line,
+                                    std::to_string(x->shortLineCount) + " lines are shorter than the record's " +
+                                        std::to_string(x->layoutLength) + " columns, from here to line " +
+                                        std::to_string(x->shortLines.back().first) + ": their missing columns read as blanks (here " +
+                                        std::to_string(length) + " columns: " +
+                                        (x->shortFields.empty() ? "the columns missing" : x->shortFields) + ")",
+                                    length + 1, x->layoutLength));
+        }
         // A value out of line with the days on both sides of it, the same way: typed ten times
         // too large or too small, most likely (a flood rises over days, a typing slip does not).
         std::map<int, std::vector<const DailyRecord*>> byNumber;

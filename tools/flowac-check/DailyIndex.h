@@ -49,6 +49,10 @@ public:
     int lastLength = -1;  // columns of the last line (-1: an empty file)
     int lines = 0;
     int layoutLength = 0;
+    // The lines shorter than the record (line, columns), the first of them, and how many.
+    std::vector<std::pair<int, int>> shortLines;
+    int shortLineCount = 0;
+    std::string shortFields;  // the fields the first short line reads as blanks
 
 private:
     template <class Rec>

@@ -149,6 +149,12 @@ std::string dated(int dateKey) {
     return iso == std::to_string(dateKey) ? iso : iso + " (" + std::to_string(dateKey) + ")";
 }
 
+std::string shownAnswer(const std::string& text) {
+    std::string out = "'";
+    for (unsigned char c : text) out += c < 0x20 || c >= 0x7f ? '?' : static_cast<char>(c);
+    return out + "'";
+}
+
 std::string priorityDate(int date) {
     if (date < 10000101 || date > 99991231) return std::to_string(date);
     char buf[16];
@@ -261,6 +267,10 @@ std::string textReport(const std::vector<Finding>& findings, const std::string& 
     std::string out;
     for (const Finding& f : findings) {
         const records::Problem& p = f.problem;
+        if (p.file.empty()) {  // about the check as a whole
+            out += std::string(severityOf(f)) + ": " + fullMessage(f) + "\n";
+            continue;
+        }
         out += shownName(prefix, p.file) + ":" + std::to_string(std::max(p.line, 1)) + ":" +
                std::to_string(std::max(p.firstColumn, 1)) + ": " + severityOf(f) + ": " +
                fullMessage(f) + "\n";

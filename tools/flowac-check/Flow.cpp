@@ -2,6 +2,7 @@
 // way the answers can choose the season totals, its day loop once, and the checker's own look
 // at the daily and carried-over files.
 #include <algorithm>
+#include <cstdio>
 #include <future>
 #include <memory>
 #include <map>
@@ -12,6 +13,7 @@
 #include "Dates.h"
 #include "flowacct/ReportStreams.h"
 #include "flowacct/driver/Driver.h"
+#include "flowacct/driver/RunSummary.h"
 #include "flowacct/driver/StartUp.h"
 #include "flowacct/engine/AllocationReport.h"
 #include "flowacct/output/AllocationLines.h"
@@ -63,6 +65,21 @@ struct Outcome {
     std::vector<Finding> stop;  // the stop, as findings (one, or none for a stop without a message)
     std::vector<Finding> repairs;  // the daily values the readers repaired
     std::vector<int> keysNotFound;  // the key diversions not in the list, in the run's order
+    std::vector<platform::Console::Answer> answers;  // the console's answers, as the run read them
+    std::vector<flowacct::Overdrawn> overdrawn;  // the storage accounts the day loop overdrew
+    unsigned choice = 0xF;  // the answers it ran under (bit c: choices[c]; all: the answers given)
+};
+
+// The measured days' storage accounts, as the run writes them to the results file.
+class Overdrawing final : public flowacct::PeriodObserver {
+public:
+    explicit Overdrawing(std::vector<flowacct::Overdrawn>& into) : into_(into) {}
+    void dayEnded(State& s, bool) override {
+        if (s.day <= s.measuredDays) flowacct::noteOverdrawn(s, into_);
+    }
+
+private:
+    std::vector<flowacct::Overdrawn>& into_;
 };
 
 flowacct::InputFiles inputFiles(const Files& files) {
@@ -176,8 +193,8 @@ Finding readerFinding(const records::Problem& p, const State& s, const DailyFile
     const std::string last = lines.empty() ? "" : lines.back();
     if (p.kind == Kind::wrongDate) return wrongDate(p, daily);
     if (p.kind == Kind::wrongCarriedDate) {
-        Finding r = errorAt(p.file, p.line, "the record is dated " + std::to_string(p.dateFound) +
-                                                ", day 4 of this period is " + std::to_string(s.dateKey(4)) + "; " +
+        Finding r = errorAt(p.file, p.line, "the record is dated " + dated(p.dateFound) +
+                                                ", day 4 of this period is " + dated(s.dateKey(4)) + "; " +
                                                 quoted(last),
                             layouts::carriedDate.first, layouts::carriedDate.last);
         r.problem.found = std::to_string(p.dateFound);
@@ -267,10 +284,12 @@ Outcome runSteps(const network::Profile& profile, const Files& files, const std:
     s.reportStream = 2;
     records::CollectingSink sink;  // the readers go on past what they find wrong
     try {
-        if (whole)
-            flowacct::runInMemory(s, in, streams, console, sink);
-        else
+        if (whole) {
+            Overdrawing days(o.overdrawn);
+            flowacct::runInMemory(s, in, streams, console, sink, days);
+        } else {
             flowacct::startUp(s, in, streams, console, sink);
+        }
     } catch (const platform::Stop& stop) {
         o.stopped = stop.status != 0;
         if (o.stopped && stop.problem && !stop.problem->message.empty())
@@ -282,13 +301,22 @@ Outcome runSteps(const network::Profile& profile, const Files& files, const std:
         o.stopped = true;
         o.stop.push_back(outOfOrder(s, flowacct::output::outOfOrderProblem(right)));
     }
+    o.answers = console.answers();
     // Every problem the readers found; a run of daily records out of step counts once, at its
     // first record (the records after it are out of step only because of it).
     std::map<std::string, std::pair<std::size_t, int>> outOfStep;  // file: its finding, the records after it
+    // A carried-over file of another day: one finding for its records of one date.
+    struct OtherDay {
+        std::size_t finding;
+        int count, lastLine;
+    };
+    std::map<std::pair<std::string, int>, OtherDay> otherDay;  // (file, date found)
     for (const records::Problem& p : sink.problems()) {
         if (p.severity == records::Problem::Severity::Warning) {
             if (p.kind == records::Problem::Kind::keyNotFound)
                 o.keysNotFound.push_back(p.key);
+            else if (p.kind == records::Problem::Kind::shortLine)
+                continue;  // the daily index says these, a finding a file
             else
                 o.repairs.push_back(repairWarning(p));
             continue;
@@ -301,7 +329,27 @@ Outcome runSteps(const network::Profile& profile, const Files& files, const std:
                 continue;
             }
         }
+        if (p.kind == records::Problem::Kind::wrongCarriedDate) {
+            auto [it, first] = otherDay.try_emplace({p.file, p.dateFound}, OtherDay{o.stop.size(), 0, p.line});
+            ++it->second.count;
+            it->second.lastLine = p.line;
+            if (!first) continue;
+        }
         o.stop.push_back(readerFinding(p, s, daily.get()));
+    }
+    for (const auto& [fileDate, d] : otherDay) {
+        if (d.count < 2) continue;
+        const auto& text = files.at(fileDate.first);
+        int records = 0;
+        for (const std::string& l : splitLines(text ? *text : std::string())) records += !trim(l).empty();
+        Finding& f = o.stop[d.finding];
+        const std::string stop = f.problem.message.substr(f.problem.message.find("; the run stops"));
+        f.problem.message = (d.count == records ? "all " + std::to_string(d.count) + " records are dated "
+                                                : std::to_string(d.count) + " records, lines " + std::to_string(f.problem.line) +
+                                                      " to " + std::to_string(d.lastLine) + ", are dated ") +
+                            dated(fileDate.second) + ", day 4 of this period is " + dated(s.dateKey(4)) +
+                            (d.count == records ? ": the file is of another day" : "") + stop;
+        f.problem.count = d.count;
     }
     for (const auto& [file, at] : outOfStep)
         if (at.second > 0)
@@ -408,6 +456,58 @@ void reservoirOrder(const State& s, const std::string& text, std::vector<Finding
     }
 }
 
+// The storage accounts the run overdraws (a negative storage remaining in its results file), each
+// at its diversion's record of the first such day.
+void overdrawnWarnings(const State& s, const std::vector<flowacct::Overdrawn>& overdrawn, const DailyIndex& diversions,
+                       const std::string& when, std::vector<Finding>& out) {
+    for (const flowacct::Overdrawn& o : overdrawn) {
+        const int number = s.divNumber(o.diversion);
+        char amount[32];
+        std::snprintf(amount, sizeof amount, "%.1f", static_cast<double>(o.last));
+        Finding f = warningAt(diversions.name, diversions.lineOf(number, o.firstDate),
+                              "the storage account of " + trim(s.divName(o.diversion)) + " (" + std::to_string(number) +
+                                  ") is overdrawn: its storage remaining is below 0 from " + dated(o.firstDate) + ", on " +
+                                  std::to_string(o.days) + (o.days == 1 ? " day" : " days") + ", " + amount + " AF on " +
+                                  dated(o.lastDate) + "; the results file will hold the negative figures");
+        f.when = when;
+        out.push_back(f);
+    }
+}
+
+// How the run takes each Y/N answer of the given answers, and which files that reads: a note for
+// an upper-case Y or N, a warning for anything else (only an upper-case Y is yes).
+void answerFindings(const std::vector<platform::Console::Answer>& answers, const std::string& file,
+                    std::vector<Finding>& out) {
+    struct Question {
+        const char* asks;  // words of its prompt
+        const char* yes;
+        const char* no;
+    };
+    constexpr Question questions[] = {
+        {"TO READ NEW VALUES", "the next two answers choose the season files to read",
+         "the totals come from FLOWAC.ALD, FLOWAC.ALR and FLOWAC.ALM"},
+        {"NEW DIVERSION STORAGE TOTALS", "the diversion totals come from FLOCAN.IND",
+         "the diversion totals come from FLOWAC.ALD and FLOWAC.ALR"},
+        {"NEW RESERVOIR SYSTEM TOTALS", "the reservoir system totals come from FLOSYS.IND",
+         "the reservoir system totals come from FLOWAC.ALM"}};
+    int lines = 0;
+    for (const platform::Console::Answer& a : answers) lines = std::max(lines, a.line);
+    for (const platform::Console::Answer& a : answers)
+        for (const Question& q : questions) {
+            if (a.question.find(q.asks) == std::string::npos) continue;
+            const char c = a.text.empty() ? '\0' : a.text[0];
+            if (a.line == 0)
+                out.push_back(warningAt(file, lines + 1, std::string("the answers end here, before the question \"") + q.asks +
+                                                             "...\": taken as no; " + q.no));
+            else if (c == 'Y')
+                out.push_back(noteAt(file, a.line, shownAnswer(a.text) + " is taken as yes: " + q.yes));
+            else if (c == 'N')
+                out.push_back(noteAt(file, a.line, shownAnswer(a.text) + " is taken as no: " + q.no));
+            else
+                out.push_back(warningAt(file, a.line, shownAnswer(a.text) + " is taken as no: only an upper-case Y is yes; " + q.no));
+        }
+}
+
 }  // namespace
 
 std::vector<Finding> checkFlow(const Files& given, const Options& options) {
@@ -457,13 +557,23 @@ std::vector<Finding> checkFlow(const Files& given, const Options& options) {
         }
         if (o.stopped && !loopBegun && next > 0) {
             whole = std::make_unique<Outcome>(runSteps(profile, files, choices[next].answers, true, indexing));
+            whole->choice = 1u << next;
             if (whole->state->day >= 1)
                 for (const Finding& f : whole->stop) note(f, 0xF);
         } else {
             whole = std::make_unique<Outcome>(std::move(o));
+            whole->choice = 1u;
         }
     }
     const DailyFiles& daily = indexing.get();
+    if (options.answers)
+        answerFindings(whole->answers, options.answersFile, out);
+    else
+        out.push_back(noteAt("", 0,
+                             "the answers choose the files of the totals: N (or Y,N,N) reads FLOWAC.ALD, FLOWAC.ALR and "
+                             "FLOWAC.ALM; Y,Y,Y reads FLOCAN.IND and FLOSYS.IND; Y,Y,N reads FLOCAN.IND and FLOWAC.ALM; "
+                             "Y,N,Y reads FLOWAC.ALD, FLOWAC.ALR and FLOSYS.IND; only an upper-case Y is yes "
+                             "(--answers FILE checks the answers themselves)"));
     for (Met& m : met) {
         m.finding.when = whenNote(m.mask);
         out.push_back(m.finding);
@@ -481,6 +591,7 @@ std::vector<Finding> checkFlow(const Files& given, const Options& options) {
     keyWarnings(whole->keysNotFound, out);
     for (const Finding& f : whole->repairs) out.push_back(f);
     rightWarnings(s, out);
+    overdrawnWarnings(s, whole->overdrawn, daily.of("FLOWAC.HSD"), whenNote(whole->choice), out);
     daily.warnings(options.jump, out);
     incompleteLastDay(s, daily.of("FLOWAC.HSF"), out);
     for (const std::string& n : flowInputs)
