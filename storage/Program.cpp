@@ -112,10 +112,35 @@ platform::Stop run(platform::Console& console, Kept& kept) {
     return allocateYear(console, in, out, s, stops);
 }
 
-// At most six lines on standard error, each beginning with "Storal:": the carryover read, the
-// files written, and a pointer to the checker when STORAL.CRY was empty.
-void summary(Kept& kept) {
+// At most eight lines on standard error, each beginning with "Storal:": the carryover read, a
+// year that is not four digits, the Y/N answers taken as no that were not an upper-case N, the
+// files written, and a pointer to the checker when any of these was met.
+void summary(Kept& kept, const platform::Console& console) {
     std::vector<std::string> lines;
+    bool told = false;  // something flowac-check says more of
+    std::vector<std::string> asNo;
+    for (const platform::Console::Answer& a : console.answers()) {
+        std::string shown = "'";
+        for (unsigned char c : a.text) shown += c < 0x20 || c >= 0x7f ? '?' : static_cast<char>(c);
+        shown += "'";
+        if (a.line > 0 && a.question.find("FOUR DIGIT YEAR") != std::string::npos &&
+            (kept.state.year < 1000 || kept.state.year > 9999)) {
+            lines.push_back("the year " + std::to_string(kept.state.year) + " (answer line " + std::to_string(a.line) + ", " +
+                            shown + ") is not a four-digit year: the tables are headed with it as it stands");
+            told = true;
+        }
+        const char c = a.text.empty() ? '\0' : a.text[0];
+        if (a.line == 0 || a.question.find("Y/N") == std::string::npos || a.question.find("FLOOD CONTROL") != std::string::npos)
+            continue;  // a flood-control question takes only Y or N: it is asked again
+        if (c == 'Y' || c == 'N' || (c == 'Q' && a.question.find("Y/N/Q") != std::string::npos)) continue;
+        if (asNo.size() < 5) asNo.push_back("line " + std::to_string(a.line) + ", " + shown);
+    }
+    if (!asNo.empty()) {
+        std::string list;
+        for (std::size_t k = 0; k < asNo.size(); ++k) list += (k == 0 ? "" : k + 1 == asNo.size() ? " and " : ", ") + asNo[k];
+        lines.push_back("answer " + list + (asNo.size() == 1 ? " was" : " were") + " taken as no: only an upper-case Y is yes");
+        told = true;
+    }
     const int users = kept.state.userCount();
     bool emptyRead = false;
     if (kept.inputs && users > 0) {
@@ -132,7 +157,8 @@ void summary(Kept& kept) {
     std::string written;
     for (const std::string& n : kept.written) written += (written.empty() ? "" : " and ") + n;
     lines.push_back(written.empty() ? "no file written" : "wrote " + written);
-    if (emptyRead) lines.push_back("flowac-check --storal lists the empty file read");
+    if (emptyRead && !told) lines.push_back("flowac-check --storal lists the empty file read");
+    else if (told) lines.push_back("flowac-check --storal --answers FILE lists each of these, with its line");
     for (const std::string& l : lines) platform::toStandardError("Storal: " + l);
 }
 
@@ -153,7 +179,7 @@ int runOn(platform::Console& console, std::optional<records::Problem>* stopped) 
             throw;
         }
     };
-    return platform::runProgram(console, true, body, [&] { summary(kept); });
+    return platform::runProgram(console, true, body, [&] { summary(kept, console); });
 }
 
 }  // namespace

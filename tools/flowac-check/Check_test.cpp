@@ -2,7 +2,12 @@
 // place: the finding it must add (file, line, severity and the words of its message).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "Check.h"
 #include "flowacct/input/InputError.h"
@@ -95,7 +100,7 @@ const Case cases[] = {
              {18600101, 18820101, flowacct::engine::OutOfOrderRight::Step::allocation}));
      }},
     {"carried-over file of another day", false, "N\n", put("FLOWAC.ALD", 2, 10, "2011194"), "FLOWAC.ALD:2:10:",
-     "error", {"dated 2011194, day 4 of this period is 2011193"},
+     "error", {"dated 2011-07-13 (2011194), day 4 of this period is 2011-07-12 (2011193)"},
      [] { return stops(flowacct::input::carriedWrongDay(none("FLOWAC.ALD"), CarriedFile::diversions, 13195000, 2011194, 2011193)); }},
     {"carried-over file read only under some answers", false, nullptr, put("FLOWAC.ALD", 2, 10, "2011194"),
      "FLOWAC.ALD:2:", "error", {"only when the diversion totals are carried over"},
@@ -123,7 +128,48 @@ const Case cases[] = {
     {"last line without its line end", false, YYY,
      [](Files& f) { f[HSR]->pop_back(); }, "FLOWAC.HSR:30:", "warning", {"the last line has no line end"}},
     {"last line cut short", false, YYY, [](Files& f) { f[HSF]->resize(f[HSF]->size() - 4); f[HSF]->push_back('\n'); },
-     "FLOWAC.HSF:30:", "warning", {"the last line is 20 columns, its record 23"}},
+     "FLOWAC.HSF:30:", "warning", {"the last line is 20 columns, its record 23: flow (columns 17-23, 21-23 missing) read as blanks"}},
+    {"a line within the file cut short", false, YYY, [](Files& f) { auto ls = lines(*f[HSR]); ls[4].resize(24); f[HSR] = joined(ls); },
+     "FLOWAC.HSR:5:25:", "warning",
+     {"the line is 24 columns, its record 37: evaporation (columns 24-30, 25-30 missing), precipitation (columns 31-37) "
+      "read as blanks"}},
+    {"many lines cut short: one finding", false, YYY,
+     [](Files& f) { auto ls = lines(*f[HSR]); for (auto& l : ls) l.resize(30); f[HSR] = joined(ls); },
+     "FLOWAC.HSR:1:31:", "warning", {"30 lines are shorter than the record's 37 columns, from here to line 30", "precipitation (columns 31-37)"}},
+    {"every carried-over record of another day: one finding with the count", false, "N\n",
+     [](Files& f) {
+         auto ls = lines(*f["FLOWAC.ALD"]);
+         for (auto& l : ls) l.replace(9, 7, "2011194");
+         f["FLOWAC.ALD"] = joined(ls);
+     },
+     "FLOWAC.ALD:1:10:", "error",
+     {"all 7 records are dated 2011-07-13 (2011194), day 4 of this period is 2011-07-12 (2011193): the file is of another day"}},
+    {"an overdrawn storage account", false, YYY, [](Files&) {}, "FLOWAC.HSD:50:", "warning",
+     {"the storage account of CEDAR CANAL (13195000) is overdrawn: its storage remaining is below 0 from 2011-07-17 "
+      "(2011198), on 2 days, -36.9 AF on 2011-07-18 (2011199)"}},
+    // The answers as the run takes them: only an upper-case Y is yes.
+    {"answer y taken as no", false, "y\n", [](Files&) {}, "answers:1:", "warning",
+     {"'y' is taken as no: only an upper-case Y is yes; the totals come from FLOWAC.ALD, FLOWAC.ALR and FLOWAC.ALM"}},
+    {"answer with a blank before the Y taken as no", false, "Y\n Y\nY\n", [](Files&) {}, "answers:2:", "warning",
+     {"' Y' is taken as no: only an upper-case Y is yes; the diversion totals come from FLOWAC.ALD and FLOWAC.ALR"}},
+    {"an empty answer taken as no", false, "Y\nY\n\n", [](Files&) {}, "answers:3:", "warning",
+     {"'' is taken as no: only an upper-case Y is yes; the reservoir system totals come from FLOWAC.ALM"}},
+    {"answers that end before the first question", false, "", [](Files&) {}, "answers:1:", "warning",
+     {"the answers end here", "taken as no"}},
+    {"an upper-case Y said as a note", false, YYY, [](Files&) {}, "answers:2:", "note",
+     {"'Y' is taken as yes: the diversion totals come from FLOCAN.IND"}},
+    {"without answers: the files each way reads", false, nullptr, [](Files&) {}, "note:", "",
+     {"N (or Y,N,N) reads FLOWAC.ALD, FLOWAC.ALR and FLOWAC.ALM; Y,Y,Y reads FLOCAN.IND and FLOSYS.IND; Y,Y,N reads "
+      "FLOCAN.IND and FLOWAC.ALM; Y,N,Y reads FLOWAC.ALD, FLOWAC.ALR and FLOSYS.IND"}},
+    {"storal: a year of two digits", true, "25\nN\nN\nN\nN\nN\nN\n", [](Files&) {}, "answers:1:", "warning",
+     {"'25' is read as the year 25, not a four-digit year (STORAL.USE is of 2023): Storal takes it as it stands and "
+      "heads its tables \"TABLE  1.   25 ULMAR RIVER STORED WATER BY RESERVOIR\""}},
+    {"storal: a year not of the files", true, "2031\nN\nN\nN\nN\nN\nN\n", [](Files&) {}, "answers:1:", "warning",
+     {"is read as the year 2031, not a year of the files (STORAL.USE is of 2023)"}},
+    {"storal: a lower-case flood-control answer is asked again", true, "2023\nn\nN\nN\nN\nN\nN\n", [](Files&) {},
+     "answers:2:", "warning", {"'n' answers nothing: only an upper-case Y or N does, and the question is asked again"}},
+    {"storal: a lower-case y at the carryover question", true, "2023\nN\nN\nN\ny\n\n", [](Files&) {}, "answers:5:",
+     "warning", {"'y' is taken as no: only an upper-case Y is yes (\"DO YOU WANT TO CREATE A FILE OF THE CARRYOVER"}},
     {"a value of 9000000", false, YYY, put(HSF, 14, 17, "9000000"), "FLOWAC.HSF:14:", "warning",
      {"flow of 13186000 on day 2011194 is 9000000 or more: the previous day's value will be used"}},
     {"a gauge missing on a later day", false, YYY, drop({HSF}, "13186000 2011194"), "FLOWAC.HSF:14:", "warning",
@@ -175,7 +221,8 @@ TEST_P(CheckCases, ReportsTheProblem) {
     const std::string all = showAll(found);
     bool met = false;
     for (const std::string& l : lines(all)) {
-        if (l.rfind(c.where, 0) != 0 || l.find(std::string(": ") + c.kind + ": ") == std::string::npos) continue;
+        if (l.rfind(c.where, 0) != 0) continue;
+        if (*c.kind && l.find(std::string(": ") + c.kind + ": ") == std::string::npos) continue;
         bool every = !c.says || l.find(c.says()) != std::string::npos;
         for (const char* w : c.words) every = every && l.find(w) != std::string::npos;
         met = met || every;
@@ -195,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CheckCases, testing::ValuesIn(cases), [](const a
 TEST(Check, CleanDirectoriesHaveNoError) {
     Options o;
     o.answers = YYY;
-    EXPECT_EQ(countsLine(checkFlow(readFiles(flowCase, flowInputs), o)), "0 errors, 1 warning\n");
+    // the key diversions, and CEDAR CANAL's storage account overdrawn on the last two days
+    EXPECT_EQ(countsLine(checkFlow(readFiles(flowCase, flowInputs), o)), "0 errors, 2 warnings\n");
     Options s;
     s.storal = true;
     EXPECT_EQ(countsLine(checkStoral(readFiles(storalCase, storalInputs), s)), "0 errors, 0 warnings\n");
@@ -267,6 +315,92 @@ TEST(Check, JsonHoldsEveryField) {
               "{\"problems\": [\n  {\"file\": \"run/FLOWAC.HSF\", \"line\": 152, \"firstColumn\": 17, \"lastColumn\": 23, "
               "\"severity\": \"error\", \"message\": \"columns 17-23: \\\"  12X.5\\\" is not a number (F7.0)\", "
               "\"found\": \"  12X.5\", \"expected\": \"F7.0\", \"answers\": \"\"}\n], \"errors\": 1, \"warnings\": 0}\n");
+}
+
+// A case's folder copied to a folder of its own, removed at the end.
+struct Folder {
+    std::filesystem::path dir;
+    explicit Folder(const std::string& from) {
+        dir = std::filesystem::temp_directory_path() /
+              ("flowac-check-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        for (const auto& e : std::filesystem::directory_iterator(from))
+            if (e.is_regular_file()) std::filesystem::copy_file(e.path(), dir / e.path().filename());
+    }
+    ~Folder() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::string at(const char* name) const { return (dir / name).string(); }
+};
+
+// A file that the program refuses at start-up is an error in the program's words, found without
+// waiting on it or reading it whole; the other files are still checked.
+TEST(CheckFiles, AFileTheProgramRefusesIsAnErrorInItsWords) {
+    struct Kind {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* says;
+    };
+    const Kind kinds[] = {
+#ifndef _WIN32
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "FLOWAC.HSR: is a pipe (FIFO), not a file"},
+#endif
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "FLOWAC.HSR: is a folder, not a file"},
+        {"3 GB", [](const std::string& p) { std::ofstream(p, std::ios::binary).put('x'); std::filesystem::resize_file(p, 3LL << 30); },
+         "FLOWAC.HSR: is 3221225472 bytes long, more than the 67108864 bytes of any basin's file"},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        Folder f(flowCase);
+        std::filesystem::remove(f.at("FLOWAC.HSR"));
+        k.make(f.at("FLOWAC.HSR"));
+        Options o;
+        o.dir = f.dir.string();
+        o.answers = YYY;
+        const auto found = checkFlow(readFiles(o.dir, flowInputs), o);
+        const std::string all = showAll(found);
+        EXPECT_NE(all.find(std::string("FLOWAC.HSR:1:1: error: the file cannot be used: the run stops (\"") + k.says + "\")"),
+                  std::string::npos) << all;
+        EXPECT_NE(all.find("FLOWAC.DPL:1:1: warning: key diversions"), std::string::npos) << all;
+        EXPECT_EQ(countsLine(found).rfind("1 error", 0), 0u) << all;
+        // --answers is read the same way
+        EXPECT_EQ(readInput(f.at("FLOWAC.HSR"), "answers").refusal.value_or(""),
+                  " answers" + std::string(k.says).substr(std::string("FLOWAC.HSR").size()));
+    }
+}
+
+#ifndef _WIN32
+TEST(CheckFiles, AStoralFifoIsRefusedWithoutWaiting) {
+    Folder f(storalCase);
+    std::filesystem::remove(f.at("STORAL.CRY"));
+    ASSERT_EQ(::mkfifo(f.at("STORAL.CRY").c_str(), 0644), 0);
+    Options o;
+    o.storal = true;
+    o.dir = f.dir.string();
+    const std::string all = showAll(checkStoral(readFiles(o.dir, storalInputs), o));
+    EXPECT_NE(all.find("STORAL.CRY:1:1: error: the file cannot be used: the run stops (\"STORAL.CRY: is a pipe (FIFO), not a file\")"),
+              std::string::npos) << all;
+}
+#endif
+
+// An earlier run's report stream file is an error of its own; the runs in memory go on past it
+// (no false warning of carried-over totals read against lists never read, no warning lost).
+TEST(CheckFiles, AnEarlierReportStreamFileDoesNotStopTheCheck) {
+    Folder f(flowCase);
+    std::ofstream(f.at("FLOWAC.R03")) << "EARLIER REPORT\n";
+    Options o;
+    o.dir = f.dir.string();
+    const auto found = checkFlow(readFiles(o.dir, flowInputs), o);
+    const std::string all = showAll(found);
+    EXPECT_NE(all.find("FLOWAC.R03:1:1: error: an output of an earlier run is there: the run stops (\" FILE FLOWAC.R03 ALREADY EXISTS\")"),
+              std::string::npos) << all;
+    EXPECT_EQ(all.find("diversions 0 to 0"), std::string::npos) << all;
+    EXPECT_NE(all.find("FLOWAC.DPL:1:1: warning: key diversions"), std::string::npos) << all;
+    EXPECT_NE(all.find("is overdrawn"), std::string::npos) << all;
+    EXPECT_EQ(countsLine(found).rfind("1 error", 0), 0u) << all;
 }
 
 }  // namespace

@@ -21,7 +21,15 @@ const std::string defaultAnswers = "2000\nN\nN\nN\nN\nN\nN\nN\nN\nN\nN\nN\nN\n";
 
 class NoOutputs : public storage::StoralOutputs {
 public:
-    void report(std::string_view) override {}
+    void report(std::string_view text) override {
+        if (!heading.empty()) return;
+        const std::size_t at = text.find("ULMAR RIVER");  // the first table's title, with the year
+        if (at == std::string_view::npos) return;
+        const std::size_t from = text.rfind('\n', at), to = text.find('\n', at);
+        heading = trim(std::string(text.substr(from == std::string_view::npos ? 0 : from + 1,
+                                               to == std::string_view::npos ? std::string_view::npos : to - from - 1)));
+    }
+    std::string heading;  // Table 1's title line
     void flushReport() override {}
     void carryout(std::string_view) override {}
     void fillAllocated(const storage::FillTrace& t) override { trace = t; }
@@ -92,6 +100,8 @@ struct Run {
     storage::Storal state;
     std::vector<Finding> stop;
     storage::FillTrace trace;
+    std::vector<platform::Console::Answer> answers;
+    std::string heading;
 };
 
 Run runSteps(const Files& files, std::string answers, const std::string& answersFile) {
@@ -112,7 +122,69 @@ Run runSteps(const Files& files, std::string answers, const std::string& answers
     }
     for (const records::Problem& p : sink.problems()) run.stop.push_back(readerFinding(p));
     run.trace = std::move(none.trace);
+    run.answers = console.answers();
+    run.heading = none.heading;
     return run;
+}
+
+// The years of STORAL.USE's date keys (columns 10-16, as in FLOWAC.ALD), the lowest and highest.
+std::pair<int, int> useYears(const std::string& text) {
+    int lo = 0, hi = 0;
+    for (const std::string& l : splitLines(text)) {
+        if (l.size() < 16) continue;
+        const std::string key = trim(l.substr(9, 7));
+        if (key.size() != 7 || key.find_first_not_of("0123456789") != std::string::npos) continue;
+        const int year = std::stoi(key) / 1000;
+        lo = lo == 0 ? year : std::min(lo, year);
+        hi = std::max(hi, year);
+    }
+    return {lo, hi};
+}
+
+// The year answered and how each Y/N answer is taken (only an upper-case Y is yes; a
+// flood-control question takes only Y or N and is asked again on anything else).
+void answerFindings(const Run& run, const std::string& useText, const std::string& file, std::vector<Finding>& out) {
+    for (const platform::Console::Answer& a : run.answers) {
+        if (a.line == 0) continue;  // the end of the answers: a stop, said by the run's own finding
+        if (a.question.find("FOUR DIGIT YEAR") != std::string::npos) {
+            const int year = run.state.year;
+            const auto [lo, hi] = useYears(useText);
+            const bool digits = year >= 1000 && year <= 9999;
+            const bool inRange = lo == 0 || (year >= lo && year <= hi);
+            if (digits && inRange) {
+                out.push_back(noteAt(file, a.line, "the year is " + std::to_string(year)));
+                continue;
+            }
+            const std::string range = lo == 0 ? "" : lo == hi ? " (STORAL.USE is of " + std::to_string(lo) + ")"
+                                                              : " (STORAL.USE is of " + std::to_string(lo) + " to " + std::to_string(hi) + ")";
+            out.push_back(warningAt(file, a.line,
+                                    shownAnswer(a.text) + " is read as the year " + std::to_string(year) + ", " +
+                                        (digits ? "not a year of the files" + range : "not a four-digit year" + range) +
+                                        ": Storal takes it as it stands" +
+                                        (run.heading.empty() ? std::string() : " and heads its tables \"" + run.heading + "\"")));
+            continue;
+        }
+        if (a.question.find("Y/N") == std::string::npos) continue;
+        const char c = a.text.empty() ? '\0' : a.text[0];
+        // the question itself, without the lines shown before it (the echoed spaces)
+        std::string question = a.question;
+        std::size_t from = 0;
+        for (const char* start : {"WAS THE FAILURE", "DO YOU", "LATE SEASON FILL FOR"})
+            if (const std::size_t q = question.rfind(start); q != std::string::npos) from = std::max(from, q);
+        question = question.substr(from);
+        if (const std::size_t q = question.rfind("Y/N"); q != std::string::npos)
+            question = question.substr(0, q + (question.compare(q, 5, "Y/N/Q") == 0 ? 5 : 3));
+        if (question.size() > 110) question = "..." + question.substr(question.size() - 110);
+        const std::string asked = " (\"" + question + "\")";
+        const bool flood = a.question.find("FLOOD CONTROL") != std::string::npos;
+        const bool quits = a.question.find("Y/N/Q") != std::string::npos;
+        if (c == 'Y' || c == 'N' || (quits && c == 'Q'))
+            out.push_back(noteAt(file, a.line, shownAnswer(a.text) + " is taken as " + (c == 'Y' ? "yes" : c == 'N' ? "no" : "quit") + asked));
+        else if (flood)
+            out.push_back(warningAt(file, a.line, shownAnswer(a.text) + " answers nothing: only an upper-case Y or N does, and the question is asked again" + asked));
+        else
+            out.push_back(warningAt(file, a.line, shownAnswer(a.text) + " is taken as no: only an upper-case Y is yes" + asked));
+    }
 }
 
 }  // namespace
@@ -125,6 +197,7 @@ std::vector<Finding> checkStoral(const Files& given, const Options& options) {
     std::string answers = options.answers ? *options.answers : defaultAnswers;
     Run run = runSteps(files, answers, options.answersFile);
     for (Finding& f : run.stop) out.push_back(f);
+    if (options.answers) answerFindings(run, *files.at("STORAL.USE"), options.answersFile, out);
     if (!options.answers) {
         // A flood-control answer Y cuts a space or the carryover: the stops it leads to.
         for (const char* flood : {"2000\nY\nN\n", "2000\nN\nY\n"}) {
