@@ -122,7 +122,8 @@ std::vector<std::string> runSummary(const std::string& program, const RunRecord&
             (more > 0 ? "; " + std::to_string(more) + " more " + (more == 1 ? "account" : "accounts") : ""));
     }
     say(run.written.empty() ? "no file written" : "wrote " + joined(run.written, ", ", " and "));
-    const bool more = run.shortLineCount > 0 || !run.overdrawn.empty() || !asNo.empty();
+    // (an overdrawn account the checker warns of whatever the answers: the pointer stays as it was)
+    const bool more = run.shortLineCount > 0 || !asNo.empty() || (!run.overdrawn.empty() && run.repairs <= 0 && !emptyRead);
     if ((run.repairs > 0 || emptyRead) && !more)
         say("flowac-check lists each repaired value and empty file read, with its file and line");
     else if (more || run.repairs > 0 || emptyRead)
