@@ -104,7 +104,7 @@ class _Coordinates:
             np.zeros(0, np.int32)
         self.dates = np.array([np.datetime64(sweep_run._iso(k), "D") for k in keys], dtype="datetime64[D]")
         m = __import__("re").search(rb"\(VER ([^)]+)\)", r.files().get("FLOWAC.RPT", b""))
-        self.program = ("FLOWAC" if manifest.legacy else "FLOWACPC") + (" " + m.group(1).decode() if m else "")
+        self.program = ("FLOWAC" if manifest.legacy else "FLOWACPC") + (" " + m.group(1).decode().strip() if m else "")
         self.shapes = {
             "right": len(self.rights), "diversion": len(self.diversions), "reach": reaches,
             "reservoir": len(self.reservoirs), "date": len(self.dates)}
@@ -116,7 +116,7 @@ class _Coordinates:
         if name.startswith("daily_"):
             station = sweep_run.DAILY[name[6:]][1]
             return np.full((self.shapes["date"], self.shapes[station]), np.nan)
-        integer = name.startswith("right_days") or name.endswith("_day") or name == "reach_days_priority_cut"
+        integer = name in INTEGER_VALUES
         return np.full(self.shapes[dim], -1, np.int32) if integer else np.full(self.shapes[dim], np.nan)
 
 
@@ -125,6 +125,10 @@ VALUE_NAMES = ("right_days_in_season", "right_days_full", "right_days_short", "r
                "diversion_season_diverted", "diversion_storage_used",
                "reach_natural_flow_min", "reach_natural_flow_mean", "reach_days_priority_cut",
                "reservoir_content_last_day")
+
+
+INTEGER_VALUES = ("right_days_in_season", "right_days_full", "right_days_short", "right_first_short_day",
+                  "right_last_short_day", "reach_days_priority_cut")
 
 
 def _atomic(path, data):
@@ -262,6 +266,10 @@ def sweep(manifest, out, workers=None, scheduler=None, folders=False, daily=(), 
             raise SweepError("%s: the sweep began with --daily %s%s: resume it with the same options"
                              % (out, ",".join(before["daily"]) or "(none)", " --folders" if before["folders"] else ""))
         session = before.get("session", 1) + 1
+        if os.path.exists(os.path.join(out, "sweep.nc")):
+            if progress is not None:
+                progress.write("flowac-sweep: %s: finished already (its sweep.nc is written)\n" % out)
+            return os.path.join(out, "sweep.nc")
     else:
         try:
             os.mkdir(out)

@@ -120,8 +120,9 @@ class Manifest:
             raise ManifestError("%s:1: error: not UTF-8 text (%s)" % (self.path, e.reason))
         except tomllib.TOMLDecodeError as e:
             m = re.search(r"\(at line (\d+), column (\d+)\)", str(e))
-            where = "%s:%s:%s" % (self.path, m.group(1), m.group(2)) if m else self.path
-            raise ManifestError("%s: error: %s" % (where, re.sub(r"\s*\(at line.*\)", "", str(e))))
+            lines = self.text.rstrip("\n").count("\n") + 1
+            where = "%s:%s:%s" % ((self.path, m.group(1), m.group(2)) if m else (self.path, lines, 1))
+            raise ManifestError("%s: error: %s" % (where, re.sub(r"\s*\(at (line|end).*\)", "", str(e))))
         self.data = data
         for key in data:
             if key not in TOP_KEYS:
