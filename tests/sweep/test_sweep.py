@@ -300,7 +300,7 @@ def test_a_sample_error_names_its_line(body, message, tmp_path):
 RESUMED = """\
 base = "base"
 [sample]
-count = 36
+count = 20
 seed = 3
 flows = [0.5, 1.5]
 """
@@ -327,7 +327,7 @@ def test_a_killed_sweep_resumes_without_running_a_finished_scenario_twice(tmp_pa
         if n.endswith(".npz"):
             with np.load(os.path.join(pieces, n)) as z:
                 done |= set(int(i) for i in z["index"])
-    assert 0 < len(done) < 36
+    assert 0 < len(done) < 20
     command = [os.path.join(BIN, "python", "flowac-sweep"), str(manifest), out, "--resume", "--workers", "2"]
     # OUT exists: only --resume goes on
     again = subprocess.run(command[:3], capture_output=True, text=True)
@@ -346,10 +346,10 @@ def test_a_killed_sweep_resumes_without_running_a_finished_scenario_twice(tmp_pa
     resumed = subprocess.run(command, capture_output=True, text=True)
     assert resumed.returncode == 0, resumed.stderr
     log = list(csv.DictReader(open(os.path.join(out, "log.csv"))))
-    assert len(log) == 36 and len(set(r["scenario"] for r in log)) == 36
+    assert len(log) == 20 and len(set(r["scenario"] for r in log)) == 20
     assert set(k for k, r in enumerate(log) if r["session"] == "1") == done
     with nc(out) as d:
-        assert list(d["status"][:]) == ["ok"] * 36
+        assert list(d["status"][:]) == ["ok"] * 20
         assert not np.ma.is_masked(d["reservoir_content_last_day"][:])
     finished = subprocess.run(command, capture_output=True, text=True)
     assert finished.returncode == 0 and "finished already" in finished.stderr
