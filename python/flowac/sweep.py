@@ -285,7 +285,8 @@ def sweep(manifest, out, workers=None, scheduler=None, folders=False, daily=(), 
     todo = [(k, s) for k, s in enumerate(m.scenarios) if k not in done]
     writer = _Pieces(out, coords, session, names)
     shown = _Progress(len(m.scenarios), len(done), progress)
-    payload = ({n: m.season.texts()[n] for n in INPUT_FILES}, m.legacy, m.answers, daily, bool(folders), _fields())
+    texts = m.season.texts()
+    payload = ({n: texts[n] for n in INPUT_FILES}, m.legacy, m.answers, daily, bool(folders), _fields())
     last = time.monotonic()
 
     def take(r):
@@ -337,7 +338,8 @@ def _on_dask(address, payload, fingerprint, todo, take):
     except (OSError, TimeoutError) as e:
         raise SweepError("%s: no Dask scheduler answers there (%s)" % (address, e))
     try:
-        shared = client.scatter(payload, broadcast=True, hash=False)
+        # the base season once to every worker, as one piece of data (not a future per file)
+        [shared] = client.scatter([payload], broadcast=True, hash=False)
         key = fingerprint[:16]
         futures = [client.submit(_dask_task, shared, key, k, _plain(s), pure=False,
                                  key="flowac-sweep-%s-%d" % (key, k)) for k, s in todo]

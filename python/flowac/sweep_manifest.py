@@ -181,6 +181,7 @@ class Manifest:
         for key in FACTORS:
             if key in s:
                 out[key] = self._factor(s[key], err, key)
+                self._holds(key, out[key], err, key)
         if "flows_by_gauge" in s:
             out["flows_by_gauge"] = self._gauges(s["flows_by_gauge"], err, lambda v, *k: self._factor(v, err, *k))
         if "rights" in s:
@@ -200,6 +201,24 @@ class Manifest:
         if not _number(v) or not math.isfinite(v) or v < 0:
             raise err("%s: a factor is a number of 0 or more, not %r" % (".".join(map(str, keys)), v), *keys)
         return float(v)
+
+    # the daily values a factor multiplies: table, column, file
+    _SCALED = {"flows": ("flows", "flow", "FLOWAC.HSF"), "diversions": ("diversion_days", "diversion", "FLOWAC.HSD"),
+               "reservoir_contents": ("reservoir_days", "content", "FLOWAC.HSR")}
+
+    def _holds(self, key, factor, err, *keys):
+        """The largest value a factor scales still fits in its field (else the line is named)."""
+        table, column, file = self._SCALED[key]
+        v = getattr(self.season, table)[column].to_numpy(dtype=np.float64)
+        v = np.abs(v[np.isfinite(v) & (v < MISSING)])
+        if not len(v):
+            return
+        field = [f for f in _fields_of(file) if f[0] == column][0]
+        largest = float(v.max()) * factor
+        if fit(largest, field[4], field[5], field[6]) is None or largest >= MISSING:
+            raise err("%s: %r times %s's largest %s (%s) is %r, which does not fit in its field (%s%d.%d)"
+                      % (".".join(map(str, keys)), factor, file, column, v.max(), largest, field[4], field[5],
+                         field[6]), *keys)
 
     def _gauges(self, table, err, value):
         if not isinstance(table, dict):
@@ -289,6 +308,7 @@ class Manifest:
         for key in sample:
             if key in FACTORS:
                 lo, hi = self._range(sample[key], err, key)
+                self._holds(key, hi, err, key)
                 params.append((key, lo, hi, None, (key,)))
             elif key == "flows_by_gauge":
                 ranges = self._gauges(sample[key], err, lambda v, *k: self._range(v, err, *k))
@@ -359,6 +379,11 @@ def draw(method, count, seed, dimensions):
     with warnings.catch_warnings():  # a count not a power of two: Sobol' says its balance suffers
         warnings.simplefilter("ignore")
         return qmc.Sobol(d=dimensions, scramble=True, seed=seed).random(count)
+
+
+def _fields_of(file):
+    from . import _definitions
+    return [f for (name, _r), d in _definitions().items() if name == file for f in d["fields"]]
 
 
 def _rights_fields():

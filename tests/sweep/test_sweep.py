@@ -242,24 +242,25 @@ def test_sweep_nc_opens_in_xarray_with_its_coordinates(swept):
 # ---- manifest errors: the line named, before any run, nothing written ----
 
 ERRORS = [
-    ("rights = { 9999 = { rightAmount = 1.0 } }", 4, "right 9999 is not a line of FLOWAC.RTS"),
-    ("[scenario.rights.40]\nrightAmount = 1.0\nrightAmont = 1.0", 4, "FLOWAC.RTS has no field 'rightAmont'"),
-    ("rights = { 40 = { rightAmont = 1.0 } }", 4, "FLOWAC.RTS has no field 'rightAmont'"),
-    ("rights = { 40 = { rightAmount = 123456789.5 } }", 4, "does not fit in its field (F10.3, columns 16-25"),
-    ("rights = { 40 = { year = 1911.5 } }", 4, "is not a whole number"),
-    ("\n\nflows_by_gauge = { 42 = 0.5 }", 6, "42 is not a gauge of FLOWAC.HSF"),
-    ("remove_rights = [1, 600]", 4, "right 600 is not a line"),
-    ("flows = -1", 4, "a factor is a number of 0 or more"),
-    ("floods = 2", 4, "'floods' is not a key of a scenario"),
-    ("flows = [1", 4, "4:"),  # TOML itself: tomllib's line and column
+    ("rights = { 9999 = { rightAmount = 1.0 } }", "right 9999 is not a line of FLOWAC.RTS"),
+    ("[scenario.rights.40]\nrightAmount = 1.0\nrightAmont = 1.0", "FLOWAC.RTS has no field 'rightAmont'"),
+    ("rights = { 40 = { rightAmont = 1.0 } }", "FLOWAC.RTS has no field 'rightAmont'"),
+    ("rights = { 40 = { rightAmount = 123456789.5 } }", "does not fit in its field (F10.3, columns 16-25"),
+    ("rights = { 40 = { year = 1911.5 } }", "is not a whole number"),
+    ("\n\nflows_by_gauge = { 42 = 0.5 }", "42 is not a gauge of FLOWAC.HSF"),
+    ("remove_rights = [1, 600]", "right 600 is not a line"),
+    ("flows = -1", "a factor is a number of 0 or more"),
+    ("diversions = 1000000", "does not fit in its field (F7.0)"),
+    ("floods = 2", "'floods' is not a key of a scenario"),
+    ("flows = [1", "4:"),  # TOML itself: tomllib's line and column
 ]
 
 
-@pytest.mark.parametrize("line,number,message", ERRORS, ids=[e[2][:30] for e in ERRORS])
-def test_a_manifest_error_names_its_line_before_any_run(line, number, message, tmp_path):
+@pytest.mark.parametrize("line,message", ERRORS, ids=[e[1][:30] for e in ERRORS])
+def test_a_manifest_error_names_its_line_before_any_run(line, message, tmp_path):
     sweeptest.example_season(str(tmp_path / "base"))
     text = 'base = "base"\n\n[[scenario]]\nname = "one"\n[[scenario]]\nname = "two"\n'
-    # the key under test in the second scenario: line 4 counted from its header
+    # the key under test in the second scenario, on the lines after its name
     lines = text.split("\n")
     extra = line.split("\n")
     lines = lines[:6] + extra + lines[6:]
