@@ -233,13 +233,20 @@ def measure(base, season, result, kept):
     right = t["right"].to_numpy()
     asked = t["asked"].to_numpy(dtype=np.float64)
     taken = t["taken"].to_numpy(dtype=np.float64)
-    own = np.isin(t["limit"].to_numpy(dtype=object), OWN_LIMITS)
+    limit = t["limit"]
+    categories = list(limit.cat.categories)
+    own = np.isin(limit.cat.codes.to_numpy(), [categories.index(x) for x in OWN_LIMITS if x in categories])
     results = result.diversions
     measured_keys = np.unique(result.system["dateKey"].to_numpy())
-    keep = np.isin(key, measured_keys)
     last_day = int(day.max()) if len(day) else 0
+    # the measured days: the first days of the period (the projected days follow them)
+    keep = key <= measured_keys[-1] if len(measured_keys) else np.zeros(len(key), bool)
     day, key, right, asked, taken, own = day[keep], key[keep], right[keep], asked[keep], taken[keep], own[keep]
-    days, at = np.unique(day, return_inverse=True)  # the measured days accounted
+    if len(day) and len(measured_keys) == day[-1] - day[0] + 1 and np.all(np.diff(day) >= 0):
+        days = np.arange(day[0], day[-1] + 1)  # every day accounted, in order
+        at = day - day[0]
+    else:
+        days, at = np.unique(day, return_inverse=True)
     day_keys = np.zeros(len(days), dtype=np.int64)
     day_keys[at] = key
     n = len(season.rights)
