@@ -47,6 +47,14 @@ rights = {{ 20 = {{ rightAmount = [1.0, 60.0] }}, 400 = {{ rightAmount = [1.0, 6
 """
 
 
+def cpu_seconds():
+    """CPU time of this process and its ended children (the workers, the program's runs): on a
+    loaded machine a steadier figure than the wall time."""
+    import resource
+    me, children = resource.getrusage(resource.RUSAGE_SELF), resource.getrusage(resource.RUSAGE_CHILDREN)
+    return me.ru_utime + me.ru_stime + children.ru_utime + children.ru_stime
+
+
 def rss_mb():
     with open("/proc/self/statm") as f:
         return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE") / 2 ** 20
@@ -80,9 +88,9 @@ def main():
         with open(manifest, "w") as f:
             f.write(MANIFEST.format(base=folder, count=o.count))
         # the sweep in memory, its outputs written
-        t = time.perf_counter()
+        t, c = time.perf_counter(), cpu_seconds()
         flowac.sweep(manifest, os.path.join(scratch, "out"), workers=o.workers, progress=None)
-        swept = time.perf_counter() - t
+        swept, swept_cpu = time.perf_counter() - t, cpu_seconds() - c
         # the program once per scenario: each scenario's inputs written (by the sweep's folders),
         # copied into a fresh folder and run as a process
         n = o.process_count or o.count
@@ -101,17 +109,20 @@ def main():
             subprocess.run([exe], cwd=work, input=answers, capture_output=True, check=True)
             shutil.rmtree(work)
 
-        t = time.perf_counter()
+        t, c = time.perf_counter(), cpu_seconds()
         with concurrent.futures.ThreadPoolExecutor(o.workers) as pool:
             list(pool.map(once, names))
         processes = (time.perf_counter() - t) * o.count / n
+        processes_cpu = (cpu_seconds() - c) * o.count / n
         print("scenarios: %d capacity scenarios on %d workers (load average %.1f)" % (o.count, o.workers,
                                                                                        os.getloadavg()[0]))
         print("sweep in memory:      %8.2f s  (%.2f ms a scenario, outputs written)" % (swept, swept / o.count * 1000))
         print("program as processes: %8.2f s  (%.2f ms a scenario%s)" % (processes, processes / o.count * 1000,
                                                                       "; %d runs scaled to %d" % (n, o.count)
                                                                       if n != o.count else ""))
-        print("ratio:                %8.2f x" % (processes / swept))
+        print("ratio:                %8.2f x (wall time)" % (processes / swept))
+        print("CPU time:             %8.2f s in memory, %.2f s as processes: %.2f x"
+              % (swept_cpu, processes_cpu, processes_cpu / swept_cpu))
         if o.memory >= 10:
             at10, last = memory_growth(manifest, o.memory)
             print("worker memory:        %8.1f MB after its 10th scenario, %.1f MB after its %dth: %+.1f MB"

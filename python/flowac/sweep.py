@@ -300,12 +300,14 @@ def sweep(manifest, out, workers=None, scheduler=None, folders=False, daily=(), 
             writer.flush()
             last = time.monotonic()
 
-    if todo:
-        if scheduler:
-            _on_dask(scheduler, payload, state["fingerprint"], todo, take)
-        else:
-            _on_processes(workers, payload, todo, take)
-    writer.flush()
+    try:
+        if todo:
+            if scheduler:
+                _on_dask(scheduler, payload, state["fingerprint"], todo, take)
+            else:
+                _on_processes(workers, payload, todo, take)
+    finally:
+        writer.flush()  # the results in hand are kept, also when the sweep is stopped
     shown.show(final=True)
     from . import sweep_output
     pieces = _read_pieces(out)
@@ -321,7 +323,12 @@ def _on_processes(workers, payload, todo, take):
         futures = [pool.submit(_local_task, k, _plain(s)) for k, s in todo]
         try:
             for f in concurrent.futures.as_completed(futures):
-                take(f.result())
+                try:
+                    r = f.result()
+                except concurrent.futures.process.BrokenProcessPool as e:
+                    raise SweepError("a worker process ended unexpectedly (%s); the scenarios done are kept: "
+                                     "--resume goes on" % e)
+                take(r)
         except BaseException:
             for f in futures:
                 f.cancel()
@@ -344,7 +351,13 @@ def _on_dask(address, payload, fingerprint, todo, take):
         futures = [client.submit(_dask_task, shared, key, k, _plain(s), pure=False,
                                  key="flowac-sweep-%s-%d" % (key, k)) for k, s in todo]
         for f in as_completed(futures):
-            take(f.result())
+            try:
+                r = f.result()
+            except Exception as e:  # noqa: BLE001  (a task that failed on every worker it was given)
+                raise SweepError("%s: a scenario's task failed on the cluster (%s: %s); the scenarios done are "
+                                 "kept: --resume goes on. Can the workers import flowac?"
+                                 % (address, type(e).__name__, e))
+            take(r)
             f.release()
     finally:
         client.close()
