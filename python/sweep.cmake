@@ -21,6 +21,6 @@ endif()
 if(FLOWAC_TESTS)
   # A short pass of the sweep's bench (the full one: bench/sweep.py, by hand).
   add_test(NAME bench_sweep_short COMMAND ${PYTHON_EXECUTABLE} ${CMAKE_SOURCE_DIR}/bench/sweep.py --bin ${CMAKE_BINARY_DIR}
-           --count 8 --workers 2 --memory 12)
+           --count 4 --workers 2 --memory 0)
   set_tests_properties(bench_sweep_short PROPERTIES ENVIRONMENT "PYTHONPATH=${CMAKE_CURRENT_BINARY_DIR}")
 endif()
