@@ -61,7 +61,9 @@ def rss_mb():
 
 
 def memory_growth(manifest, scenarios):
-    """RSS of one worker (this process) after its 10th and after its last scenario."""
+    """RSS of one worker (this process, set up as a worker is) after its 10th and after its last
+    scenario."""
+    sweep_run.keep_freed_memory()
     m = flowac.sweep_manifest.Manifest(manifest)
     base = sweep_run.Base({n: m.season.texts()[n] for n in flowac.INPUT_FILES}, False, m.answers, [], False, _fields())
     at10 = None

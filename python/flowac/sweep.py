@@ -56,6 +56,7 @@ _LOCAL = None
 
 def _local_start(payload):
     global _LOCAL
+    sweep_run.keep_freed_memory()
     _LOCAL = sweep_run.Base(*payload)
 
 

@@ -29,6 +29,20 @@ for _name in ("reachNaturalFlow", "reachActualFlow", "reachStoredFlow", "reachGa
     DAILY[_name] = ("reaches", "reach")
 
 
+def keep_freed_memory():
+    """A worker keeps the memory a run frees for the next run (glibc's malloc would otherwise give
+    each run's tens of MB of outputs back to the system, and fault them in again at the next run:
+    on some machines most of a scenario's time). Once per worker process; elsewhere nothing."""
+    try:
+        import ctypes
+        libc = ctypes.CDLL("libc.so.6")
+    except OSError:
+        return
+    M_TRIM_THRESHOLD, M_MMAP_THRESHOLD = -1, -3
+    libc.mallopt(M_MMAP_THRESHOLD, 32 * 2 ** 20)  # glibc's largest: 32 MB
+    libc.mallopt(M_TRIM_THRESHOLD, 2 ** 30)
+
+
 def copy_season(base):
     """A copy of the base season that shares its unchanged tables: a scenario replaces the tables
     it changes by copies (the base is never changed)."""
@@ -166,6 +180,8 @@ _BASES = {}  # key: Base, one per process
 
 def base_of(key, make):
     if key not in _BASES:
+        if not _BASES:
+            keep_freed_memory()
         _BASES.clear()
         _BASES[key] = make()
     return _BASES[key]
