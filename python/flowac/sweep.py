@@ -255,6 +255,7 @@ def sweep(manifest, out, workers=None, scheduler=None, folders=False, daily=(), 
     state = {"fingerprint": m.fingerprint(), "daily": daily, "folders": bool(folders),
              "scenarios": len(m.scenarios)}
     state_path = os.path.join(out, STATE)
+    coords = _Coordinates(m, daily)  # the base run: a base that stops is refused before OUT is made
     if resume:
         if not os.path.isfile(state_path):
             raise SweepError("%s: not a sweep's output folder (no %s): nothing to resume" % (out, STATE))
@@ -278,7 +279,6 @@ def sweep(manifest, out, workers=None, scheduler=None, folders=False, daily=(), 
             raise SweepError("%s: exists already; it was left untouched (give a new folder, or --resume)" % out)
         session = 1
     state["session"] = session
-    coords = _Coordinates(m, daily)
     _atomic(state_path, json.dumps(state, indent=1).encode())
     names = list(VALUE_NAMES) + ["daily_" + n for n in daily]
     pieces = _read_pieces(out)

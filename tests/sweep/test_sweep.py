@@ -17,6 +17,7 @@ import pytest
 
 import flowac
 from flowac.sweep_manifest import ManifestError
+from flowac.sweep import SweepError
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sweeptest  # noqa: E402
@@ -366,3 +367,14 @@ def test_the_installed_command_finds_its_package_without_pythonpath(tmp_path):
     usage = subprocess.run([os.path.join(prefix, "bin", "flowac-sweep"), "only-one"], capture_output=True, text=True,
                            env=env)
     assert usage.returncode == 2 and "MANIFEST and OUT" in usage.stderr
+
+
+def test_a_base_season_that_stops_is_refused_before_out_is_made(tmp_path):
+    base = sweeptest.example_season(str(tmp_path / "base"))
+    rts = open(os.path.join(base, "FLOWAC.RTS")).read().split("\n")
+    rts[99] = "  1700" + rts[99][6:]
+    open(os.path.join(base, "FLOWAC.RTS"), "w").write("\n".join(rts))
+    (tmp_path / "m.toml").write_text('base = "base"\n[[scenario]]\nname = "one"\n')
+    with pytest.raises(SweepError, match="the base season stops: .*OUT OF ORDER"):
+        flowac.sweep(str(tmp_path / "m.toml"), str(tmp_path / "out"), progress=None)
+    assert not os.path.exists(str(tmp_path / "out"))
