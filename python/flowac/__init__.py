@@ -456,3 +456,4 @@ def check(folder, answers=None, legacy=False):
 
 
 from . import storal  # noqa: E402  (flowac.storal, the year-end allocation)
+from .sweep import sweep  # noqa: E402  (flowac.sweep(...): scenario sweeps; flowac-sweep is its command)
