@@ -68,6 +68,9 @@ public:
     void collectIn(int stream, std::string&& room);
 
     static std::string fileName(int stream);  // FLOWAC.RPT, FLOWAC.R03, FLOWAC.R120
+    // Collecting the streams in memory (the default constructor): no file is made, so none
+    // that is there already stands in the way.
+    bool collecting() const { return inMemory_; }
     std::vector<std::string> createdFiles() const;  // the files of the streams written so far
 
 private:

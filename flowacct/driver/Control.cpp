@@ -179,7 +179,7 @@ void readControlGroups(State& s, platform::InputFile& ind, ProblemSink& sink, Re
         }
     for (int k = 1; k <= network::cap::reportStreams; ++k) {
         const int n = s.reportStreams(k);
-        if (n > 0 && n != 2 && platform::fileExists(ReportStreams::fileName(n))) {
+        if (n > 0 && n != 2 && !streams.collecting() && platform::fileExists(ReportStreams::fileName(n))) {
             records::Problem there = platform::existingFile(ReportStreams::fileName(n));
             console.line(there.message);
             try {

@@ -76,11 +76,10 @@ TEST(View, CsvRowsCarryTheRecordsAsWrittenWithIsoDatesAndNames) {
     EXPECT_EQ(view::isoDate(2012060), "2012-02-29");
     EXPECT_EQ(view::isoDate(2013001), "2013-01-01");
     std::string out = dir + "/out";
-    ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
-    view::writeCsv(season, out);
+    view::writeFolder(out, view::csvFiles(season));
     std::string div = read(out + "/diversions.csv");
-    EXPECT_NE(div.find("2012-06-01,13190100,ALDER CANAL,10.0,4.0,27.9,192.1,19.8\n"), std::string::npos) << div;
-    EXPECT_NE(div.find("2012-06-02,13195000,BIRCH DITCH,12.0,3.0,49.9,390.1,47.6\n"), std::string::npos) << div;
+    EXPECT_NE(div.find("2012-06-01,13190100,ALDER CANAL,10.0,4.0,27.9,192.1,19.8,19.8,1\n"), std::string::npos) << div;
+    EXPECT_NE(div.find("2012-06-02,13195000,BIRCH DITCH,12.0,3.0,49.9,390.1,47.6,47.6,1\n"), std::string::npos) << div;
     std::string reaches = read(out + "/reaches.csv");
     EXPECT_NE(reaches.find("2012-06-01,13210050,10,,205.0,274.4,53.1,10.0,18650315,1865-03-15\n"), std::string::npos) << reaches;
     std::string sys = read(out + "/system.csv");
@@ -278,17 +277,19 @@ TEST(View, ReRunCountsTheDaysEachRightWasShort) {
     // (the records round each day to 0.05 cfs)
     EXPECT_NEAR(season.rights[5].takenAf, (5.9 + 7.9 + 9.9 + 11.9 + 13.9 + 15.9) * 1.9835, 6 * 0.05 * 1.9835);
     EXPECT_DOUBLE_EQ(season.rights[6].takenAf, 0);
-    // The storage right of a full storage right 6 takes nothing, and is not cut for it.
-    EXPECT_EQ(season.rights[4].fullDays, 6);
+    // The storage right of a full storage right 6 takes nothing, and is not cut for it: it asked
+    // for nothing on its six days (not "full" with nothing taken).
+    EXPECT_EQ(season.rights[4].fullDays, 0);
+    EXPECT_EQ(season.rights[4].notAskingDays, 6);
     EXPECT_DOUBLE_EQ(season.rights[4].entitledAf, 0);
     ASSERT_EQ(season.reachDays[1].size(), 6u);
     EXPECT_TRUE(season.reachDays[1].at(2011194).cut);
     EXPECT_EQ(season.reachDays[1].at(2011194).date, 19000101);
     const std::string csv = view::rightsCsv(season);
-    EXPECT_NE(csv.find("\n6,1900-01-01,20.00,0,13190100,ALDER CANAL,1,6,0,6,0,2011-07-13,2011-07-18,"),
+    EXPECT_NE(csv.find("\n6,1900-01-01,20.00,0,13190100,ALDER CANAL,1,6,0,6,0,0,2011-07-13,2011-07-18,"),
               std::string::npos)
         << csv;
-    EXPECT_NE(csv.find("\n7,1905-06-01,15.00,0,13195000,CEDAR CANAL,2,6,0,0,6,2011-07-13,2011-07-18,0.0,0.0,"),
+    EXPECT_NE(csv.find("\n7,1905-06-01,15.00,0,13195000,CEDAR CANAL,2,6,0,0,6,0,2011-07-13,2011-07-18,0.0,0.0,"),
               std::string::npos)
         << csv;
     // A run folder that cannot be re-run says so, and so does the run of other results.
@@ -298,8 +299,8 @@ TEST(View, ReRunCountsTheDaysEachRightWasShort) {
         view::rerun(other, dir, view::answersOf(dir));
         ADD_FAILURE() << "the run of other results re-run";
     } catch (const view::ViewError& e) {
-        EXPECT_NE(std::string(e.what()).find("its run accounts 2011-07-13 to 2011-07-18, days the results files do "
-                                             "not hold"),
+        EXPECT_NE(std::string(e.what()).find("its run accounts 2011-07-13 to 2011-07-18, days " + other.sources[0].file +
+                                             " does not hold (2012-06-01 to 2012-06-02)"),
                   std::string::npos)
             << e.what();
     }
@@ -316,14 +317,14 @@ TEST(View, EachCanalHasItsSectionOnThePageTheSeasonLinksTo) {
     EXPECT_NE(page.find("<li><a href=\"#canal-13190100\">ALDER CANAL (13190100)</a></li>"), std::string::npos);
     EXPECT_NE(page.find("<div id=\"canal-13195000\">"), std::string::npos);
     // The last day's D record of each canal: diverted to date, storage used and remaining.
-    EXPECT_NE(page.find("To 2012-06-02: diverted 41.6 AF; storage used 37.8 AF, storage remaining 182.2 AF."),
+    EXPECT_NE(page.find("To 2012-06-02: diverted 41.6 AF in the season; storage used 37.8 AF, storage remaining 182.2 AF."),
               std::string::npos);
-    EXPECT_NE(page.find("To 2012-06-02: diverted 47.6 AF; storage used 49.9 AF, storage remaining 390.1 AF."),
+    EXPECT_NE(page.find("To 2012-06-02: diverted 47.6 AF in the season; storage used 49.9 AF, storage remaining 390.1 AF."),
               std::string::npos);
     // With the re-run, what the canal's rights in priority allowed to date.
     season.rerun = true;
     season.divEntitled[13190100] = {{2012153, 19.8}, {2012154, 20.0}};
-    EXPECT_NE(view::canalsPage(season).find("diverted 41.6 AF against 39.8 AF that its rights in priority allowed"),
+    EXPECT_NE(view::canalsPage(season).find("diverted 41.6 AF in the season against 39.8 AF that its rights in priority allowed"),
               std::string::npos);
 }
 
@@ -351,16 +352,16 @@ TEST(View, ReRunIsCheckedAgainstTheResultsItDraws) {
         view::Season season = view::readResults(dir + "/expected/FLOWAC.NAL");
         view::rerun(season, dir, view::answersOf(dir));
         EXPECT_TRUE(season.rerun);
-        EXPECT_EQ(season.rerunFirst, 2011194);
-        EXPECT_EQ(season.rerunLast, 2011199);
+        EXPECT_EQ(season.sources[0].rerunFirst, 2011194);
+        EXPECT_EQ(season.sources[0].rerunLast, 2011199);
     }
     struct Case {
         std::string from, to, message;
     } cases[] = {
         {"13190100D2011195      24.0", "13190100D2011195      24.1",
-         "on 2011-07-14: record 13190100D, value 1: 24.1 in the results, 24.0 in the re-run: not the run of these "
+         "on 2011-07-14 (2011195): record 13190100D, value 1: 24.1 in the results, 24.0 in the re-run: not the run of these "
          "results"},
-        {"13190500F2011199     ", "13190500F2011199    1", "on 2011-07-18: record 13190500F, value 1: "},
+        {"13190500F2011199     ", "13190500F2011199    1", "on 2011-07-18 (2011199): record 13190500F, value 1: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
