@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,9 @@
 
 #include "Rerun.h"
 #include "Season.h"
+#include "Text.h"
+#include "flowacct/driver/Driver.h"
+#include "network/Profile.h"
 
 namespace {
 
@@ -414,3 +418,222 @@ TEST(View, ReRunThatStopsSaysWhy) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::string storageNote = CASES_DIR "/flowacpc-storage-note";
+
+// The lines of a daily file from day `from` on, and the lines of its last day (2011199) again
+// for each of the days after it up to `to`.
+std::string dailyFrom(const std::string& text, int from, int to) {
+    std::string out, last;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        const int key = std::stoi(line.substr(9, 7));
+        if (key >= from) out += line + "\n";
+        if (key == 2011199) last += line + "\n";
+    }
+    for (int key = 2011200; key <= to; ++key) {
+        std::string day = last;
+        for (std::size_t at = 0; (at = day.find(" 2011199 ", at)) != std::string::npos; at += 9)
+            day.replace(at, 9, " " + std::to_string(key) + " ");
+        out += day;
+    }
+    return out;
+}
+
+// The storage note's case as the first run of a season (its results beside it, with the report
+// stream file FLOWAC.R03 it wrote and a trailing line at the end of its diversion list), and a
+// second run carried over from its last day, 18 July (2011199): four days of lead-in from 15
+// July and four accounted days, 19 to 22 July, the weather of 18 July again. Run 2 is made by
+// the program's run in memory, its carried-over files written from run 1's records of 18 July.
+struct TwoRuns {
+    std::string run1, run2;
+    TwoRuns() {
+        run1 = tempDir();
+        for (const auto& e : std::filesystem::directory_iterator(storageNote))
+            if (e.is_regular_file()) std::filesystem::copy_file(e.path(), run1 + "/" + e.path().filename().string());
+        std::filesystem::copy_file(storageNote + "/expected/FLOWAC.NAL", run1 + "/FLOWAC.NAL");
+        std::filesystem::copy_file(storageNote + "/expected/FLOWAC.R03", run1 + "/FLOWAC.R03");
+        write(run1, "FLOWAC.DPL", read(run1 + "/FLOWAC.DPL") + "END OF THE LIST, NOT READ\n");
+        std::map<std::string, std::string> inputs;
+        for (const char* name : {"FLOWAC.IND", "FLOWAC.DPL", "FLOSYS.IND", "FLOCAN.IND", "FLOWAC.RTS"})
+            inputs[name] = read(run1 + "/" + name);
+        for (const char* name : {"FLOWAC.HSF", "FLOWAC.HSD", "FLOWAC.HSR"})
+            inputs[name] = dailyFrom(read(run1 + "/" + name), 2011196, 2011203);
+        std::string ald, alr, alm;
+        std::istringstream nal(read(run1 + "/FLOWAC.NAL"));
+        for (std::string line; std::getline(nal, line);) {
+            if (line.substr(9, 7) != "2011199") continue;
+            const std::string id = line.substr(0, 8);
+            if (line[8] == 'D') ald += id + " 2011199" + line.substr(36, 20) + "\n";
+            if (line[8] == 'R') alr += id + " 2011199" + line.substr(16, 10) + "\n";
+            if (line[8] == 'M') alm += line + "\n";
+        }
+        inputs["FLOWAC.ALD"] = ald;
+        inputs["FLOWAC.ALR"] = alr;
+        inputs["FLOWAC.ALM"] = alm;
+        const flowacct::RunOnTexts r = flowacct::runOnTexts(network::currentProfile, inputs, "N\n");
+        if (r.status != 0) throw std::runtime_error("run 2 stopped: " + r.standardError);
+        run2 = tempDir();
+        for (const auto& [name, text] : inputs) write(run2, name, text);
+        for (const auto& [name, text] : r.files) write(run2, name, text);
+        write(run2, "answers", "N\n");
+    }
+};
+
+// A value of a results file's record: its number `value` (1-5) of the record `id`+`type` on `key`.
+double recordValue(const std::string& nal, const std::string& id, int key, int value) {
+    std::istringstream in(read(nal));
+    for (std::string line; std::getline(in, line);)
+        if (line.substr(0, 9) == id && line.substr(9, 7) == std::to_string(key))
+            return std::stod(line.substr(16 + 10 * static_cast<std::size_t>(value - 1), 10));
+    throw std::runtime_error(id + " of " + std::to_string(key) + " is not in " + nal);
+}
+
+}  // namespace
+
+// Both runs re-run and joined: the priority cut, the rights and the canals over the whole
+// season, figures checked against the two results files.
+TEST(View, TwoRunsReRunAreOneSeason) {
+    const TwoRuns runs;
+    const std::string nal1 = runs.run1 + "/FLOWAC.NAL", nal2 = runs.run2 + "/FLOWAC.NAL";
+    view::Season season = view::readResults(std::vector<std::string>{nal1, nal2});
+    view::readControl(season, runs.run2 + "/FLOWAC.IND");
+    view::readDiversionList(season, runs.run2 + "/FLOWAC.DPL");
+    season.sources[0].folder = runs.run1;
+    season.sources[0].answers = view::answersOf(runs.run1);
+    season.sources[1].folder = runs.run2;
+    season.sources[1].answers = view::answersOf(runs.run2);
+    view::rerun(season, 0);
+    EXPECT_FALSE(season.rerun);  // run 2 not yet
+    view::rerun(season, 1);
+    ASSERT_TRUE(season.rerun);
+    ASSERT_EQ(season.days.size(), 10u);
+    EXPECT_EQ(season.sources[1].used, (std::vector<int>{2011200, 2011201, 2011202, 2011203}));
+
+    // The priority cut: reaches 1 and 2 cut at the 1900 right on every day of both runs, reach 3
+    // never cut: no step at the join (the results' F records carry 1905-06-01 on reach 3, the
+    // date of the last right, which every day of both runs served).
+    for (int reach : {1, 2, 3}) {
+        SCOPED_TRACE(reach);
+        const std::map<int, int> cut = view::priorityByDay(season, reach);
+        ASSERT_EQ(cut.size(), 10u);
+        for (const auto& [key, date] : cut) EXPECT_EQ(date, reach == 3 ? 0 : 19000101) << key;
+        EXPECT_TRUE(view::priorityChanges(season, reach).empty());
+    }
+
+    // The rights over both runs: ten days in season each. ALDER CANAL's two rights took its
+    // natural flow, what it diverted less its storage (D values 1 and 2), on each of the ten
+    // days: 12 cfs under the 1865 right, the rest under the 1900 right, part of its 20 cfs.
+    ASSERT_EQ(season.rights.size(), 7u);
+    double alderNatural = 0;
+    for (int key : season.days) {
+        const std::string& nal = key <= 2011199 ? nal1 : nal2;
+        alderNatural += (recordValue(nal, "13190100D", key, 1) - recordValue(nal, "13190100D", key, 2)) * 1.9835;
+    }
+    const view::RightSeason& r1865 = season.rights[0];
+    const view::RightSeason& r1900 = season.rights[5];
+    EXPECT_EQ(r1865.daysInSeason, 10);
+    EXPECT_EQ(r1865.fullDays, 10);
+    EXPECT_NEAR(r1865.takenAf, 12 * 10 * 1.9835, 0.05);
+    EXPECT_EQ(r1900.partDays, 10);
+    EXPECT_EQ(r1900.firstShort, 2011194);
+    EXPECT_EQ(r1900.lastShort, 2011203);
+    EXPECT_NEAR(r1865.takenAf + r1900.takenAf, alderNatural, 10 * 0.05 * 1.9835);
+    // The fill right of the full storage right 6: in season, asking nothing; never "full".
+    EXPECT_EQ(season.rights[4].fullDays, 0);
+    EXPECT_EQ(season.rights[4].notAskingDays, 10);
+    EXPECT_EQ(season.rights[6].nothingDays, 10);
+
+    // The canals: run 2 counts its diversions to date from 19 July; the season's figure goes on
+    // from run 1's of 18 July.
+    const double run1Alder = recordValue(nal1, "13190100D", 2011199, 5);
+    const double run2Alder = recordValue(nal2, "13190100D", 2011203, 5);
+    EXPECT_LT(run2Alder, run1Alder);  // the restart that the page must not show
+    const view::ResultRecord* lastAlder = nullptr;
+    for (const view::ResultRecord& r : season.records)
+        if (r.id == 13190100 && r.type == 'D') lastAlder = &r;
+    ASSERT_NE(lastAlder, nullptr);
+    EXPECT_EQ(lastAlder->dateKey, 2011203);
+    EXPECT_NEAR(lastAlder->seasonDiverted, run1Alder + run2Alder, 1e-9);
+    const std::string canals = view::canalsPage(season);
+    EXPECT_NE(canals.find("To 2011-07-22: diverted " + tools::oneDecimal(run1Alder + run2Alder) + " AF in the season"),
+              std::string::npos);
+
+    // The overdrawn accounts: CEDAR CANAL's storage remaining is below zero from 17 July (-19.0
+    // AF) to the end, 6 days, lowest on the last day; DELTA DITCH's (16.7 AF left on 18 July, 7
+    // cfs of storage a day) from 20 July (16.7 - 13.9 - 13.9 = -11.1) on, 3 days.
+    const std::vector<view::Overdrawn> overdrawn = view::overdrawnAccounts(season);
+    ASSERT_EQ(overdrawn.size(), 2u);
+    EXPECT_EQ(overdrawn[0].divNumber, 13195000);
+    EXPECT_EQ(overdrawn[0].first, 2011198);
+    EXPECT_EQ(overdrawn[0].days, 6);
+    EXPECT_EQ(overdrawn[0].lowestDay, 2011203);
+    EXPECT_DOUBLE_EQ(overdrawn[0].lowest, recordValue(nal2, "13195000D", 2011203, 4));
+    EXPECT_EQ(overdrawn[1].divNumber, 13207000);
+    EXPECT_EQ(overdrawn[1].first, 2011201);
+    EXPECT_EQ(overdrawn[1].days, 3);
+    EXPECT_NEAR(recordValue(nal2, "13207000D", 2011201, 4), -11.1, 0.15);
+    EXPECT_NE(canals.find("CEDAR CANAL (13195000)</a> <strong class=\"overdrawn\">overdrawn</strong>"), std::string::npos);
+    EXPECT_NE(canals.find("2 overdrawn storage accounts"), std::string::npos);
+    const std::string page = view::seasonPage(season, {});
+    EXPECT_NE(page.find("<h2>Overdrawn storage accounts</h2>"), std::string::npos);
+    EXPECT_NE(page.find("<td>13195000</td><td>CEDAR CANAL</td><td>6</td><td>2011-07-17</td><td>2011-07-22</td>"),
+              std::string::npos);
+    // Which days came from which run, and that every run was re-run.
+    EXPECT_NE(page.find("<td>2</td><td>" + nal2 + "</td><td>2011-07-19 to 2011-07-22</td><td>-</td><td>" + runs.run2 +
+                        "</td>"),
+              std::string::npos);
+    EXPECT_NE(page.find("10 days accounted in 2 results files, every run re-run."), std::string::npos);
+}
+
+// The day's call of 18 July in the storage note's case, worked out by hand from its README and
+// its results: ALDER CANAL diverts 28.0 cfs (0.1 of it storage), so its 1865 right takes its 12
+// cfs and the 1900 right the 15.9 left; CEDAR CANAL's 1870 right takes its 6 cfs (15.0 diverted,
+// 9.0 storage), its 1905 right nothing; DELTA DITCH's 1870 right its 4 cfs (11.0, 7.0); the 1880
+// right of storage right 4 accrues 80 cfs; the 1882 right of the full storage right 6 asks for
+// nothing, senior to the 1900 date served on its reach.
+TEST(View, TheDaysCallListsEveryRightInPriorityOrderWithItsState) {
+    view::Season season = view::readResults(storageNote + "/expected/FLOWAC.NAL");
+    view::readControl(season, storageNote + "/FLOWAC.IND");
+    view::readDiversionList(season, storageNote + "/FLOWAC.DPL");
+    season.callDay = 2011199;
+    view::rerun(season, storageNote, view::answersOf(storageNote));
+    struct Expected {
+        int right, date;
+        const char* name;
+        double taken;
+        const char* state;
+    } expected[] = {
+        {1, 18650315, "ALDER CANAL", 12.0, "in priority"},     {2, 18700401, "CEDAR CANAL", 6.0, "in priority"},
+        {3, 18700401, "DELTA DITCH", 4.0, "in priority"},      {4, 18800601, "LOWER LAKE FILL", 80.0, "in priority"},
+        {5, 18820101, "LOWER LAKE FILL", 0.0, "in priority"},  {6, 19000101, "ALDER CANAL", 15.9, "part-supplied"},
+        {7, 19050601, "CEDAR CANAL", 0.0, "cut"},
+    };
+    ASSERT_EQ(season.call.size(), std::size(expected));
+    const std::string csv = view::callCsv(season);
+    EXPECT_EQ(csv.substr(0, csv.find('\n')),
+              "date,right,priority_date,diversion,name,reach,type,amount_cfs,asked_cfs,taken_cfs,status,reach_served");
+    for (std::size_t k = 0; k < std::size(expected); ++k) {
+        const Expected& e = expected[k];
+        SCOPED_TRACE(e.right);
+        const view::CallRight& r = season.call[k];
+        EXPECT_EQ(r.right, e.right);
+        EXPECT_EQ(r.date, e.date);
+        EXPECT_EQ(season.divName.at(r.divNumber), e.name);
+        EXPECT_NEAR(r.taken, e.taken, 0.05);
+        EXPECT_EQ(view::stateWord(r.state), std::string(e.state));
+        EXPECT_NE(csv.find("\n2011-07-18," + std::to_string(e.right) + "," + view::isoPriority(e.date) + ","),
+                  std::string::npos);
+    }
+    EXPECT_NE(csv.find(",15.9,part-supplied,1900-01-01\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",20.00,"), std::string::npos);
+    EXPECT_EQ(season.callReaches.at(1).date, 19000101);
+    const std::string page = view::callPage(season);
+    EXPECT_NE(page.find("the call of 2011-07-18 (2011199)"), std::string::npos);
+    EXPECT_NE(page.find("<tr class=\"cut\"><td>7</td><td>1905-06-01</td><td>13195000</td><td class=\"text\">CEDAR "
+                        "CANAL</td>"),
+              std::string::npos);
+    EXPECT_EQ(page.find("<script"), std::string::npos);
+}
