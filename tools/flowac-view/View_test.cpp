@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
+#include <sys/wait.h>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -636,4 +638,124 @@ TEST(View, TheDaysCallListsEveryRightInPriorityOrderWithItsState) {
                         "CANAL</td>"),
               std::string::npos);
     EXPECT_EQ(page.find("<script"), std::string::npos);
+}
+
+namespace {
+
+// The command line's exit status, run in folder `dir`, its standard error kept in `said`.
+int viewCommand(const std::string& dir, const std::string& args, std::string* said = nullptr) {
+    const std::string err = tempDir() + "/stderr";
+    const int rc = std::system(("cd '" + dir + "' && " VIEW_EXE " " + args + " >/dev/null 2>'" + err + "'").c_str());
+    if (said) *said = read(err);
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+std::vector<std::string> namesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// The runs given on the command line: each --run taken (its results file beside it unless the
+// results are named), the README's form inside a run folder that holds the run's FLOWAC.R03,
+// the day's call, and the refusals, which leave no folder behind.
+TEST(View, CommandLineTakesEveryRun) {
+    const TwoRuns runs;
+    const std::string out = tempDir();
+    const std::string both = "--run " + runs.run1 + " --run " + runs.run2 + " ";
+    ASSERT_EQ(viewCommand(out, both + "joined"), 0);
+    EXPECT_EQ(namesIn(out + "/joined"), (std::vector<std::string>{"canals.html", "diversions.csv", "reaches.csv",
+                                                                   "reservoirs.csv", "rights.csv", "season.html",
+                                                                   "system.csv"}));
+    const std::string rights = read(out + "/joined/rights.csv");
+    EXPECT_NE(rights.find("\n1,1865-03-15,12.00,0,13190100,ALDER CANAL,1,10,10,0,0,0,,,"), std::string::npos) << rights;
+    EXPECT_NE(read(out + "/joined/diversions.csv").find("\n2011-07-19,13190100,ALDER CANAL,"), std::string::npos);
+    // Inside the run folder, which holds the FLOWAC.R03 the run wrote.
+    ASSERT_TRUE(std::filesystem::exists(runs.run1 + "/FLOWAC.R03"));
+    std::string said;
+    EXPECT_EQ(viewCommand(runs.run1, "--run . FLOWAC.NAL " + out + "/inside", &said), 0) << said;
+    EXPECT_TRUE(std::filesystem::exists(out + "/inside/rights.csv"));
+    // A results file with neither --control nor --run: the names and the lowest reach from the
+    // control file and the diversion list beside it (the list's trailing line left unread).
+    EXPECT_EQ(viewCommand(runs.run1, "FLOWAC.NAL " + out + "/beside", &said), 0) << said;
+    EXPECT_NE(read(out + "/beside/diversions.csv").find(",ALDER CANAL,"), std::string::npos);
+    // The day's call, of the last day by default.
+    ASSERT_EQ(viewCommand(out, both + "--day latest call"), 0);
+    EXPECT_EQ(namesIn(out + "/call"), (std::vector<std::string>{"call-2011-07-22.csv", "call-2011-07-22.html"}));
+    EXPECT_EQ(viewCommand(out, both + "--day 2011-07-18 call18"), 0);
+    EXPECT_NE(read(out + "/call18/call-2011-07-18.csv").find(",15.9,part-supplied,1900-01-01\n"), std::string::npos);
+    struct Case {
+        std::string args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"--run " + runs.run2 + " " + runs.run1 + "/FLOWAC.NAL " + runs.run2 + "/FLOWAC.NAL x", 2,
+         "2 results files and 1 --run: give each run's folder with --run"},
+        {"--answers " + runs.run2 + "/answers --run " + runs.run2 + " x", 2, "give it after the --run DIR"},
+        {"--day latest " + runs.run1 + "/FLOWAC.NAL x", 2, "--day needs --run"},
+        {both + "--day 2011-13-01 x", 2, "--day 2011-13-01: not a date"},
+        {both + "--day 2011-07-01 x", 1, "2011-07-01 (2011182) is not a day of the results (they hold 2011-07-13 to 2011-07-22)"},
+        {"--run " + runs.run2 + " --run " + runs.run1 + " x", 1, "give the runs in date order"},
+        {both + "joined", 1, "joined: exists already"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::vector<std::string> before = namesIn(out);
+        EXPECT_EQ(viewCommand(out, c.args, &said), c.status);
+        EXPECT_NE(said.find(c.message), std::string::npos) << said;
+        EXPECT_EQ(namesIn(out), before);  // nothing made, nothing beside
+    }
+    // A re-run that fails after the reading: no folder, and nothing left beside it.
+    write(runs.run2, "answers", "Y\nY\nY\n");
+    EXPECT_EQ(viewCommand(out, both + "failed", &said), 1);
+    EXPECT_NE(said.find("not the run of these results"), std::string::npos) << said;
+    EXPECT_FALSE(std::filesystem::exists(out + "/failed"));
+    for (const std::string& name : namesIn(out)) EXPECT_EQ(name.find("failed"), std::string::npos) << name;
+}
+
+// Names from the files as they go into the pages and the CSV files: bytes that are not UTF-8
+// replaced, a comma quoted; one colour for each series in every chart; the lowest reach only
+// from a control file.
+TEST(View, TextFromFilesAndColoursAcrossCharts) {
+    const std::string dir = tempDir();
+    view::Season season = view::readResults(write(dir, "FLOWAC.NAL", results));
+    view::readDiversionList(season, write(dir, "FLOWAC.DPL",
+                                          "  13190100         1  0  ALDER\xff\xfe" "CANAL\n"
+                                          "  13195000         4  0  BIRCH, DITCH\n"
+                                          "(the list ends above)\n"));
+    EXPECT_EQ(season.divName.at(13190100), "ALDER\xEF\xBF\xBD\xEF\xBF\xBD" "CANAL");
+    EXPECT_EQ(view::validText("a\xC3\xA9z\xC3"), "a\xC3\xA9z\xEF\xBF\xBD");   // a cut sequence
+    EXPECT_EQ(view::validText("\xC0\xAF\xED\xA0\x80"), std::string() +
+                                                           "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+    const std::string page = view::seasonPage(season, {1, 10});
+    const std::string canals = view::canalsPage(season);
+    for (const std::string* p : {&page, &canals})
+        for (char c : *p) ASSERT_NE(static_cast<unsigned char>(c), 0xFF);
+    const std::vector<view::ViewFile> csv = view::csvFiles(season);
+    EXPECT_NE(csv[0].text.find(",\"BIRCH, DITCH\","), std::string::npos) << csv[0].text;
+    // The lowest reach: not guessed without the control file.
+    EXPECT_EQ(season.lowestReach, 0);
+    EXPECT_NE(view::seasonPage(season, {}).find("The lowest reach is not known without the run's control file"),
+              std::string::npos);
+    // Natural flow has one colour in both reach charts, actual flow another.
+    auto coloursOf = [&](const std::string& name) {
+        std::set<std::string> colours;
+        const std::string tag = "\"><title>" + name + "</title></polyline>";
+        for (std::size_t at = 0; (at = page.find(tag, at)) != std::string::npos; at += tag.size()) {
+            const std::size_t points = page.rfind("\" points=\"", at);
+            const std::size_t stroke = page.rfind("stroke=\"", points);
+            colours.insert(page.substr(stroke + 8, points - stroke - 8));
+        }
+        return colours;
+    };
+    const std::set<std::string> natural = coloursOf("natural flow"), actual = coloursOf("actual flow");
+    EXPECT_EQ(natural.size(), 1u);
+    EXPECT_EQ(actual.size(), 1u);
+    EXPECT_NE(natural, actual);
+    EXPECT_EQ(coloursOf("storage right 1").count(*natural.begin()), 0u);  // another series, another colour
+    // The compact view of the cut above the per-reach charts, which fold away.
+    EXPECT_LT(page.find("class=\"chart cut-overview\""), page.find("<details class=\"reach\">"));
 }
