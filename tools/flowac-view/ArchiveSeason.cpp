@@ -239,8 +239,7 @@ void writeArchiveSeason(const std::string& archivePath, int year, std::vector<in
                 present.insert(season.reachOfGauge.at(r.id));
         std::vector<int> bandReaches = reaches;
         if (bandReaches.empty()) {
-            int lowest = season.lowestReach ? season.lowestReach : (present.empty() ? 0 : *present.rbegin());
-            if (lowest) bandReaches.push_back(lowest);
+            if (season.lowestReach) bandReaches.push_back(season.lowestReach);  // from the run's control file
         }
         std::set<int> earlierSeasons;
         for (const archive::RunInfo& r : archive::listRuns(db))

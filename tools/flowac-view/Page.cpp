@@ -295,7 +295,7 @@ std::string priorityChart(const std::string& id, const std::string& title, const
         std::string from = isoDate(days[static_cast<std::size_t>(runs[k].first)]);
         std::string to = isoDate(days[static_cast<std::size_t>(runEnd[k])]);
         svg += "<line class=\"step\" x1=\"" + oneDecimal(x0) + "\" x2=\"" + oneDecimal(x1) + "\" y1=\"" + oneDecimal(y) + "\" y2=\"" + oneDecimal(y) +
-               "\" stroke=\"transparent\" stroke-width=\"10\"><title>" + from + (from == to ? "" : " to " + to) + ": " +
+               "\"><title>" + from + (from == to ? "" : " to " + to) + ": " +
                (runs[k].second > 0 ? "rights to " + isoPriority(runs[k].second) + " served" : "no cut") +
                "</title></line>\n";
     }
@@ -419,13 +419,15 @@ std::string cutOverview(const Season& season, const std::vector<int>& reaches,
                htmlEscape(label) + "</text>\n";
         const auto days = byReach.find(reach);
         if (days == byReach.end()) continue;
+        // The row's rectangles share its place and height.
+        svg += "<g transform=\"translate(0," + coord(y + 1) + ")\">\n";
         int runStart = -1, runEnd = -1, runDate = 0;
         auto flush = [&] {
             if (runStart < 0) return;
             const std::string from = isoDate(season.days[static_cast<std::size_t>(runStart)]);
             const std::string to = isoDate(season.days[static_cast<std::size_t>(runEnd)]);
-            svg += "<rect x=\"" + coord(xOf(runStart)) + "\" y=\"" + coord(y + 1) + "\" width=\"" +
-                   coord(xOf(runEnd + 1) - xOf(runStart)) + "\" height=\"" + coord(row - 2) + "\" fill=\"" +
+            svg += "<rect x=\"" + coord(xOf(runStart)) + "\" width=\"" + coord(xOf(runEnd + 1) - xOf(runStart)) +
+                   "\" fill=\"" +
                    cutColour(runDate, lo, hi) + "\"><title>reach " + std::to_string(reach) + ", " + from +
                    (from == to ? "" : " to " + to) + ": " +
                    (runDate > 0 ? "rights to " + isoPriority(runDate) + " served" : "no cut") + "</title></rect>\n";
@@ -442,6 +444,7 @@ std::string cutOverview(const Season& season, const std::vector<int>& reaches,
             runDate = date;
         }
         flush();
+        svg += "</g>\n";
     }
     // The month ticks along the bottom.
     const double axis = top + row * static_cast<double>(reaches.size());
@@ -689,7 +692,7 @@ std::string pageHead(const std::string& title) {
            ".scroll.tall{max-height:640px;display:block}thead th{position:sticky;top:0}\n"
            ".swatch{display:inline-block;width:14px;height:4px;margin-right:6px;vertical-align:middle}"
            ".swatch.wide{height:12px;width:22px;border:1px solid #bbb}\n"
-           "details.reach{margin:4px 0}details.reach summary{cursor:pointer;font-size:14px}.overdrawn{color:#a00}\n"
+           "svg.cut-overview rect{height:14px}line.step{stroke:transparent;stroke-width:10px}details.reach{margin:4px 0}details.reach summary{cursor:pointer;font-size:14px}.overdrawn{color:#a00}\n"
            "@media print{details.reach{display:none}.scroll{max-height:none;overflow:visible}}\n"
            "</style>\n</head>\n<body>\n";
 }

@@ -385,8 +385,12 @@ std::string lookup(const std::map<int, std::string>& names, int key) {
 
 std::vector<ViewFile> csvFiles(const Season& season) {
     using namespace formats::flow;
+    // Runs joined: each day's run, and the water diverted to date over the season beside the
+    // run's own figure.
+    const bool joined = season.sources.size() > 1;
     std::string div = "date,diversion,name,diverted_cfs,storage_cfs,storage_used_to_date_af,"
-                      "storage_remaining_af,diverted_to_date_af,season_diverted_to_date_af,run\n";
+                      "storage_remaining_af,diverted_to_date_af" +
+                      std::string(joined ? ",season_diverted_to_date_af,run\n" : "\n");
     std::string res = "date,gauge,reservoir,evaporation_to_date_af,evaporation_cfs,accrual_cfs,"
                       "stored_total_af,content_af\n";
     std::string reach = "date,gauge,reach,name,natural_flow_cfs,actual_flow_cfs,stored_flow_cfs,"
@@ -420,7 +424,7 @@ std::vector<ViewFile> csvFiles(const Season& season) {
             }
         }
         for (const std::string& t : r.text) line += "," + t;
-        if (r.type == DiversionResult::type) {
+        if (r.type == DiversionResult::type && joined) {
             const auto from = season.dayFrom.find(r.dateKey);
             line += "," + tools::oneDecimal(r.seasonDiverted) + "," +
                     std::to_string(from == season.dayFrom.end() ? 1 : from->second + 1);

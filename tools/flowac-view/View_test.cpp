@@ -84,8 +84,8 @@ TEST(View, CsvRowsCarryTheRecordsAsWrittenWithIsoDatesAndNames) {
     std::string out = dir + "/out";
     view::writeFolder(out, view::csvFiles(season));
     std::string div = read(out + "/diversions.csv");
-    EXPECT_NE(div.find("2012-06-01,13190100,ALDER CANAL,10.0,4.0,27.9,192.1,19.8,19.8,1\n"), std::string::npos) << div;
-    EXPECT_NE(div.find("2012-06-02,13195000,BIRCH DITCH,12.0,3.0,49.9,390.1,47.6,47.6,1\n"), std::string::npos) << div;
+    EXPECT_NE(div.find("2012-06-01,13190100,ALDER CANAL,10.0,4.0,27.9,192.1,19.8\n"), std::string::npos) << div;
+    EXPECT_NE(div.find("2012-06-02,13195000,BIRCH DITCH,12.0,3.0,49.9,390.1,47.6\n"), std::string::npos) << div;
     std::string reaches = read(out + "/reaches.csv");
     EXPECT_NE(reaches.find("2012-06-01,13210050,10,,205.0,274.4,53.1,10.0,18650315,1865-03-15\n"), std::string::npos) << reaches;
     std::string sys = read(out + "/system.csv");
@@ -672,7 +672,14 @@ TEST(View, CommandLineTakesEveryRun) {
                                                                    "system.csv"}));
     const std::string rights = read(out + "/joined/rights.csv");
     EXPECT_NE(rights.find("\n1,1865-03-15,12.00,0,13190100,ALDER CANAL,1,10,10,0,0,0,,,"), std::string::npos) << rights;
-    EXPECT_NE(read(out + "/joined/diversions.csv").find("\n2011-07-19,13190100,ALDER CANAL,"), std::string::npos);
+    // Diverted to date: run 2's own figure, then the season's, and the run of the day.
+    const std::string nal1 = runs.run1 + "/FLOWAC.NAL", nal2 = runs.run2 + "/FLOWAC.NAL";
+    const std::string own = tools::oneDecimal(recordValue(nal2, "13190100D", 2011200, 5));
+    const std::string joined = tools::oneDecimal(recordValue(nal1, "13190100D", 2011199, 5) +
+                                                 recordValue(nal2, "13190100D", 2011200, 5));
+    EXPECT_NE(read(out + "/joined/diversions.csv").find(",diverted_to_date_af,season_diverted_to_date_af,run\n"),
+              std::string::npos);
+    EXPECT_NE(read(out + "/joined/diversions.csv").find("," + own + "," + joined + ",2\n"), std::string::npos);
     // Inside the run folder, which holds the FLOWAC.R03 the run wrote.
     ASSERT_TRUE(std::filesystem::exists(runs.run1 + "/FLOWAC.R03"));
     std::string said;
