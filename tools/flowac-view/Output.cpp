@@ -60,7 +60,7 @@ void syncParent(const std::string& name) {
 
 }  // namespace
 
-void writeFolder(const std::string& folderName, const std::vector<ViewFile>& files) {
+void writeFolder(const std::string& folderName, std::vector<ViewFile> files) {
     std::string folder = folderName;
     while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
     if (platform::fileExists(folder)) throw ViewError(folder + ": exists already; name a new folder");
@@ -68,7 +68,7 @@ void writeFolder(const std::string& folderName, const std::vector<ViewFile>& fil
     if (!platform::makeFolder(beside))
         throw ViewError(beside + ": cannot be created: " + why(errno) + "; nothing was written");
     std::vector<tools::PlacedFile> placed;
-    for (const ViewFile& f : files) placed.push_back({platform::inFolder(beside, f.name), f.text});
+    for (ViewFile& f : files) placed.push_back({platform::inFolder(beside, f.name), std::move(f.text)});
     auto removeBeside = [&] {
         std::error_code ec;
 #ifdef _WIN32

@@ -144,6 +144,9 @@ Season readResults(const std::vector<std::string>& paths) {
         }
         season.sources.push_back(std::move(source));
     }
+    std::size_t total = 0;
+    for (const auto& [key, recs] : joined) total += recs.size();
+    season.records.reserve(total);
     for (auto& [key, recs] : joined) {
         season.days.push_back(key);
         season.sources[static_cast<std::size_t>(season.dayFrom[key])].used.push_back(key);

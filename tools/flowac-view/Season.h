@@ -186,6 +186,6 @@ std::string callCsv(const Season& season);
 // The files of a view, put into a new folder whole: written into a folder beside it, which
 // takes the folder's name only when every file is there (a ViewError when it cannot be made,
 // and nothing is left behind).
-void writeFolder(const std::string& folder, const std::vector<ViewFile>& files);
+void writeFolder(const std::string& folder, std::vector<ViewFile> files);
 
 }  // namespace view

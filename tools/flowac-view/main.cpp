@@ -227,7 +227,7 @@ int run(int argc, char** argv) {
             files.push_back({"canals.html", view::canalsPage(season)});
             if (season.rerun) files.push_back({"rights.csv", view::rightsCsv(season)});
         }
-        view::writeFolder(folder, files);
+        view::writeFolder(folder, std::move(files));
     } catch (const view::ViewError& e) {
         return fail(e.what());
     } catch (const platform::FileError& e) {
