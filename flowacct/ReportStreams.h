@@ -67,10 +67,9 @@ public:
     // capacity kept, so that text laid out day after day is not grown afresh each day).
     void collectIn(int stream, std::string&& room);
 
-    static std::string fileName(int stream);  // FLOWAC.RPT, FLOWAC.R03, FLOWAC.R120
-    // Collecting the streams in memory (the default constructor): no file is made, so none
-    // that is there already stands in the way.
+    // Collecting in memory (a checker, tests): no file of the folder is made or looked at.
     bool collecting() const { return inMemory_; }
+    static std::string fileName(int stream);  // FLOWAC.RPT, FLOWAC.R03, FLOWAC.R120
     std::vector<std::string> createdFiles() const;  // the files of the streams written so far
 
 private:
