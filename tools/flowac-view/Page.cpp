@@ -505,13 +505,25 @@ std::string seasonPage(const Season& season, std::vector<int> reaches) {
     // The priority cut: the compact view of every reach, then the date served on each reach
     // charted (folded away), and the days it changed.
     std::map<int, std::map<int, int>> cutByReach;
-    for (int reach : present) cutByReach[reach] = priorityByDay(season, reach);
+    std::vector<int> cutRows;  // the reaches of the compact view: those the accounting uses
+    for (int reach : present)
+        if (!season.reachesLeftOut.count(reach)) {
+            cutByReach[reach] = priorityByDay(season, reach);
+            cutRows.push_back(reach);
+        }
     body += "<section class=\"figure\" id=\"priority-cut\">\n<h2>The priority cut</h2>\n<p>The priority date of the "
             "last right in priority on each reach, day by day" +
             std::string(season.rerun ? "; \"no cut\" where the re-run found that the natural flow did not run out."
                                      : " (as the results file has it: a reach whose flow never ran short carries the "
                                        "most junior right's date; give each run's folder with --run to tell).") +
-            "</p>\n" + cutOverview(season, {present.begin(), present.end()}, cutByReach, season.lowestReach);
+            "</p>\n" + cutOverview(season, cutRows, cutByReach, season.lowestReach);
+    if (!season.reachesLeftOut.empty()) {
+        std::vector<int> left(season.reachesLeftOut.begin(), season.reachesLeftOut.end());
+        std::string list;
+        for (std::size_t k = 0; k < left.size(); ++k) list += (k ? ", " : "") + std::to_string(left[k]);
+        body += "<p class=\"note\">Reach" + std::string(left.size() == 1 ? " " : "es ") + list +
+                " (kind 2 in the control file) take no part in the accounting and are left out.</p>\n";
+    }
     if (!season.lowestReach)
         body += "<p class=\"note\">The lowest reach is not known without the run's control file (--control or "
                 "--run).</p>\n";

@@ -146,7 +146,9 @@ private:
         for (int r = 1; r <= std::min(s.control.reachCount, s.profile->reaches); ++r) {
             const int last = s.reachLastRight(r);
             ReachDay day;
-            day.cut = (last >= 1 && last < s.control.rightCount) || flowacct::engine::reachExhausted(s, r);
+            // A reach of kind 2 takes no part in the accounting: its flow of 0 is no cut.
+            day.cut = (last >= 1 && last < s.control.rightCount) ||
+                      (s.reachKind(r) != 2 && flowacct::engine::reachExhausted(s, r));
             day.date = last >= 1 ? s.rightDate(last) : 0;
             day.lastRight = last;
             season_.reachDays[r][key] = day;

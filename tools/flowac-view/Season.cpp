@@ -281,6 +281,7 @@ std::vector<int> defaultReaches(const Season& season) {
             if (g != season.reachOfGauge.end()) present.insert(g->second);
         }
     if (season.lowestReach) present.insert(season.lowestReach);
+    for (int r : season.reachesLeftOut) present.erase(r);
     return {present.begin(), present.end()};
 }
 
@@ -344,6 +345,9 @@ void readControl(Season& season, const std::string& path) {
         // The lowest reach: the last reach in processing order that the accounting uses and
         // that passes its flow to no other reach.
         season.lowestReach = 0;
+        season.reachesLeftOut.clear();
+        for (int r = 1; r <= reachCount; ++r)
+            if (kind[static_cast<std::size_t>(r - 1)] == 2) season.reachesLeftOut.insert(r);
         for (int r : order)
             if (r >= 1 && r <= reachCount && kind[static_cast<std::size_t>(r - 1)] != 2 &&
                 down[static_cast<std::size_t>(r - 1)] == 0)

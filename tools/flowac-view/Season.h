@@ -5,6 +5,7 @@
 
 #include "Dates.h"
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -96,6 +97,7 @@ struct Season {
     std::map<int, std::string> reachName;      // reach number -> name
     std::map<int, int> reachOfGauge;           // gauge number -> reach number
     int lowestReach = 0;  // the reach at the bottom of the network (0 when not known)
+    std::set<int> reachesLeftOut;  // reaches of kind 2, which the accounting leaves out (from the control file)
     std::string controlFile;  // where the names and the lowest reach came from ("": none)
     int diversionRecords = -1;  // the records of the diversion list the programs read (-1: not known)
     // From the re-runs (--run): every right, and per reach and day whether its flow ran out;
