@@ -522,7 +522,8 @@ std::string seasonPage(const Season& season, std::vector<int> reaches) {
         std::string list;
         for (std::size_t k = 0; k < left.size(); ++k) list += (k ? ", " : "") + std::to_string(left[k]);
         body += "<p class=\"note\">Reach" + std::string(left.size() == 1 ? " " : "es ") + list +
-                " (kind 2 in the control file) take no part in the accounting and are left out.</p>\n";
+                " (kind 2 in the control file)" + (left.size() == 1 ? " takes" : " take") +
+                " no part in the accounting and " + (left.size() == 1 ? "is" : "are") + " left out.</p>\n";
     }
     if (!season.lowestReach)
         body += "<p class=\"note\">The lowest reach is not known without the run's control file (--control or "

@@ -765,4 +765,10 @@ TEST(View, TextFromFilesAndColoursAcrossCharts) {
     EXPECT_EQ(coloursOf("storage right 1").count(*natural.begin()), 0u);  // another series, another colour
     // The compact view of the cut above the per-reach charts, which fold away.
     EXPECT_LT(page.find("class=\"chart cut-overview\""), page.find("<details class=\"reach\">"));
+    // A reach of kind 2 (the accounting leaves it out) is left out of the priority cut.
+    season.reachesLeftOut = {10};
+    EXPECT_EQ(view::defaultReaches(season), (std::vector<int>{1}));
+    const std::string without = view::seasonPage(season, {});
+    EXPECT_NE(without.find("Reach 10 (kind 2 in the control file) takes no part"), std::string::npos);
+    EXPECT_EQ(without.find("<title>reach 10, "), std::string::npos);
 }
