@@ -161,11 +161,7 @@ Season readResults(const std::vector<std::string>& paths) {
 void continueToDate(Season& season) {
     // Each run counts its diversions to date from its first day: a later run's figure is added
     // to the season's figure on the last day before that run's first day.
-    struct Canal {
-        double season = 0;  // the season's figure on the last day seen
-        int from = -1;      // the results file of that day
-    };
-    std::map<int, Canal> canals;
+    std::map<int, double> canals;  // diversion -> the season's figure on the last day seen
     std::map<int, double> base;  // diversion -> what the days before the present run's diverted
     int current = -1;
     for (ResultRecord& r : season.records) {
@@ -174,14 +170,12 @@ void continueToDate(Season& season) {
         const int k = from == season.dayFrom.end() ? 0 : from->second;
         if (k != current) {  // a join: every canal continues from its figure so far
             base.clear();
-            for (const auto& [id, c] : canals) base[id] = c.season;
+            base = canals;
             current = k;
         }
-        Canal& c = canals[r.id];
         const auto b = base.find(r.id);
         r.seasonDiverted = r.value[4] + (b == base.end() ? 0 : b->second);
-        c.season = r.seasonDiverted;
-        c.from = k;
+        canals[r.id] = r.seasonDiverted;
     }
 }
 
@@ -219,8 +213,8 @@ std::string validText(std::string_view text) {
         if (ok && (c >= 0x20 || c == '\t')) {
             out.append(text.substr(i, len));
             i += len;
-        } else {
-            out += ok ? "\xEF\xBF\xBD" : "\xEF\xBF\xBD";  // a control character too
+        } else {  // a byte out of a sequence, or a control character: U+FFFD
+            out += "\xEF\xBF\xBD";
             i += ok ? len : 1;
         }
     }
