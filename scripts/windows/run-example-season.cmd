@@ -39,9 +39,9 @@ for %%B in (current legacy) do for %%R in (run1 run2) do (
   "%BIN%\flowac-view.exe" --control "%SEASON%\%%B\%%R\FLOWAC.IND" --diversions "%SEASON%\%%B\%%R\FLOWAC.DPL" "%SEASON%\%%B\%%R\FLOWAC.NAL" "%SEASON%\%%B\%%R\view" > nul
 )
 
-rem The whole season: both runs' results joined, run 2 re-run for each right's days.
+rem The whole season: both runs' results joined, each run re-run for each right's days.
 echo N> "%SEASON%\current\answers-run2"
-"%BIN%\flowac-view.exe" --run "%SEASON%\current\run2" --answers "%SEASON%\current\answers-run2" "%SEASON%\current\run1\FLOWAC.NAL" "%SEASON%\current\run2\FLOWAC.NAL" "%SEASON%\current\season-view" > nul
+"%BIN%\flowac-view.exe" --run "%SEASON%\current\run1" --answers "%SEASON%\current\run1.answers" --run "%SEASON%\current\run2" --answers "%SEASON%\current\answers-run2" "%SEASON%\current\season-view" > nul
 if errorlevel 1 exit /b 1
 
 echo.

@@ -202,7 +202,10 @@ Season archiveSeason(archive::Database& db, int year) {
     season.sources.clear();
     season.dayFrom.clear();
     for (std::size_t p = 0; p < parts.size(); ++p) {
-        Source source{names[p], parts[p].days.front(), parts[p].days.back(), {}, {}};
+        Source source;
+        source.file = names[p];
+        source.firstDay = parts[p].days.front();
+        source.lastDay = parts[p].days.back();
         for (int key : parts[p].days) (partOfDay[key] == p ? source.used : source.replaced).push_back(key);
         season.sources.push_back(std::move(source));
     }
@@ -215,6 +218,7 @@ Season archiveSeason(archive::Database& db, int year) {
             if (partOfDay[r.dateKey] == p) season.records.push_back(std::move(r));
     std::stable_sort(season.records.begin(), season.records.end(),
                      [](const ResultRecord& a, const ResultRecord& b) { return a.dateKey < b.dateKey; });
+    continueToDate(season);
     archive::RunInfo last = archive::findRun(db, std::to_string(runs.back()));
     named(last.run, [&] {
         if (std::string control = extract(last, "FLOWAC.IND"); !control.empty()) readControl(season, control);
@@ -235,8 +239,7 @@ void writeArchiveSeason(const std::string& archivePath, int year, std::vector<in
                 present.insert(season.reachOfGauge.at(r.id));
         std::vector<int> bandReaches = reaches;
         if (bandReaches.empty()) {
-            int lowest = season.lowestReach ? season.lowestReach : (present.empty() ? 0 : *present.rbegin());
-            if (lowest) bandReaches.push_back(lowest);
+            if (season.lowestReach) bandReaches.push_back(season.lowestReach);  // from the run's control file
         }
         std::set<int> earlierSeasons;
         for (const archive::RunInfo& r : archive::listRuns(db))
@@ -279,20 +282,13 @@ void writeArchiveSeason(const std::string& archivePath, int year, std::vector<in
         }
         add(Measure::storageAccrued, 0, "Storage accrued to date under all storage rights", "Volume (AF)");
 
-        if (::mkdir(folder.c_str(), 0755) != 0) {
-            if (errno == EEXIST) throw ViewError(folder + ": exists already; name a new folder");
-            throw ViewError(folder + ": cannot be created: " + std::strerror(errno));
-        }
-        writeCsv(season, folder);
         std::string page = seasonPage(season, reaches);
         std::size_t end = page.rfind("</body>");
         page.insert(end == std::string::npos ? page.size() : end, section);
-        auto out = platform::OutputFile::create(folder + "/season.html");
-        out->write(page);
-        out->flush();
-        out = platform::OutputFile::create(folder + "/canals.html");
-        out->write(canalsPage(season));
-        out->flush();
+        std::vector<ViewFile> files = csvFiles(season);
+        files.push_back({"season.html", std::move(page)});
+        files.push_back({"canals.html", canalsPage(season)});
+        writeFolder(folder, files);
     } catch (const archive::ArchiveError& e) {
         throw ViewError(e.plain());
     } catch (const platform::FileError& e) {

@@ -62,12 +62,17 @@ TEST_F(ArchiveSeasonTest, BandOfTheEarlierSeasonsByDayOfYear) {
 TEST_F(ArchiveSeasonTest, SeasonOfTwoRunsAsItsJoinedResultsFile) {
     fs::path joinedFile = dir / "joined.NAL";
     write(joinedFile, joined);
-    fs::create_directories(dir / "expected");
-    writeCsv(readResults(joinedFile.string()), (dir / "expected").string());
+    // The records as in the joined file; the diversions, which name the run of each day and
+    // continue their figures to date across the join, as the two runs' files joined give them.
+    writeFolder((dir / "expected").string(), csvFiles(readResults(joinedFile.string())));
+    writeFolder((dir / "expected-runs").string(),
+                csvFiles(readResults(std::vector<std::string>{(dir / "run1" / "FLOWAC.NAL").string(),
+                                                              (dir / "run2" / "FLOWAC.NAL").string()})));
 
     writeArchiveSeason(db, 2011, {}, (dir / "view").string());
-    for (const char* f : {"diversions.csv", "reservoirs.csv", "reaches.csv", "system.csv"})
+    for (const char* f : {"reservoirs.csv", "reaches.csv", "system.csv"})
         EXPECT_EQ(read(dir / "view" / f), read(dir / "expected" / f)) << f;
+    EXPECT_EQ(read(dir / "view" / "diversions.csv"), read(dir / "expected-runs" / "diversions.csv"));
     const std::string page = read(dir / "view" / "season.html");
     EXPECT_NE(page.find("2011 against 3 earlier seasons (2008 to 2010)"), std::string::npos);
     EXPECT_NE(page.find("<polygon class=\"band\""), std::string::npos);

@@ -25,10 +25,35 @@ using tools::oneDecimal;
 struct Series {
     std::string name;
     std::map<int, double> byDay;  // index into season.days -> value
+    std::string colour;           // "": the chart's k-th colour
 };
 
 const char* const palette[] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", "#9467bd",
                                "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"};
+
+// One colour per series across a page's charts: a series keeps the colour it was first given.
+class Colours {
+public:
+    std::string of(const std::string& series) {
+        auto [at, added] = given_.try_emplace(series, "");
+        if (added) at->second = next(given_.size() - 1);
+        return at->second;
+    }
+
+private:
+    static std::string next(std::size_t k) {
+        if (k < 10) return palette[k];
+        // After the ten, hues a golden angle apart, dark enough to read on white.
+        const double hue = std::fmod(static_cast<double>(k - 10) * 137.508 + 20, 360.0);
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "hsl(%d,65%%,%d%%)", static_cast<int>(hue), k % 2 ? 38 : 48);
+        return buf;
+    }
+    std::map<std::string, std::string> given_;
+};
+
+// Text of a file or a name for a page: valid UTF-8, escaped.
+std::string pageText(std::string_view text) { return htmlEscape(validText(text)); }
 
 std::string pageHead(const std::string& title);
 
@@ -73,7 +98,7 @@ std::string shortUnit(const std::string& unit) {
 struct Level {
     std::string name;
     double value = 0;
-    std::size_t series = 0;  // the colour of this series
+    std::string colour;
 };
 
 std::string lineChart(const std::string& id, const std::string& title, const std::string& unit,
@@ -99,6 +124,9 @@ std::string lineChart(const std::string& id, const std::string& title, const std
     int n = static_cast<int>(days.size());
     auto xOf = [&](int i) { return left + (n <= 1 ? pw / 2 : pw * i / (n - 1)); };
     auto yOf = [&](double v) { return top + ph * (hi - v) / (hi - lo); };
+    auto colourOf = [&](std::size_t k) {
+        return series[k].colour.empty() ? std::string(palette[k % 10]) : series[k].colour;
+    };
 
     std::string svg = "<svg id=\"" + id + "\" class=\"chart\" viewBox=\"0 0 " +
                       oneDecimal(W) + " " + oneDecimal(H) + "\" role=\"img\" aria-labelledby=\"" + id + "-title\">\n";
@@ -135,7 +163,7 @@ std::string lineChart(const std::string& id, const std::string& title, const std
            "\" font-size=\"13\">Date</text>\n</g>\n";
     for (const Level& l : levels)
         svg += "<line class=\"level\" x1=\"" + oneDecimal(left) + "\" x2=\"" + oneDecimal(left + pw) + "\" y1=\"" + oneDecimal(yOf(l.value)) +
-               "\" y2=\"" + oneDecimal(yOf(l.value)) + "\" stroke=\"" + palette[l.series % 10] +
+               "\" y2=\"" + oneDecimal(yOf(l.value)) + "\" stroke=\"" + l.colour +
                "\" stroke-dasharray=\"6 4\"><title>" + htmlEscape(l.name) + ": " + tickLabel(std::round(l.value)) + " " +
                htmlEscape(shortUnit(unit)) + "</title></line>\n";
     // The lines.
@@ -149,8 +177,8 @@ std::string lineChart(const std::string& id, const std::string& title, const std
                                coord(yOf(p[i + 1].second)) == coord(yOf(p[i].second));
             if (!inner) points += coord(xOf(p[i].first)) + "," + coord(yOf(p[i].second)) + " ";
         }
-        svg += "<polyline class=\"series\" fill=\"none\" stroke-width=\"2\" stroke=\"" +
-               std::string(palette[k % 10]) + "\" points=\"" + points + "\"><title>" + htmlEscape(series[k].name) +
+        svg += "<polyline class=\"series\" fill=\"none\" stroke-width=\"2\" stroke=\"" + colourOf(k) +
+               "\" points=\"" + points + "\"><title>" + htmlEscape(series[k].name) +
                "</title></polyline>\n";
     }
     // Values on hover: a band over each day names the day and every line's value on it.
@@ -175,7 +203,7 @@ std::string lineChart(const std::string& id, const std::string& title, const std
     // The legend, as HTML below the chart so that long names wrap.
     std::string legend = "<ul class=\"legend\">";
     for (std::size_t k = 0; k < series.size(); ++k)
-        legend += "<li><span class=\"swatch\" style=\"background:" + std::string(palette[k % 10]) + "\"></span>" +
+        legend += "<li><span class=\"swatch\" style=\"background:" + colourOf(k) + "\"></span>" +
                   htmlEscape(series[k].name) + "</li>";
     legend += "</ul>\n";
     return "<section class=\"figure\">\n<h2>" + htmlEscape(title) + "</h2>\n" + svg + legend + "</section>\n";
@@ -267,7 +295,7 @@ std::string priorityChart(const std::string& id, const std::string& title, const
         std::string from = isoDate(days[static_cast<std::size_t>(runs[k].first)]);
         std::string to = isoDate(days[static_cast<std::size_t>(runEnd[k])]);
         svg += "<line class=\"step\" x1=\"" + oneDecimal(x0) + "\" x2=\"" + oneDecimal(x1) + "\" y1=\"" + oneDecimal(y) + "\" y2=\"" + oneDecimal(y) +
-               "\" stroke=\"transparent\" stroke-width=\"10\"><title>" + from + (from == to ? "" : " to " + to) + ": " +
+               "\"><title>" + from + (from == to ? "" : " to " + to) + ": " +
                (runs[k].second > 0 ? "rights to " + isoPriority(runs[k].second) + " served" : "no cut") +
                "</title></line>\n";
     }
@@ -296,21 +324,33 @@ const char* const sortScript =
     "   rows.forEach(function(r){b.appendChild(r);});th.dataset.dir=up?'up':'down';\n"
     "  });\n });\n});\n</script>\n";
 
+// The runs the re-runs drew on, as the page names them.
+std::string rerunsNamed(const Season& season) {
+    std::string out;
+    for (std::size_t k = 0; k < season.sources.size(); ++k) {
+        const Source& src = season.sources[k];
+        out += (k ? k + 1 == season.sources.size() ? " and " : ", " : "") + pageText(src.folder) + " (" +
+               (src.used.empty() ? std::string("no day taken") : tools::isoDateRanges(src.used)) + ")";
+    }
+    return out;
+}
+
 std::string rightsTable(const Season& season) {
     std::string t =
         "<section class=\"figure\" id=\"rights\">\n<h2>Each right's season</h2>\n"
         "<p>From the day's allocation of each right in the re-run of the accounting of " +
-        htmlEscape(season.rerunFolder) + " (" + isoDate(season.rerunFirst) + " to " + isoDate(season.rerunLast) +
-        "): the days it was in season, "
-        "the days it received its full amount (or all its canal still needed), part of it or nothing, the first and "
-        "last day it was short, and the season totals of its diversion. Click a heading to sort.</p>\n"
+        rerunsNamed(season) +
+        ": the days it was in season; of those, the days it asked for water and received all of it (full), "
+        "part of it, or none, and the days it asked for nothing (its canal needed no more, or its volume or its "
+        "storage right was used up); the first and last day it was short (part or none), and the season totals of "
+        "its diversion. Click a heading to sort.</p>\n"
         "<div class=\"scroll tall\">\n<table class=\"sortable rights\">\n<thead><tr><th>Right</th><th>Priority</th><th>Amount (cfs)</th>"
         "<th>Type</th><th>Diversion</th><th>Name</th><th>Reach</th><th>In season</th><th>Full</th><th>Part</th>"
-        "<th>Nothing</th><th>First short</th><th>Last short</th><th>Taken (AF)</th><th>Diverted to date (AF)</th>"
+        "<th>None</th><th>Asked nothing</th><th>First short</th><th>Last short</th><th>Taken (AF)</th><th>Diverted to date (AF)</th>"
         "<th>Storage used (AF)</th></tr></thead>\n<tbody>\n";
-    std::map<int, std::pair<double, double>> last;  // diversion -> diverted to date, storage used
+    std::map<int, std::pair<double, double>> last;  // diversion -> diverted in the season to date, storage used
     for (const ResultRecord& r : season.records)
-        if (r.type == formats::flow::DiversionResult::type && r.value.size() >= 5) last[r.id] = {r.value[4], r.value[2]};
+        if (r.type == formats::flow::DiversionResult::type && r.value.size() >= 5) last[r.id] = {r.seasonDiverted, r.value[2]};
     for (const RightSeason& x : season.rights) {
         auto name = season.divName.find(x.divNumber);
         auto d = last.find(x.divNumber);
@@ -318,13 +358,120 @@ std::string rightsTable(const Season& season) {
              cell(oneDecimal(x.amount)) + cell(x.type == 0 ? "canal" : x.type < 0 ? "operational" : "storage " + std::to_string(x.type)) +
              cell(std::to_string(x.divNumber)) + cell(name == season.divName.end() ? "" : name->second) +
              cell(x.reach ? std::to_string(x.reach) : "") + cell(std::to_string(x.daysInSeason)) + cell(std::to_string(x.fullDays)) +
-             cell(std::to_string(x.partDays)) + cell(std::to_string(x.nothingDays)) +
+             cell(std::to_string(x.partDays)) + cell(std::to_string(x.nothingDays)) + cell(std::to_string(x.notAskingDays)) +
              cell(x.firstShort ? isoDate(x.firstShort) : "-", std::to_string(x.firstShort)) +
              cell(x.lastShort ? isoDate(x.lastShort) : "-", std::to_string(x.lastShort)) + cell(oneDecimal(x.takenAf)) +
              cell(d == last.end() ? "" : oneDecimal(d->second.first)) + cell(d == last.end() ? "" : oneDecimal(d->second.second)) +
              "</tr>\n";
     }
     return t + "</tbody>\n</table>\n</div>\n</section>\n";
+}
+
+// The colour of a priority date served on the compact view: from dark red (only the most senior
+// rights served) to pale yellow (the most junior), pale blue where nothing was cut.
+const char* const noCutColour = "#cfe3f2";
+std::string cutColour(int date, double lo, double hi) {
+    if (date <= 0) return noCutColour;
+    static const double stops[][3] = {{103, 0, 13}, {203, 24, 29}, {241, 105, 19}, {253, 174, 97}, {255, 240, 170}};
+    double t = hi > lo ? (yearsOf(date) - lo) / (hi - lo) : 0.5;
+    t = std::clamp(t, 0.0, 1.0) * 4;
+    const int k = std::min(3, static_cast<int>(t));
+    const double f = t - k;
+    char buf[16];
+    int rgb[3];
+    for (int c = 0; c < 3; ++c) rgb[c] = static_cast<int>(std::lround(stops[k][c] + (stops[k + 1][c] - stops[k][c]) * f));
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
+    return buf;
+}
+
+// The priority cut at a glance: a row per reach, a column per day, each coloured by the
+// priority date served (one rectangle per run of days of one date, named on hover).
+std::string cutOverview(const Season& season, const std::vector<int>& reaches,
+                        const std::map<int, std::map<int, int>>& byReach, int lowest) {
+    const double W = 960, left = 200, right = 20, top = 10, row = 16, bottom = 34;
+    const double pw = W - left - right;
+    const double H = top + row * static_cast<double>(reaches.size()) + bottom;
+    const int n = static_cast<int>(season.days.size());
+    std::map<int, int> index;
+    for (int i = 0; i < n; ++i) index[season.days[static_cast<std::size_t>(i)]] = i;
+    double lo = 0, hi = 0;
+    bool any = false;
+    for (const auto& [reach, days] : byReach)
+        for (const auto& [key, date] : days)
+            if (date > 0) {
+                const double y = yearsOf(date);
+                lo = any ? std::min(lo, y) : y;
+                hi = any ? std::max(hi, y) : y;
+                any = true;
+            }
+    auto xOf = [&](int i) { return left + (n == 0 ? 0 : pw * i / n); };
+    std::string svg = "<svg id=\"cut-overview\" class=\"chart cut-overview\" viewBox=\"0 0 " + coord(W) + " " + coord(H) +
+                      "\" role=\"img\" aria-labelledby=\"cut-overview-title\">\n<title id=\"cut-overview-title\">The "
+                      "priority date served on each reach, day by day</title>\n";
+    for (std::size_t k = 0; k < reaches.size(); ++k) {
+        const int reach = reaches[k];
+        const double y = top + row * static_cast<double>(k);
+        auto name = season.reachName.find(reach);
+        const std::string label = std::to_string(reach) +
+                                  (name == season.reachName.end() || name->second.empty() ? "" : " " + name->second) +
+                                  (reach == lowest ? " (lowest)" : "");
+        svg += "<text x=\"" + coord(left - 6) + "\" y=\"" + coord(y + row - 4) + "\" font-size=\"11\" text-anchor=\"end\">" +
+               htmlEscape(label) + "</text>\n";
+        const auto days = byReach.find(reach);
+        if (days == byReach.end()) continue;
+        // The row's rectangles share its place and height.
+        svg += "<g transform=\"translate(0," + coord(y + 1) + ")\">\n";
+        int runStart = -1, runEnd = -1, runDate = 0;
+        auto flush = [&] {
+            if (runStart < 0) return;
+            const std::string from = isoDate(season.days[static_cast<std::size_t>(runStart)]);
+            const std::string to = isoDate(season.days[static_cast<std::size_t>(runEnd)]);
+            svg += "<rect x=\"" + coord(xOf(runStart)) + "\" width=\"" + coord(xOf(runEnd + 1) - xOf(runStart)) +
+                   "\" fill=\"" +
+                   cutColour(runDate, lo, hi) + "\"><title>reach " + std::to_string(reach) + ", " + from +
+                   (from == to ? "" : " to " + to) + ": " +
+                   (runDate > 0 ? "rights to " + isoPriority(runDate) + " served" : "no cut") + "</title></rect>\n";
+        };
+        for (const auto& [key, date] : days->second) {
+            const auto at = index.find(key);
+            if (at == index.end()) continue;
+            if (runStart >= 0 && date == runDate && at->second == runEnd + 1) {
+                runEnd = at->second;
+                continue;
+            }
+            flush();
+            runStart = runEnd = at->second;
+            runDate = date;
+        }
+        flush();
+        svg += "</g>\n";
+    }
+    // The month ticks along the bottom.
+    const double axis = top + row * static_cast<double>(reaches.size());
+    svg += "<g class=\"x-axis\" font-size=\"11\" text-anchor=\"middle\">\n";
+    for (int i = 0; i < n; ++i) {
+        const std::string iso = isoDate(season.days[static_cast<std::size_t>(i)]);
+        if (iso.size() != 10 || (iso.substr(8) != "01" && i != 0)) continue;
+        const int month = std::stoi(iso.substr(5, 2));
+        const std::string label = iso.substr(8) == "01" ? std::string(monthName[month - 1]) : iso.substr(5);
+        svg += "<line x1=\"" + coord(xOf(i)) + "\" x2=\"" + coord(xOf(i)) + "\" y1=\"" + coord(top) + "\" y2=\"" +
+               coord(axis + 4) + "\" stroke=\"#fff\"/><text x=\"" + coord(xOf(i)) + "\" y=\"" + coord(axis + 16) + "\">" +
+               label + "</text>\n";
+    }
+    svg += "</g>\n</svg>\n";
+    // The key: the colours from the most senior date served to the most junior, and no cut.
+    std::string key = "<ul class=\"legend\"><li><span class=\"swatch wide\" style=\"background:" + std::string(noCutColour) +
+                      "\"></span>no cut</li>";
+    if (any)
+        for (int k = 0; k <= 4; ++k) {
+            const double y = lo + (hi - lo) * k / 4;
+            const int year = static_cast<int>(std::floor(y));
+            const int date = year * 10000 + 101 + static_cast<int>((y - year) * 12) * 100;
+            key += "<li><span class=\"swatch wide\" style=\"background:" + cutColour(date, lo, hi) + "\"></span>rights to " +
+                   std::to_string(year) + (k == 0 ? " (most senior served)" : k == 4 ? " (most junior served)" : "") +
+                   "</li>";
+        }
+    return svg + key + "</ul>\n";
 }
 
 }  // namespace
@@ -339,9 +486,11 @@ std::string seasonPage(const Season& season, std::vector<int> reaches) {
     std::set<int> present;
     for (const ResultRecord& r : season.records)
         if (r.type == formats::flow::ReachResult::type) present.insert(reachOf(r.id));
+    present.erase(0);
     const std::vector<int> cutReaches = reaches.empty() ? defaultReaches(season) : reaches;
     if (reaches.empty()) {
-        int lowest = season.lowestReach ? season.lowestReach : (present.empty() ? 0 : *present.rbegin());
+        // The lowest reach from the control file's reach list; without it, none is guessed.
+        const int lowest = season.lowestReach;
         if (lowest) reaches.push_back(lowest);
         if (present.count(10) && lowest != 10) reaches.push_back(10);
     }
@@ -349,34 +498,44 @@ std::string seasonPage(const Season& season, std::vector<int> reaches) {
         auto it = names.find(key);
         return it == names.end() || it->second.empty() ? fallback : it->second;
     };
+    Colours colours;
 
     std::string body;
     int chart = 0;
-    for (int reach : reaches) {
-        Series natural{"natural flow", {}}, actual{"actual flow", {}};
-        for (const ResultRecord& r : season.records)
-            if (r.type == formats::flow::ReachResult::type && reachOf(r.id) == reach) {
-                natural.byDay[dayIndex[r.dateKey]] = r.value[0];
-                actual.byDay[dayIndex[r.dateKey]] = r.value[1];
-            }
-        std::string name = nameOf(season.reachName, reach, "");
-        body += lineChart("chart-" + std::to_string(++chart),
-                          "Natural and actual flow at reach " + std::to_string(reach) + (name.empty() ? "" : " " + name),
-                          "Flow (cfs)", season.days, {natural, actual});
-    }
-    // The priority cut: the date served on each reach, and the days it changed.
+    // The priority cut: the compact view of every reach, then the date served on each reach
+    // charted (folded away), and the days it changed.
+    std::map<int, std::map<int, int>> cutByReach;
+    std::vector<int> cutRows;  // the reaches of the compact view: those the accounting uses
+    for (int reach : present)
+        if (!season.reachesLeftOut.count(reach)) {
+            cutByReach[reach] = priorityByDay(season, reach);
+            cutRows.push_back(reach);
+        }
     body += "<section class=\"figure\" id=\"priority-cut\">\n<h2>The priority cut</h2>\n<p>The priority date of the "
             "last right in priority on each reach, day by day" +
             std::string(season.rerun ? "; \"no cut\" where the re-run found that the natural flow did not run out."
                                      : " (as the results file has it: a reach whose flow never ran short carries the "
-                                       "most junior right's date; give the run folder with --run to tell).") +
-            "</p>\n";
+                                       "most junior right's date; give each run's folder with --run to tell).") +
+            "</p>\n" + cutOverview(season, cutRows, cutByReach, season.lowestReach);
+    if (!season.reachesLeftOut.empty()) {
+        std::vector<int> left(season.reachesLeftOut.begin(), season.reachesLeftOut.end());
+        std::string list;
+        for (std::size_t k = 0; k < left.size(); ++k) list += (k ? ", " : "") + std::to_string(left[k]);
+        body += "<p class=\"note\">Reach" + std::string(left.size() == 1 ? " " : "es ") + list +
+                " (kind 2 in the control file)" + (left.size() == 1 ? " takes" : " take") +
+                " no part in the accounting and " + (left.size() == 1 ? "is" : "are") + " left out.</p>\n";
+    }
+    if (!season.lowestReach)
+        body += "<p class=\"note\">The lowest reach is not known without the run's control file (--control or "
+                "--run).</p>\n";
     std::vector<PriorityChange> changes;
     for (int reach : cutReaches) {
         std::string name = nameOf(season.reachName, reach, "");
         std::string title = "Priority cut at reach " + std::to_string(reach) + (name.empty() ? "" : " " + name);
-        body += "<h3>" + htmlEscape(title) + "</h3>\n" +
-                priorityChart("cut-" + std::to_string(reach), title, season.days, priorityByDay(season, reach));
+        const auto at = cutByReach.find(reach);
+        const std::map<int, int> byDay = at == cutByReach.end() ? priorityByDay(season, reach) : at->second;
+        body += "<details class=\"reach\"><summary>" + htmlEscape(title) + "</summary>\n" +
+                priorityChart("cut-" + std::to_string(reach), title, season.days, byDay) + "</details>\n";
         for (const PriorityChange& c : priorityChanges(season, reach)) changes.push_back(c);
     }
     std::sort(changes.begin(), changes.end(), [](const PriorityChange& a, const PriorityChange& b) {
@@ -390,14 +549,45 @@ std::string seasonPage(const Season& season, std::vector<int> reaches) {
                 isoPriority(c.from) + "</td><td>" + isoPriority(c.to) + "</td></tr>\n";
     if (changes.empty()) body += "<tr><td colspan=\"4\">no change</td></tr>\n";
     body += "</tbody>\n</table>\n</div>\n</section>\n";
+
+    // The flow of the charted reaches, folded away.
+    body += "<section id=\"flows\">\n<h2>Natural and actual flow</h2>\n";
+    for (int reach : reaches) {
+        Series natural{"natural flow", {}, colours.of("natural flow")}, actual{"actual flow", {}, colours.of("actual flow")};
+        for (const ResultRecord& r : season.records)
+            if (r.type == formats::flow::ReachResult::type && reachOf(r.id) == reach) {
+                natural.byDay[dayIndex[r.dateKey]] = r.value[0];
+                actual.byDay[dayIndex[r.dateKey]] = r.value[1];
+            }
+        std::string name = nameOf(season.reachName, reach, "");
+        const std::string title =
+            "Natural and actual flow at reach " + std::to_string(reach) + (name.empty() ? "" : " " + name);
+        body += "<details class=\"reach\"><summary>" + htmlEscape(title) + "</summary>\n" +
+                lineChart("chart-" + std::to_string(++chart), title, "Flow (cfs)", season.days, {natural, actual}) +
+                "</details>\n";
+    }
+    body += "</section>\n";
     if (season.rerun) body += rightsTable(season);
+
+    // Overdrawn storage accounts: a canal whose storage remaining went below zero.
+    const std::vector<Overdrawn> overdrawn = overdrawnAccounts(season);
+    if (!overdrawn.empty()) {
+        body += "<section class=\"figure overdrawn\" id=\"overdrawn\">\n<h2>Overdrawn storage accounts</h2>\n<p>These "
+                "canals used more storage than their accounts held: their storage remaining is below zero.</p>\n"
+                "<table>\n<thead><tr><th>Diversion</th><th>Name</th><th>Days overdrawn</th><th>First</th><th>Last</th>"
+                "<th>Lowest remaining (AF)</th><th>On</th></tr></thead>\n<tbody>\n";
+        for (const Overdrawn& o : overdrawn)
+            body += "<tr>" + cell(std::to_string(o.divNumber)) + cell(nameOf(season.divName, o.divNumber, "")) +
+                    cell(std::to_string(o.days)) + cell(isoDate(o.first)) + cell(isoDate(o.last)) +
+                    cell(oneDecimal(o.lowest)) + cell(isoDate(o.lowestDay)) + "</tr>\n";
+        body += "</tbody>\n</table>\n</section>\n";
+    }
 
     // Storage rights and the early-season fill, from the system records.
     auto state = std::make_unique<network::State>();
     const network::Profile& profile = network::currentProfile;
     std::vector<Series> rights(7);
     std::map<int, double> rightsOfReservoir;  // gauge number -> storage rights' total (AF)
-    std::map<int, std::size_t> colourOf;      // gauge number -> its series in the contents chart
     for (int k = 0; k < 7; ++k) {
         std::string& name = rights[static_cast<std::size_t>(k)].name;
         name = "storage right " + std::to_string(k + 1);
@@ -407,18 +597,19 @@ std::string seasonPage(const Season& season, std::vector<int> reaches) {
             rightsOfReservoir[gauge] += profile.storageRight[k].amount;
         }
     }
-    Series fill{"early-season fill", {}};
+    Series fill{"early-season fill", {}, ""};
     for (const ResultRecord& r : season.records) {
         if (r.type != formats::flow::SystemResult::type) continue;
         int d = dayIndex[r.dateKey];
         if (r.id == formats::flow::SystemResult::storageRights1to5)
             for (int k = 0; k < 5; ++k) rights[static_cast<std::size_t>(k)].byDay[d] = r.value[static_cast<std::size_t>(k)];
         if (r.id == formats::flow::SystemResult::storageRights6and7)
-            for (std::size_t k = 0; k < r.value.size(); ++k) rights[5 + k].byDay[d] = r.value[k];
+            for (std::size_t k = 0; k < r.value.size() && k < 2; ++k) rights[5 + k].byDay[d] = r.value[k];
         if (r.id == formats::flow::SystemResult::yearTotals) fill.byDay[d] = r.value[4];
     }
     while (!rights.empty() && rights.back().byDay.empty()) rights.pop_back();
     rights.push_back(fill);
+    for (Series& sr : rights) sr.colour = colours.of(sr.name);
     body += lineChart("chart-" + std::to_string(++chart), "Storage stored by storage right and the early-season fill",
                       "Volume (AF)", season.days, rights);
     // Reservoir contents.
@@ -432,9 +623,10 @@ std::string seasonPage(const Season& season, std::vector<int> reaches) {
     std::vector<Series> reservoirs;
     std::vector<Level> levels;
     for (auto& [id, s] : contents) {
+        s.colour = colours.of("reservoir " + std::to_string(id));
         auto total = rightsOfReservoir.find(id);
         if (total != rightsOfReservoir.end() && total->second > 0)
-            levels.push_back({s.name + ": its storage rights", total->second, reservoirs.size()});
+            levels.push_back({s.name + ": its storage rights", total->second, s.colour});
         reservoirs.push_back(s);
     }
     body += lineChart("chart-" + std::to_string(++chart), "Reservoir contents", "Content (AF)", season.days, reservoirs,
@@ -452,7 +644,7 @@ std::string seasonPage(const Season& season, std::vector<int> reaches) {
     if (ranked.size() > 10) ranked.resize(10);
     std::vector<Series> canals;
     for (auto& [u, id] : ranked) {
-        Series s{nameOf(season.divName, id, "") , {}};
+        Series s{nameOf(season.divName, id, ""), {}, colours.of("canal " + std::to_string(id))};
         s.name = (s.name.empty() ? "" : s.name + " ") + "(" + std::to_string(id) + ")";
         for (const ResultRecord& r : season.records)
             if (r.type == 'D' && r.id == id) s.byDay[dayIndex[r.dateKey]] = r.value[3];
@@ -462,28 +654,37 @@ std::string seasonPage(const Season& season, std::vector<int> reaches) {
                       "Storage remaining of the ten canals with the most storage used", "Storage remaining (AF)",
                       season.days, canals);
 
-    // Where each day came from, when several results files were joined.
-    std::string sources;
-    if (season.sources.size() > 1) {
-        sources = "<section id=\"sources\">\n<h2>The runs joined</h2>\n<table>\n<thead><tr><th>Run</th><th>File</th>"
-                  "<th>Days taken</th><th>Days given by a later file</th></tr></thead>\n<tbody>\n";
-        for (std::size_t k = 0; k < season.sources.size(); ++k) {
-            const Source& src = season.sources[k];
-            using tools::isoDateRanges;
-            sources += "<tr><td>" + std::to_string(k + 1) + "</td><td>" + htmlEscape(src.file) + "</td><td>" +
-                       isoDateRanges(src.used) + "</td><td>" +
-                       (src.replaced.empty() ? "-" : isoDateRanges(src.replaced)) + "</td></tr>\n";
-        }
-        sources += "</tbody>\n</table>\n</section>\n";
+    // Where each day came from.
+    std::string sources = "<section id=\"sources\">\n<h2>" +
+                          std::string(season.sources.size() > 1 ? "The runs joined" : "The run") +
+                          "</h2>\n<table>\n<thead><tr><th>Run</th><th>Results file</th><th>Days taken</th>"
+                          "<th>Days given by a later file</th><th>Re-run from</th></tr></thead>\n<tbody>\n";
+    for (std::size_t k = 0; k < season.sources.size(); ++k) {
+        const Source& src = season.sources[k];
+        using tools::isoDateRanges;
+        sources += "<tr><td>" + std::to_string(k + 1) + "</td><td>" + pageText(src.file) + "</td><td>" +
+                   (src.used.empty() ? "-" : isoDateRanges(src.used)) + "</td><td>" +
+                   (src.replaced.empty() ? "-" : isoDateRanges(src.replaced)) + "</td><td>" +
+                   (src.rerun ? pageText(src.folder) : std::string("-")) + "</td></tr>\n";
     }
-    std::string canalsLink = season.records.empty() ? "" : "<p><a href=\"canals.html\">Each canal's season</a></p>\n";
+    sources += "</tbody>\n</table>\n";
+    if (season.sources.size() > 1)
+        sources += "<p class=\"note\">Where the runs overlap, the later run's days are taken. The diversions to date "
+                   "continue across the join: each run counts its own from its first day, and a later run's are added "
+                   "to the season's on the day before it began.</p>\n";
+    sources += "</section>\n";
+    std::string canalsLink = season.records.empty() ? "" : "<p><a href=\"canals.html\">Each canal's season</a>" +
+                                                               std::string(overdrawn.empty() ? "" : " &middot; <a href=\"#overdrawn\">" +
+                                                                   std::to_string(overdrawn.size()) + " overdrawn storage account" +
+                                                                   (overdrawn.size() == 1 ? "" : "s") + "</a>") + "</p>\n";
 
     std::string period = season.days.empty() ? "" : isoDate(season.days.front()) + " to " + isoDate(season.days.back());
     return pageHead("Water District 17 - a season at a glance") + "<h1>ULMAR RIVER flow accounts: " +
            htmlEscape(period) + "</h1>\n<p>" + std::to_string(season.days.size()) +
-           (season.sources.size() > 1 ? " days accounted in " + std::to_string(season.sources.size()) + " results files."
-                                      : std::string(" days accounted in the results file.")) +
-           "</p>\n" + canalsLink + sources + body + (season.rerun ? sortScript : "") + "</body>\n</html>\n";
+           (season.sources.size() > 1 ? " days accounted in " + std::to_string(season.sources.size()) + " results files"
+                                      : std::string(" days accounted in the results file")) +
+           (season.rerun ? ", every run re-run." : ".") + "</p>\n" + canalsLink + sources + body +
+           (season.rerun ? sortScript : "") + "</body>\n</html>\n";
 }
 
 namespace {
@@ -502,7 +703,10 @@ std::string pageHead(const std::string& title) {
            ".canals{columns:4;font-size:13px}\n"
            ".scroll{max-height:320px;overflow-y:auto;display:inline-block;border:1px solid #ddd}"
            ".scroll.tall{max-height:640px;display:block}thead th{position:sticky;top:0}\n"
-           ".swatch{display:inline-block;width:14px;height:4px;margin-right:6px;vertical-align:middle}\n"
+           ".swatch{display:inline-block;width:14px;height:4px;margin-right:6px;vertical-align:middle}"
+           ".swatch.wide{height:12px;width:22px;border:1px solid #bbb}\n"
+           "svg.cut-overview rect{height:14px}line.step{stroke:transparent;stroke-width:10px}details.reach{margin:4px 0}details.reach summary{cursor:pointer;font-size:14px}.overdrawn{color:#a00}\n"
+           "@media print{details.reach{display:none}.scroll{max-height:none;overflow:visible}}\n"
            "</style>\n</head>\n<body>\n";
 }
 
@@ -512,6 +716,8 @@ std::string canalsPage(const Season& season) {
     std::map<int, std::map<int, const ResultRecord*>> byCanal;  // number -> date key -> D record
     for (const ResultRecord& r : season.records)
         if (r.type == formats::flow::DiversionResult::type && r.value.size() >= 5) byCanal[r.id][r.dateKey] = &r;
+    std::map<int, Overdrawn> overdrawn;
+    for (const Overdrawn& o : overdrawnAccounts(season)) overdrawn[o.divNumber] = o;
     std::map<int, int> dayIndex;
     for (std::size_t i = 0; i < season.days.size(); ++i) dayIndex[season.days[i]] = static_cast<int>(i);
     std::string index = "<ul class=\"canals\">\n", body;
@@ -519,14 +725,17 @@ std::string canalsPage(const Season& season) {
         auto n = season.divName.find(number);
         const std::string name = (n == season.divName.end() || n->second.empty() ? "" : n->second + " ") + "(" +
                                  std::to_string(number) + ")";
-        index += "<li><a href=\"#canal-" + std::to_string(number) + "\">" + htmlEscape(name) + "</a></li>\n";
-        Series diverted{"diverted to date", {}}, allowed{"its rights in priority to date", {}},
-            used{"storage used to date", {}}, remaining{"storage remaining", {}};
+        const auto over = overdrawn.find(number);
+        index += "<li><a href=\"#canal-" + std::to_string(number) + "\">" + htmlEscape(name) + "</a>" +
+                 (over == overdrawn.end() ? "" : " <strong class=\"overdrawn\">overdrawn</strong>") + "</li>\n";
+        // The same colour for each kind of figure in every canal's chart.
+        Series diverted{"diverted to date", {}, palette[0]}, allowed{"its rights in priority to date", {}, palette[1]},
+            used{"storage used to date", {}, palette[2]}, remaining{"storage remaining", {}, palette[3]};
         const auto entitled = season.divEntitled.find(number);
         double sum = 0;
         for (const auto& [key, r] : days) {
             const int d = dayIndex[key];
-            diverted.byDay[d] = r->value[4];
+            diverted.byDay[d] = r->seasonDiverted;
             used.byDay[d] = r->value[2];
             remaining.byDay[d] = r->value[3];
             if (entitled != season.divEntitled.end()) {
@@ -536,9 +745,15 @@ std::string canalsPage(const Season& season) {
             }
         }
         const ResultRecord& last = *days.rbegin()->second;
-        std::string summary = "<p>To " + isoDate(days.rbegin()->first) + ": diverted " + oneDecimal(last.value[4]) + " AF";
+        std::string summary = "<p>To " + isoDate(days.rbegin()->first) + ": diverted " + oneDecimal(last.seasonDiverted) +
+                              " AF in the season";
         if (entitled != season.divEntitled.end()) summary += " against " + oneDecimal(sum) + " AF that its rights in priority allowed";
         summary += "; storage used " + oneDecimal(last.value[2]) + " AF, storage remaining " + oneDecimal(last.value[3]) + " AF.</p>\n";
+        if (over != overdrawn.end())
+            summary += "<p class=\"overdrawn\"><strong>Overdrawn</strong>: storage remaining below zero on " +
+                       std::to_string(over->second.days) + " day" + (over->second.days == 1 ? "" : "s") + " (" +
+                       isoDate(over->second.first) + " to " + isoDate(over->second.last) + "), lowest " +
+                       oneDecimal(over->second.lowest) + " AF on " + isoDate(over->second.lowestDay) + ".</p>\n";
         std::vector<Series> series{diverted};
         if (entitled != season.divEntitled.end()) series.push_back(allowed);
         series.push_back(used);
@@ -549,35 +764,37 @@ std::string canalsPage(const Season& season) {
         body += "<div id=\"canal-" + std::to_string(number) + "\">\n" + chart + summary + "</div>\n";
     }
     index += "</ul>\n";
+    const std::string overdrawnNote =
+        overdrawn.empty() ? ""
+                          : "<p class=\"overdrawn\"><strong>" + std::to_string(overdrawn.size()) +
+                                " overdrawn storage account" + (overdrawn.size() == 1 ? "" : "s") +
+                                "</strong> (storage remaining below zero): marked in the list.</p>\n";
     return pageHead("Water District 17 - each canal's season") +
-           "<h1>Each canal's season</h1>\n<p><a href=\"season.html\">Back to the season</a>. Diverted to date" +
+           "<h1>Each canal's season</h1>\n<p><a href=\"season.html\">Back to the season</a>. Diverted to date in the "
+           "season" +
+           std::string(season.sources.size() > 1 ? " (continued across the runs joined)" : "") +
            (season.rerun ? " against what the canal's rights in priority allowed (from the re-run of the accounting)"
                          : "") +
-           ", and storage used against storage remaining.</p>\n" + index + body + "</body>\n</html>\n";
+           ", and storage used against storage remaining.</p>\n" + overdrawnNote + index + body + "</body>\n</html>\n";
 }
 
 std::string rightsCsv(const Season& season) {
-    std::map<int, std::pair<std::string, std::string>> last;  // diversion -> diverted to date, storage used
+    std::map<int, std::pair<std::string, std::string>> last;  // diversion -> diverted in the season, storage used
     for (const ResultRecord& r : season.records)
-        if (r.type == formats::flow::DiversionResult::type && r.text.size() >= 5) last[r.id] = {r.text[4], r.text[2]};
+        if (r.type == formats::flow::DiversionResult::type && r.text.size() >= 5)
+            last[r.id] = {oneDecimal(r.seasonDiverted), r.text[2]};
     std::string out = "right,priority_date,amount_cfs,type,diversion,name,reach,days_in_season,full_days,part_days,"
-                      "nothing_days,first_short,last_short,taken_af,allowed_af,diverted_to_date_af,"
+                      "none_days,asked_nothing_days,first_short,last_short,taken_af,allowed_af,diverted_to_date_af,"
                       "storage_used_to_date_af\n";
     for (const RightSeason& x : season.rights) {
         auto name = season.divName.find(x.divNumber);
-        std::string n = name == season.divName.end() ? "" : name->second;
-        if (n.find_first_of(",\"") != std::string::npos) {
-            std::string q = "\"";
-            for (char c : n) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-            n = q + "\"";
-        }
+        const std::string n = tools::csvField(name == season.divName.end() ? "" : name->second);
         auto d = last.find(x.divNumber);
-        char amount[32];
-        std::snprintf(amount, sizeof amount, "%.2f", x.amount);
-        out += std::to_string(x.right) + "," + isoPriority(x.date) + "," + amount + "," + std::to_string(x.type) + "," +
-               std::to_string(x.divNumber) + "," + n + "," + std::to_string(x.reach) + "," +
+        out += std::to_string(x.right) + "," + isoPriority(x.date) + "," + tools::fixed(x.amount, 2) + "," +
+               std::to_string(x.type) + "," + std::to_string(x.divNumber) + "," + n + "," + std::to_string(x.reach) + "," +
                std::to_string(x.daysInSeason) + "," + std::to_string(x.fullDays) + "," + std::to_string(x.partDays) + "," +
-               std::to_string(x.nothingDays) + "," + (x.firstShort ? isoDate(x.firstShort) : "") + "," +
+               std::to_string(x.nothingDays) + "," + std::to_string(x.notAskingDays) + "," +
+               (x.firstShort ? isoDate(x.firstShort) : "") + "," +
                (x.lastShort ? isoDate(x.lastShort) : "") + "," + oneDecimal(x.takenAf) + "," + oneDecimal(x.entitledAf) + "," +
                (d == last.end() ? "," : d->second.first + "," + d->second.second) + "\n";
     }

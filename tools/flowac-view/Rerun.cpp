@@ -21,6 +21,7 @@
 #include "network/State.h"
 #include "platform/Console.h"
 #include "platform/Files.h"
+#include "platform/Folders.h"
 #include "platform/Stop.h"
 #include "records/Problems.h"
 #include "records/Read.h"
@@ -84,18 +85,38 @@ struct TakesOfDay {
     bool ownLimit() const { return lastLimit == TakeLimit::ownVolume || lastLimit == TakeLimit::storageRightFull; }
     // What priority allowed it: what it asked for when served, else what it took.
     double allowed() const { return served() ? asked : taken; }
+    // It asked for water that priority could give it (not only what its own limits left).
+    bool askedWater() const { return asked > withinTheResults && !ownLimit(); }
+    bool tookWater() const { return taken > withinTheResults; }
 };
 
-// The season's rights and reaches from the re-run's days, each measured day's results checked
-// against the results file's day.
+// The same right in two runs: the same place in the list, date, diversion, amount and type.
+bool sameRight(const RightSeason& a, const RightSeason& b) {
+    return a.right == b.right && a.date == b.date && a.divNumber == b.divNumber && a.amount == b.amount &&
+           a.type == b.type;
+}
+
+// The season's rights and reaches from the re-run's days of one results file, each measured
+// day's results checked against that file's day.
 class SeasonOfRerun final : public flowacct::PeriodObserver {
 public:
-    SeasonOfRerun(Season& season, const std::string& dir) : season_(season), dir_(dir) {
+    SeasonOfRerun(Season& season, std::size_t source) : season_(season), source_(source) {
+        const Source& src = season.sources[source];
         for (std::size_t k = 0; k < season.records.size(); ++k) {
-            auto [at, first] = resultsOfDay_.try_emplace(season.records[k].dateKey, k, k);
-            at->second.second = k + 1;
+            const int key = season.records[k].dateKey;
+            if (season.dayFrom.at(key) != static_cast<int>(source)) continue;
+            auto [at, first] = resultsOfDay_.try_emplace(key, &season.records[k], 0);
+            ++at->second.second;
         }
+        for (const ResultRecord& r : src.replacedRecords) {
+            auto [at, first] = resultsOfDay_.try_emplace(r.dateKey, &r, 0);
+            ++at->second.second;
+        }
+        dir_ = src.folder;
+        file_ = src.file;
     }
+    // A re-run without results (a season read from no file): every day counts.
+    SeasonOfRerun(Season& season, const std::string& dir) : season_(season), source_(0), dir_(dir), alone_(true) {}
 
     void rightTook(const Take& t) override {
         TakesOfDay& d = today_[static_cast<std::size_t>(t.right)];
@@ -110,35 +131,61 @@ public:
     }
 
     std::map<int, RightSeason> rights;  // the rights that take part, by their index
+    std::set<int> accounted;            // the measured days the run accounts
 
 private:
     void addDay(const State& s) {
         const int key = s.dateKey(s.day);
+        accounted.insert(key);
         checkResults(s, key);
         if (rights.empty()) listRights(s);
-        for (auto& [i, r] : rights) {
-            if (!flowacct::engine::rightInSeason(s, i)) continue;
-            ++r.daysInSeason;
-            const TakesOfDay& d = today_[static_cast<std::size_t>(i)];
-            if (d.served() || d.ownLimit()) {
-                ++r.fullDays;
-            } else {
-                (d.taken > withinTheResults ? r.partDays : r.nothingDays) += 1;
-                if (!r.firstShort) r.firstShort = key;
-                r.lastShort = key;
-            }
-            const double allowed = d.allowed();
-            constexpr double af = flowacct::engine::acreFeetPerCfsDay;
-            r.takenAf += d.taken * af;
-            r.entitledAf += allowed * af;
-            if (r.type == 0) season_.divEntitled[r.divNumber][key] += allowed * af;
-        }
+        const auto from = season_.dayFrom.find(key);
+        if (!alone_ && (from == season_.dayFrom.end() || from->second != static_cast<int>(source_)))
+            return;  // a day that a later results file gives
+        std::map<int, ReachDay> reaches;
         for (int r = 1; r <= std::min(s.control.reachCount, s.profile->reaches); ++r) {
             const int last = s.reachLastRight(r);
             ReachDay day;
-            day.cut = (last >= 1 && last < s.control.rightCount) || flowacct::engine::reachExhausted(s, r);
+            // A reach of kind 2 takes no part in the accounting: its flow of 0 is no cut.
+            day.cut = (last >= 1 && last < s.control.rightCount) ||
+                      (s.reachKind(r) != 2 && flowacct::engine::reachExhausted(s, r));
             day.date = last >= 1 ? s.rightDate(last) : 0;
+            day.lastRight = last;
             season_.reachDays[r][key] = day;
+            reaches[r] = day;
+        }
+        const bool call = key == season_.callDay;
+        if (call) season_.callReaches = reaches;
+        for (auto& [i, r] : rights) {
+            const TakesOfDay& d = today_[static_cast<std::size_t>(i)];
+            RightState state = RightState::inPriority;
+            if (!flowacct::engine::rightInSeason(s, i)) {
+                state = RightState::outOfSeason;
+            } else {
+                ++r.daysInSeason;
+                if (d.tookWater() && (d.served() || d.ownLimit())) {
+                    ++r.fullDays;
+                } else if (d.askedWater()) {
+                    state = d.tookWater() ? RightState::partSupplied : RightState::cut;
+                    (d.tookWater() ? r.partDays : r.nothingDays) += 1;
+                    if (!r.firstShort) r.firstShort = key;
+                    r.lastShort = key;
+                } else {
+                    // Nothing asked: in priority unless its reach served only rights senior to it.
+                    ++r.notAskingDays;
+                    auto at = reaches.find(r.reach);
+                    if (at != reaches.end() && at->second.cut && i > at->second.lastRight &&
+                        r.date != at->second.date)
+                        state = RightState::cut;
+                }
+                const double allowed = d.allowed();
+                constexpr double af = flowacct::engine::acreFeetPerCfsDay;
+                r.takenAf += d.taken * af;
+                r.entitledAf += allowed * af;
+                if (r.type == 0) season_.divEntitled[r.divNumber][key] += allowed * af;
+            }
+            if (call)
+                season_.call.push_back({r.right, r.date, r.amount, r.divNumber, r.type, r.reach, d.asked, d.taken, state});
         }
     }
 
@@ -161,17 +208,16 @@ private:
         const auto range = resultsOfDay_.find(key);
         if (range == resultsOfDay_.end()) return;
         const std::vector<ResultRecord> rerun = readResultsText(dir_ + " (re-run)", flowacct::output::dayRecords(s));
-        const auto [first, end] = range->second;
-        const std::string& file = season_.sources[static_cast<std::size_t>(season_.dayFrom.at(key))].file;
+        const auto [first, count] = range->second;
         auto refuse = [&](const std::string& what) {
-            throw ViewError(dir_ + ": its re-run differs from " + file + " on " + isoDate(key) + ": " + what +
-                            ": not the run of these results");
+            throw ViewError(dir_ + ": its re-run differs from " + file_ + " on " + isoDate(key) + " (" +
+                            std::to_string(key) + "): " + what + ": not the run of these results");
         };
-        if (rerun.size() != end - first)
-            refuse("the results hold " + std::to_string(end - first) + " records of the day, the re-run " +
+        if (rerun.size() != count)
+            refuse("the results hold " + std::to_string(count) + " records of the day, the re-run " +
                    std::to_string(rerun.size()));
         for (std::size_t k = 0; k < rerun.size(); ++k) {
-            const ResultRecord& a = season_.records[first + k];
+            const ResultRecord& a = first[k];
             const ResultRecord& b = rerun[k];
             const std::string name = std::to_string(b.id) + b.type;
             if (a.id != b.id || a.type != b.type)
@@ -187,40 +233,55 @@ private:
     }
 
     Season& season_;
-    std::string dir_;
-    std::map<int, std::pair<std::size_t, std::size_t>> resultsOfDay_;  // date key: its records in season_
+    std::size_t source_;
+    std::string dir_, file_;
+    bool alone_ = false;
+    // date key: the results file's records of the day (the first, and how many)
+    std::map<int, std::pair<const ResultRecord*, std::size_t>> resultsOfDay_;
     std::vector<TakesOfDay> today_ = std::vector<TakesOfDay>(network::cap::rights + 1);
 };
 
-}  // namespace
-
-std::string answersOf(const std::string& dir) {
-    const std::string path = dir + "/answers";
-    if (!platform::fileExists(path)) return "N\n";
-    platform::InputFile f = platform::InputFile::open(path);
-    std::string text;
-    std::string_view line;
-    while (f.next(line)) text += std::string(line) + "\n";
-    return text;
+// The re-run's rights added to the season's: the same right's days and volumes summed.
+void addRights(Season& season, const std::map<int, RightSeason>& rights) {
+    for (const auto& [i, r] : rights) {
+        auto same = std::find_if(season.rights.begin(), season.rights.end(),
+                                 [&](const RightSeason& x) { return sameRight(x, r); });
+        if (same == season.rights.end()) {
+            season.rights.push_back(r);
+            continue;
+        }
+        same->daysInSeason += r.daysInSeason;
+        same->fullDays += r.fullDays;
+        same->partDays += r.partDays;
+        same->nothingDays += r.nothingDays;
+        same->notAskingDays += r.notAskingDays;
+        if (r.firstShort && (!same->firstShort || r.firstShort < same->firstShort)) same->firstShort = r.firstShort;
+        same->lastShort = std::max(same->lastShort, r.lastShort);
+        same->takenAf += r.takenAf;
+        same->entitledAf += r.entitledAf;
+    }
+    std::stable_sort(season.rights.begin(), season.rights.end(),
+                     [](const RightSeason& a, const RightSeason& b) { return a.right < b.right; });
 }
 
-void rerun(Season& season, const std::string& dir, const std::string& answers, const network::Profile& profile) {
+// The run of `dir` re-run with `answers`, its days told to `days`.
+void runAgain(const std::string& dir, const std::string& answers, const network::Profile& profile,
+              flowacct::PeriodObserver& days) {
     auto state = std::make_unique<State>(profile);
     State& s = *state;
     auto open = [&](std::string_view name) {
         try {
-            return platform::InputFile::open(dir + "/" + std::string(name));
+            return platform::InputFile::open(platform::inFolder(dir, std::string(name)));
         } catch (const platform::FileError& e) {
             throw ViewError(std::string(e.what()) + " (the re-run needs the run's input files)");
         }
     };
     flowacct::InputFiles in = flowacct::InputFiles::opened(open);
-    flowacct::ReportStreams streams;
+    flowacct::ReportStreams streams;  // in memory: the run's own report streams are not looked at
     Answers a(answers);
     if (!a.in || !a.out) throw ViewError(dir + ": the re-run cannot set up its console");
     platform::Console console(a.in, a.out);
     s.reportStream = 2;
-    SeasonOfRerun days(season, dir);
     records::CollectingSink problems;
     // A stop's message as the run gives it: the stop's own problem, else the first error the
     // readers found.
@@ -243,26 +304,65 @@ void rerun(Season& season, const std::string& dir, const std::string& answers, c
         if (stop.status == 0) throw ViewError(dir + ": the re-run of the accounting stopped before the day loop");
         throw stopped(stop.problem ? &*stop.problem : nullptr);
     } catch (const flowacct::engine::OutOfOrderRight& r) {
-        throw ViewError(dir + "/FLOWAC.RTS: right dated " + std::to_string(r.date) + " follows " +
+        throw ViewError(platform::inFolder(dir, "FLOWAC.RTS") + ": right dated " + std::to_string(r.date) + " follows " +
                         std::to_string(r.followingDate) + ": the rights are out of order");
     } catch (const records::ReadError& e) {
         throw ViewError(e.what());
     }
-    std::set<int> rerunDays;
-    for (const auto& [reach, reachDays] : season.reachDays)
-        for (const auto& [key, day] : reachDays) rerunDays.insert(key);
-    if (rerunDays.empty()) throw ViewError(dir + ": the run accounts no measured day");
-    const std::set<int> resultDays(season.days.begin(), season.days.end());
-    if (!season.days.empty() && !resultDays.count(*rerunDays.begin()) && !resultDays.count(*rerunDays.rbegin()))
-        throw ViewError(dir + ": its run accounts " + isoDate(*rerunDays.begin()) + " to " + isoDate(*rerunDays.rbegin()) +
-                        ", days the results files do not hold: not the run of these results");
+}
+
+}  // namespace
+
+std::string answersOf(const std::string& dir) {
+    const std::string path = dir + "/answers";
+    if (!platform::fileExists(path)) return "N\n";
+    platform::InputFile f = platform::InputFile::open(path);
+    std::string text;
+    std::string_view line;
+    while (f.next(line)) text += std::string(line) + "\n";
+    return text;
+}
+
+void rerun(Season& season, std::size_t source, const network::Profile& profile) {
+    Source& src = season.sources.at(source);
+    SeasonOfRerun days(season, source);
+    runAgain(src.folder, src.answers, profile, days);
+    if (days.accounted.empty()) throw ViewError(src.folder + ": the run accounts no measured day");
+    const int first = *days.accounted.begin(), last = *days.accounted.rbegin();
+    if (last < src.firstDay || first > src.lastDay)
+        throw ViewError(src.folder + ": its run accounts " + isoDate(first) + " to " + isoDate(last) + ", days " +
+                        src.file + " does not hold (" + isoDate(src.firstDay) + " to " + isoDate(src.lastDay) +
+                        "): not the run of these results");
+    src.rerun = true;
+    src.rerunFirst = first;
+    src.rerunLast = last;
+    addRights(season, days.rights);
+    season.rerun = std::all_of(season.sources.begin(), season.sources.end(), [](const Source& x) { return x.rerun; });
+}
+
+void rerun(Season& season, const std::string& dir, const std::string& answers, const network::Profile& profile) {
+    if (season.sources.size() > 1) throw ViewError(dir + ": a season of several results files is re-run run by run");
+    if (season.sources.size() == 1) {
+        season.sources[0].folder = dir;
+        season.sources[0].answers = answers;
+        return rerun(season, 0, profile);
+    }
+    SeasonOfRerun days(season, dir);
+    runAgain(dir, answers, profile, days);
+    if (days.accounted.empty()) throw ViewError(dir + ": the run accounts no measured day");
+    Source src;
+    src.file = dir;
+    src.folder = dir;
+    src.answers = answers;
+    src.rerun = true;
+    src.firstDay = *days.accounted.begin();
+    src.lastDay = *days.accounted.rbegin();
+    src.rerunFirst = src.firstDay;
+    src.rerunLast = src.lastDay;
+    src.used.assign(days.accounted.begin(), days.accounted.end());
+    season.sources.push_back(std::move(src));
+    addRights(season, days.rights);
     season.rerun = true;
-    season.rerunFolder = dir;
-    season.rerunFirst = *rerunDays.begin();
-    season.rerunLast = *rerunDays.rbegin();
-    season.rights.clear();
-    for (auto& [i, r] : days.rights) season.rights.push_back(r);
 }
 
 }  // namespace view
-

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -118,7 +119,10 @@ Season readResults(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         std::map<int, std::vector<ResultRecord>> days = readDays(path);
         const int k = static_cast<int>(season.sources.size());
-        Source source{path, days.begin()->first, days.rbegin()->first, {}, {}};
+        Source source;
+        source.file = path;
+        source.firstDay = days.begin()->first;
+        source.lastDay = days.rbegin()->first;
         if (k > 0) {
             const Source& before = season.sources[static_cast<std::size_t>(k - 1)];
             if (source.firstDay / 1000 != before.firstDay / 1000)
@@ -130,12 +134,19 @@ Season readResults(const std::vector<std::string>& paths) {
         }
         for (auto& [key, recs] : days) {
             auto was = season.dayFrom.find(key);
-            if (was != season.dayFrom.end()) season.sources[static_cast<std::size_t>(was->second)].replaced.push_back(key);
+            if (was != season.dayFrom.end()) {
+                Source& earlier = season.sources[static_cast<std::size_t>(was->second)];
+                earlier.replaced.push_back(key);
+                for (ResultRecord& r : joined[key]) earlier.replacedRecords.push_back(std::move(r));
+            }
             season.dayFrom[key] = k;
             joined[key] = std::move(recs);
         }
         season.sources.push_back(std::move(source));
     }
+    std::size_t total = 0;
+    for (const auto& [key, recs] : joined) total += recs.size();
+    season.records.reserve(total);
     for (auto& [key, recs] : joined) {
         season.days.push_back(key);
         season.sources[static_cast<std::size_t>(season.dayFrom[key])].used.push_back(key);
@@ -143,7 +154,81 @@ Season readResults(const std::vector<std::string>& paths) {
     }
     auto state = std::make_unique<network::State>();
     for (int r = 1; r <= network::cap::gaugeNumbers; ++r) season.reachOfGauge[state->flowStationNo(r)] = r;
+    continueToDate(season);
     return season;
+}
+
+void continueToDate(Season& season) {
+    // Each run counts its diversions to date from its first day: a later run's figure is added
+    // to the season's figure on the last day before that run's first day.
+    std::map<int, double> canals;  // diversion -> the season's figure on the last day seen
+    std::map<int, double> base;  // diversion -> what the days before the present run's diverted
+    int current = -1;
+    for (ResultRecord& r : season.records) {
+        if (r.type != formats::flow::DiversionResult::type || r.value.size() < 5) continue;
+        auto from = season.dayFrom.find(r.dateKey);
+        const int k = from == season.dayFrom.end() ? 0 : from->second;
+        if (k != current) {  // a join: every canal continues from its figure so far
+            base.clear();
+            base = canals;
+            current = k;
+        }
+        const auto b = base.find(r.id);
+        r.seasonDiverted = r.value[4] + (b == base.end() ? 0 : b->second);
+        canals[r.id] = r.seasonDiverted;
+    }
+}
+
+std::vector<Overdrawn> overdrawnAccounts(const Season& season) {
+    std::map<int, Overdrawn> by;
+    for (const ResultRecord& r : season.records) {
+        if (r.type != formats::flow::DiversionResult::type || r.value.size() < 5 || r.value[3] >= 0) continue;
+        Overdrawn& o = by[r.id];
+        o.divNumber = r.id;
+        if (!o.days++) o.first = r.dateKey;
+        o.last = r.dateKey;
+        if (o.days == 1 || r.value[3] < o.lowest) o.lowest = r.value[3], o.lowestDay = r.dateKey;
+    }
+    std::vector<Overdrawn> out;
+    for (const auto& [id, o] : by) out.push_back(o);
+    return out;
+}
+
+std::string validText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        bool ok = len > 0 && i + len <= n;
+        for (std::size_t k = 1; ok && k < len; ++k) ok = (p[i + k] & 0xC0) == 0x80;
+        if (ok && len > 1) {  // no overlong form, no surrogate, nothing above U+10FFFF
+            unsigned cp = c & (0xFF >> (len + 1));
+            for (std::size_t k = 1; k < len; ++k) cp = cp << 6 | (p[i + k] & 0x3F);
+            static const unsigned least[] = {0, 0, 0x80, 0x800, 0x10000};
+            ok = cp >= least[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+        }
+        if (ok && (c >= 0x20 || c == '\t')) {
+            out.append(text.substr(i, len));
+            i += len;
+        } else {  // a byte out of a sequence, or a control character: U+FFFD
+            out += "\xEF\xBF\xBD";
+            i += ok ? len : 1;
+        }
+    }
+    return out;
+}
+
+const char* stateWord(RightState state) {
+    switch (state) {
+        case RightState::inPriority: return "in priority";
+        case RightState::partSupplied: return "part-supplied";
+        case RightState::cut: return "cut";
+        case RightState::outOfSeason: return "out of season";
+    }
+    return "";
 }
 
 std::string isoPriority(int date) {
@@ -190,6 +275,7 @@ std::vector<int> defaultReaches(const Season& season) {
             if (g != season.reachOfGauge.end()) present.insert(g->second);
         }
     if (season.lowestReach) present.insert(season.lowestReach);
+    for (int r : season.reachesLeftOut) present.erase(r);
     return {present.begin(), present.end()};
 }
 
@@ -229,6 +315,8 @@ void readControl(Season& season, const std::string& path) {
         const RunControlRecord c =
             RunControlRecord::from(records::Record::read(RunControlRecord::layout, {first, second}, {path, 1}));
         const int reachCount = c.reachCount, reservoirCount = c.reservoirCount, stations = c.flowStationCount;
+        season.controlFile = path;
+        season.diversionRecords = c.diversionCount >= 0 ? c.diversionCount : -1;
         if (reachCount < 0 || reachCount > network::cap::reaches || reservoirCount < 0 ||
             reservoirCount > network::cap::reservoirs || stations < 0 || stations > network::cap::flowStations)
             fail(path, 1, "counts outside the tables of the program");
@@ -242,14 +330,18 @@ void readControl(Season& season, const std::string& path) {
         ints(reachCount);
         ints(reservoirCount);
         group(ReachNameGroup{}, reachCount, "the control file ends before the reach names",
-              [&](int r, const records::Record& names, int k) { season.reachName[r] = trim(names.a(k)); });
+              [&](int r, const records::Record& names, int k) { season.reachName[r] = validText(trim(names.a(k))); });
         auto state = std::make_unique<network::State>();
         group(ReservoirNameGroup{}, reservoirCount, "the control file ends before the reservoir names",
               [&](int v, const records::Record& names, int k) {
-                  season.reservoirName[state->resStationNo(v)] = trim(names.a(k));
+                  season.reservoirName[state->resStationNo(v)] = validText(trim(names.a(k)));
               });
         // The lowest reach: the last reach in processing order that the accounting uses and
         // that passes its flow to no other reach.
+        season.lowestReach = 0;
+        season.reachesLeftOut.clear();
+        for (int r = 1; r <= reachCount; ++r)
+            if (kind[static_cast<std::size_t>(r - 1)] == 2) season.reachesLeftOut.insert(r);
         for (int r : order)
             if (r >= 1 && r <= reachCount && kind[static_cast<std::size_t>(r - 1)] != 2 &&
                 down[static_cast<std::size_t>(r - 1)] == 0)
@@ -263,30 +355,27 @@ void readDiversionList(Season& season, const std::string& path) {
     using formats::flow::DiversionRecord;
     platform::InputFile in = openInput(path);
     std::string_view line;
-    try {
-        while (in.next(line)) {
-            if (trim(line).empty()) continue;
+    // Without the control file's count, a line that does not read ends the list only when no
+    // record follows it (a trailing line that the programs leave unread).
+    std::optional<std::string> unread;
+    const int count = season.diversionRecords;
+    std::map<int, std::string> names;
+    for (int n = 0; (count < 0 || n < count) && in.next(line); ++n) {
+        if (count < 0 && trim(line).empty()) continue;
+        try {
             const DiversionRecord d =
                 DiversionRecord::from(records::Record::read(DiversionRecord::layout, line, {path, in.lineNo()}));
-            season.divName[d.divNumber] = trim(d.divName);
+            if (unread) throw ViewError(*unread);
+            names[d.divNumber] = validText(trim(d.divName));
+        } catch (const records::ReadError& e) {
+            if (count >= 0) throw ViewError(e.what());
+            if (!unread) unread = e.what();
         }
-    } catch (const records::ReadError& e) {
-        throw ViewError(e.what());
     }
+    for (auto& [number, name] : names) season.divName[number] = std::move(name);
 }
 
 namespace {
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::unique_ptr<platform::OutputFile> f;
-    try {
-        f = platform::OutputFile::create(path);
-    } catch (const platform::FileError& e) {
-        throw ViewError(e.what());
-    }
-    f->write(text);
-    f->flush();
-}
 
 std::string lookup(const std::map<int, std::string>& names, int key) {
     auto it = names.find(key);
@@ -295,10 +384,14 @@ std::string lookup(const std::map<int, std::string>& names, int key) {
 
 }  // namespace
 
-void writeCsv(const Season& season, const std::string& folder) {
+std::vector<ViewFile> csvFiles(const Season& season) {
     using namespace formats::flow;
+    // Runs joined: each day's run, and the water diverted to date over the season beside the
+    // run's own figure.
+    const bool joined = season.sources.size() > 1;
     std::string div = "date,diversion,name,diverted_cfs,storage_cfs,storage_used_to_date_af,"
-                      "storage_remaining_af,diverted_to_date_af\n";
+                      "storage_remaining_af,diverted_to_date_af" +
+                      std::string(joined ? ",season_diverted_to_date_af,run\n" : "\n");
     std::string res = "date,gauge,reservoir,evaporation_to_date_af,evaporation_cfs,accrual_cfs,"
                       "stored_total_af,content_af\n";
     std::string reach = "date,gauge,reach,name,natural_flow_cfs,actual_flow_cfs,stored_flow_cfs,"
@@ -332,6 +425,11 @@ void writeCsv(const Season& season, const std::string& folder) {
             }
         }
         for (const std::string& t : r.text) line += "," + t;
+        if (r.type == DiversionResult::type && joined) {
+            const auto from = season.dayFrom.find(r.dateKey);
+            line += "," + tools::oneDecimal(r.seasonDiverted) + "," +
+                    std::to_string(from == season.dayFrom.end() ? 1 : from->second + 1);
+        }
         if (r.type == ReachResult::type && r.value.size() >= 5) {
             const int date = static_cast<int>(std::lround(r.value[4]));
             line += "," + (date > 0 ? isoPriority(date) : std::string());
@@ -344,10 +442,10 @@ void writeCsv(const Season& season, const std::string& folder) {
         for (const std::string& t : v) sys += "," + t;
         sys += "\n";
     }
-    writeFile(folder + "/diversions.csv", div);
-    writeFile(folder + "/reservoirs.csv", res);
-    writeFile(folder + "/reaches.csv", reach);
-    writeFile(folder + "/system.csv", sys);
+    return {{"diversions.csv", std::move(div)},
+            {"reservoirs.csv", std::move(res)},
+            {"reaches.csv", std::move(reach)},
+            {"system.csv", std::move(sys)}};
 }
 
 }  // namespace view

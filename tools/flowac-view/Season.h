@@ -5,6 +5,7 @@
 
 #include "Dates.h"
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ struct ResultRecord {
     int dateKey = 0;
     std::vector<std::string> text;
     std::vector<double> value;
+    // A D record: the water diverted to date over the whole joined season (AF). The record's
+    // own figure counts from its run's first day; a later run's continues from the day before.
+    double seasonDiverted = 0;
 };
 
 // A results file joined into the season: the days it gave, and those of its days that a later
@@ -29,6 +33,12 @@ struct Source {
     int firstDay = 0, lastDay = 0;  // date keys of its first and last day
     std::vector<int> used;          // date keys of the days taken from it
     std::vector<int> replaced;      // date keys of its days that a later file gave instead
+    std::vector<ResultRecord> replacedRecords;  // the records of those days (its re-run is checked on them)
+    // Its run, where it was re-run: the working folder, the answers, the accounted days.
+    std::string folder;
+    std::string answers;
+    bool rerun = false;
+    int rerunFirst = 0, rerunLast = 0;
 };
 
 // A right through the season, from its daily allocation in the re-run of the accounting.
@@ -39,7 +49,10 @@ struct RightSeason {
     int divNumber = 0;
     int type = 0;
     int reach = 0;
-    int daysInSeason = 0, fullDays = 0, partDays = 0, nothingDays = 0;
+    // The days in season: full (it asked for water and took all of it: more than nothing),
+    // part, none (it asked and took nothing), and those on which it asked for nothing (its
+    // canal needed no more, its volume or storage right was used up).
+    int daysInSeason = 0, fullDays = 0, partDays = 0, nothingDays = 0, notAskingDays = 0;
     int firstShort = 0, lastShort = 0;  // date keys (0: never short)
     double takenAf = 0;                 // natural flow taken over the season
     double entitledAf = 0;              // what priority allowed it: its demand on the days it was
@@ -51,6 +64,27 @@ struct RightSeason {
 struct ReachDay {
     bool cut = false;
     int date = 0;
+    int lastRight = 0;  // the index of that right in the rights list
+};
+
+// How a right fared on a day of the re-run; the words the page and the day's call use.
+enum class RightState {
+    inPriority,    // "in priority": took all it asked for (nothing, when it asked for nothing and
+                   // its priority date is served on its reach)
+    partSupplied,  // "part-supplied": asked for water and took part of it
+    cut,           // "cut": asked for water and took none, or asked for nothing while its reach
+                   // served only rights senior to it
+    outOfSeason,   // "out of season": its season window does not hold the day
+};
+const char* stateWord(RightState state);
+
+// One right on the day of the call.
+struct CallRight {
+    int right = 0, date = 0;
+    double amount = 0;
+    int divNumber = 0, type = 0, reach = 0;
+    double asked = 0, taken = 0;  // cfs
+    RightState state = RightState::inPriority;
 };
 
 struct Season {
@@ -63,21 +97,43 @@ struct Season {
     std::map<int, std::string> reachName;      // reach number -> name
     std::map<int, int> reachOfGauge;           // gauge number -> reach number
     int lowestReach = 0;  // the reach at the bottom of the network (0 when not known)
-    // From the re-run (--run): every right, and per reach and day whether its flow ran out.
+    std::set<int> reachesLeftOut;  // reaches of kind 2, which the accounting leaves out (from the control file)
+    std::string controlFile;  // where the names and the lowest reach came from ("": none)
+    int diversionRecords = -1;  // the records of the diversion list the programs read (-1: not known)
+    // From the re-runs (--run): every right, and per reach and day whether its flow ran out;
+    // `rerun` when every results file's run was re-run.
     bool rerun = false;
-    std::string rerunFolder;
-    int rerunFirst = 0, rerunLast = 0;  // date keys of the re-run's first and last accounted day
-    std::vector<RightSeason> rights;
+    std::vector<RightSeason> rights;  // in the order of the rights list
+    // The day whose call is kept (0: none), its rights in priority order and its reaches.
+    int callDay = 0;
+    std::vector<CallRight> call;
+    std::map<int, ReachDay> callReaches;
     std::map<int, std::map<int, ReachDay>> reachDays;  // reach -> date key -> day
     // diversion number -> date key -> what its canal rights in priority allowed that day (AF)
     std::map<int, std::map<int, double>> divEntitled;
 };
+
+// A canal whose storage remaining went below zero: an overdrawn storage account.
+struct Overdrawn {
+    int divNumber = 0;
+    int days = 0;             // the days it was below zero
+    int first = 0, last = 0;  // date keys of the first and the last of them
+    double lowest = 0;        // its lowest storage remaining (AF)
+    int lowestDay = 0;
+};
+std::vector<Overdrawn> overdrawnAccounts(const Season& season);
 
 // A day on which the priority date in effect on a reach changed (0: no cut).
 struct PriorityChange {
     int dateKey = 0;
     int reach = 0;
     int from = 0, to = 0;
+};
+
+// One file of a view: its name in the view's folder and its text.
+struct ViewFile {
+    std::string name;
+    std::string text;
 };
 
 // A file that cannot be read as a results file, control file or diversion list: what and where.
@@ -98,8 +154,14 @@ Season readResults(const std::vector<std::string>& paths);
 std::vector<ResultRecord> readResultsText(const std::string& name, std::string_view text);
 // Adds the reach and reservoir names (and the lowest reach) from a control file.
 void readControl(Season& season, const std::string& path);
-// Adds the diversion names from a diversion list.
+// Adds the diversion names from a diversion list: the records the programs read (with the
+// control file's counts), lines after them left unread; without the counts, every line up to
+// the last that reads as a record.
 void readDiversionList(Season& season, const std::string& path);
+// Each D record's water diverted to date over the joined season (ResultRecord::seasonDiverted).
+void continueToDate(Season& season);
+// Text from a file as valid UTF-8: a byte that does not belong to a sequence becomes U+FFFD.
+std::string validText(std::string_view text);
 
 // The priority date in effect on a reach each day (the F record's, or 0 where the re-run found
 // that its natural flow never ran out), and the days on which it changed.
@@ -113,12 +175,19 @@ std::string isoPriority(int date);
 // ISO date of a date key (year x 1000 + day of year): 2025154 -> 2025-06-03.
 using tools::isoDate;
 
-// Writes diversions.csv, reservoirs.csv, reaches.csv and system.csv into folder.
-void writeCsv(const Season& season, const std::string& folder);
+// diversions.csv, reservoirs.csv, reaches.csv and system.csv.
+std::vector<ViewFile> csvFiles(const Season& season);
 // The self-contained page of the season's charts, for the reaches given (0: the defaults).
 std::string seasonPage(const Season& season, std::vector<int> reaches);
 // rights.csv of the re-run, and the page of each canal's season.
 std::string rightsCsv(const Season& season);
 std::string canalsPage(const Season& season);
+// The day's call (season.callDay): the printable page and the CSV file.
+std::string callPage(const Season& season);
+std::string callCsv(const Season& season);
+// The files of a view, put into a new folder whole: written into a folder beside it, which
+// takes the folder's name only when every file is there (a ViewError when it cannot be made,
+// and nothing is left behind).
+void writeFolder(const std::string& folder, std::vector<ViewFile> files);
 
 }  // namespace view

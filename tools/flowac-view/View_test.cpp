@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
+#include <sys/wait.h>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -13,6 +16,9 @@
 
 #include "Rerun.h"
 #include "Season.h"
+#include "Text.h"
+#include "flowacct/driver/Driver.h"
+#include "network/Profile.h"
 
 namespace {
 
@@ -76,8 +82,7 @@ TEST(View, CsvRowsCarryTheRecordsAsWrittenWithIsoDatesAndNames) {
     EXPECT_EQ(view::isoDate(2012060), "2012-02-29");
     EXPECT_EQ(view::isoDate(2013001), "2013-01-01");
     std::string out = dir + "/out";
-    ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
-    view::writeCsv(season, out);
+    view::writeFolder(out, view::csvFiles(season));
     std::string div = read(out + "/diversions.csv");
     EXPECT_NE(div.find("2012-06-01,13190100,ALDER CANAL,10.0,4.0,27.9,192.1,19.8\n"), std::string::npos) << div;
     EXPECT_NE(div.find("2012-06-02,13195000,BIRCH DITCH,12.0,3.0,49.9,390.1,47.6\n"), std::string::npos) << div;
@@ -278,17 +283,19 @@ TEST(View, ReRunCountsTheDaysEachRightWasShort) {
     // (the records round each day to 0.05 cfs)
     EXPECT_NEAR(season.rights[5].takenAf, (5.9 + 7.9 + 9.9 + 11.9 + 13.9 + 15.9) * 1.9835, 6 * 0.05 * 1.9835);
     EXPECT_DOUBLE_EQ(season.rights[6].takenAf, 0);
-    // The storage right of a full storage right 6 takes nothing, and is not cut for it.
-    EXPECT_EQ(season.rights[4].fullDays, 6);
+    // The storage right of a full storage right 6 takes nothing, and is not cut for it: it asked
+    // for nothing on its six days (not "full" with nothing taken).
+    EXPECT_EQ(season.rights[4].fullDays, 0);
+    EXPECT_EQ(season.rights[4].notAskingDays, 6);
     EXPECT_DOUBLE_EQ(season.rights[4].entitledAf, 0);
     ASSERT_EQ(season.reachDays[1].size(), 6u);
     EXPECT_TRUE(season.reachDays[1].at(2011194).cut);
     EXPECT_EQ(season.reachDays[1].at(2011194).date, 19000101);
     const std::string csv = view::rightsCsv(season);
-    EXPECT_NE(csv.find("\n6,1900-01-01,20.00,0,13190100,ALDER CANAL,1,6,0,6,0,2011-07-13,2011-07-18,"),
+    EXPECT_NE(csv.find("\n6,1900-01-01,20.00,0,13190100,ALDER CANAL,1,6,0,6,0,0,2011-07-13,2011-07-18,"),
               std::string::npos)
         << csv;
-    EXPECT_NE(csv.find("\n7,1905-06-01,15.00,0,13195000,CEDAR CANAL,2,6,0,0,6,2011-07-13,2011-07-18,0.0,0.0,"),
+    EXPECT_NE(csv.find("\n7,1905-06-01,15.00,0,13195000,CEDAR CANAL,2,6,0,0,6,0,2011-07-13,2011-07-18,0.0,0.0,"),
               std::string::npos)
         << csv;
     // A run folder that cannot be re-run says so, and so does the run of other results.
@@ -298,8 +305,8 @@ TEST(View, ReRunCountsTheDaysEachRightWasShort) {
         view::rerun(other, dir, view::answersOf(dir));
         ADD_FAILURE() << "the run of other results re-run";
     } catch (const view::ViewError& e) {
-        EXPECT_NE(std::string(e.what()).find("its run accounts 2011-07-13 to 2011-07-18, days the results files do "
-                                             "not hold"),
+        EXPECT_NE(std::string(e.what()).find("its run accounts 2011-07-13 to 2011-07-18, days " + other.sources[0].file +
+                                             " does not hold (2012-06-01 to 2012-06-02)"),
                   std::string::npos)
             << e.what();
     }
@@ -316,14 +323,14 @@ TEST(View, EachCanalHasItsSectionOnThePageTheSeasonLinksTo) {
     EXPECT_NE(page.find("<li><a href=\"#canal-13190100\">ALDER CANAL (13190100)</a></li>"), std::string::npos);
     EXPECT_NE(page.find("<div id=\"canal-13195000\">"), std::string::npos);
     // The last day's D record of each canal: diverted to date, storage used and remaining.
-    EXPECT_NE(page.find("To 2012-06-02: diverted 41.6 AF; storage used 37.8 AF, storage remaining 182.2 AF."),
+    EXPECT_NE(page.find("To 2012-06-02: diverted 41.6 AF in the season; storage used 37.8 AF, storage remaining 182.2 AF."),
               std::string::npos);
-    EXPECT_NE(page.find("To 2012-06-02: diverted 47.6 AF; storage used 49.9 AF, storage remaining 390.1 AF."),
+    EXPECT_NE(page.find("To 2012-06-02: diverted 47.6 AF in the season; storage used 49.9 AF, storage remaining 390.1 AF."),
               std::string::npos);
     // With the re-run, what the canal's rights in priority allowed to date.
     season.rerun = true;
     season.divEntitled[13190100] = {{2012153, 19.8}, {2012154, 20.0}};
-    EXPECT_NE(view::canalsPage(season).find("diverted 41.6 AF against 39.8 AF that its rights in priority allowed"),
+    EXPECT_NE(view::canalsPage(season).find("diverted 41.6 AF in the season against 39.8 AF that its rights in priority allowed"),
               std::string::npos);
 }
 
@@ -351,16 +358,16 @@ TEST(View, ReRunIsCheckedAgainstTheResultsItDraws) {
         view::Season season = view::readResults(dir + "/expected/FLOWAC.NAL");
         view::rerun(season, dir, view::answersOf(dir));
         EXPECT_TRUE(season.rerun);
-        EXPECT_EQ(season.rerunFirst, 2011194);
-        EXPECT_EQ(season.rerunLast, 2011199);
+        EXPECT_EQ(season.sources[0].rerunFirst, 2011194);
+        EXPECT_EQ(season.sources[0].rerunLast, 2011199);
     }
     struct Case {
         std::string from, to, message;
     } cases[] = {
         {"13190100D2011195      24.0", "13190100D2011195      24.1",
-         "on 2011-07-14: record 13190100D, value 1: 24.1 in the results, 24.0 in the re-run: not the run of these "
+         "on 2011-07-14 (2011195): record 13190100D, value 1: 24.1 in the results, 24.0 in the re-run: not the run of these "
          "results"},
-        {"13190500F2011199     ", "13190500F2011199    1", "on 2011-07-18: record 13190500F, value 1: "},
+        {"13190500F2011199     ", "13190500F2011199    1", "on 2011-07-18 (2011199): record 13190500F, value 1: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
@@ -413,3 +420,355 @@ TEST(View, ReRunThatStopsSaysWhy) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::string storageNote = CASES_DIR "/flowacpc-storage-note";
+
+// The lines of a daily file from day `from` on, and the lines of its last day (2011199) again
+// for each of the days after it up to `to`.
+std::string dailyFrom(const std::string& text, int from, int to) {
+    std::string out, last;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        const int key = std::stoi(line.substr(9, 7));
+        if (key >= from) out += line + "\n";
+        if (key == 2011199) last += line + "\n";
+    }
+    for (int key = 2011200; key <= to; ++key) {
+        std::string day = last;
+        for (std::size_t at = 0; (at = day.find(" 2011199 ", at)) != std::string::npos; at += 9)
+            day.replace(at, 9, " " + std::to_string(key) + " ");
+        out += day;
+    }
+    return out;
+}
+
+// The storage note's case as the first run of a season (its results beside it, with the report
+// stream file FLOWAC.R03 it wrote and a trailing line at the end of its diversion list), and a
+// second run carried over from its last day, 18 July (2011199): four days of lead-in from 15
+// July and four accounted days, 19 to 22 July, the weather of 18 July again. Run 2 is made by
+// the program's run in memory, its carried-over files written from run 1's records of 18 July.
+struct TwoRuns {
+    std::string run1, run2;
+    TwoRuns() {
+        run1 = tempDir();
+        for (const auto& e : std::filesystem::directory_iterator(storageNote))
+            if (e.is_regular_file()) std::filesystem::copy_file(e.path(), run1 + "/" + e.path().filename().string());
+        std::filesystem::copy_file(storageNote + "/expected/FLOWAC.NAL", run1 + "/FLOWAC.NAL");
+        std::filesystem::copy_file(storageNote + "/expected/FLOWAC.R03", run1 + "/FLOWAC.R03");
+        write(run1, "FLOWAC.DPL", read(run1 + "/FLOWAC.DPL") + "END OF THE LIST, NOT READ\n");
+        std::map<std::string, std::string> inputs;
+        for (const char* name : {"FLOWAC.IND", "FLOWAC.DPL", "FLOSYS.IND", "FLOCAN.IND", "FLOWAC.RTS"})
+            inputs[name] = read(run1 + "/" + name);
+        for (const char* name : {"FLOWAC.HSF", "FLOWAC.HSD", "FLOWAC.HSR"})
+            inputs[name] = dailyFrom(read(run1 + "/" + name), 2011196, 2011203);
+        std::string ald, alr, alm;
+        std::istringstream nal(read(run1 + "/FLOWAC.NAL"));
+        for (std::string line; std::getline(nal, line);) {
+            if (line.substr(9, 7) != "2011199") continue;
+            const std::string id = line.substr(0, 8);
+            if (line[8] == 'D') ald += id + " 2011199" + line.substr(36, 20) + "\n";
+            if (line[8] == 'R') alr += id + " 2011199" + line.substr(16, 10) + "\n";
+            if (line[8] == 'M') alm += line + "\n";
+        }
+        inputs["FLOWAC.ALD"] = ald;
+        inputs["FLOWAC.ALR"] = alr;
+        inputs["FLOWAC.ALM"] = alm;
+        const flowacct::RunOnTexts r = flowacct::runOnTexts(network::currentProfile, inputs, "N\n");
+        if (r.status != 0) throw std::runtime_error("run 2 stopped: " + r.standardError);
+        run2 = tempDir();
+        for (const auto& [name, text] : inputs) write(run2, name, text);
+        for (const auto& [name, text] : r.files) write(run2, name, text);
+        write(run2, "answers", "N\n");
+    }
+};
+
+// A value of a results file's record: its number `value` (1-5) of the record `id`+`type` on `key`.
+double recordValue(const std::string& nal, const std::string& id, int key, int value) {
+    std::istringstream in(read(nal));
+    for (std::string line; std::getline(in, line);)
+        if (line.substr(0, 9) == id && line.substr(9, 7) == std::to_string(key))
+            return std::stod(line.substr(16 + 10 * static_cast<std::size_t>(value - 1), 10));
+    throw std::runtime_error(id + " of " + std::to_string(key) + " is not in " + nal);
+}
+
+}  // namespace
+
+// Both runs re-run and joined: the priority cut, the rights and the canals over the whole
+// season, figures checked against the two results files.
+TEST(View, TwoRunsReRunAreOneSeason) {
+    const TwoRuns runs;
+    const std::string nal1 = runs.run1 + "/FLOWAC.NAL", nal2 = runs.run2 + "/FLOWAC.NAL";
+    view::Season season = view::readResults(std::vector<std::string>{nal1, nal2});
+    view::readControl(season, runs.run2 + "/FLOWAC.IND");
+    view::readDiversionList(season, runs.run2 + "/FLOWAC.DPL");
+    season.sources[0].folder = runs.run1;
+    season.sources[0].answers = view::answersOf(runs.run1);
+    season.sources[1].folder = runs.run2;
+    season.sources[1].answers = view::answersOf(runs.run2);
+    view::rerun(season, 0);
+    EXPECT_FALSE(season.rerun);  // run 2 not yet
+    view::rerun(season, 1);
+    ASSERT_TRUE(season.rerun);
+    ASSERT_EQ(season.days.size(), 10u);
+    EXPECT_EQ(season.sources[1].used, (std::vector<int>{2011200, 2011201, 2011202, 2011203}));
+
+    // The priority cut: reaches 1 and 2 cut at the 1900 right on every day of both runs, reach 3
+    // never cut: no step at the join (the results' F records carry 1905-06-01 on reach 3, the
+    // date of the last right, which every day of both runs served).
+    for (int reach : {1, 2, 3}) {
+        SCOPED_TRACE(reach);
+        const std::map<int, int> cut = view::priorityByDay(season, reach);
+        ASSERT_EQ(cut.size(), 10u);
+        for (const auto& [key, date] : cut) EXPECT_EQ(date, reach == 3 ? 0 : 19000101) << key;
+        EXPECT_TRUE(view::priorityChanges(season, reach).empty());
+    }
+
+    // The rights over both runs: ten days in season each. ALDER CANAL's two rights took its
+    // natural flow, what it diverted less its storage (D values 1 and 2), on each of the ten
+    // days: 12 cfs under the 1865 right, the rest under the 1900 right, part of its 20 cfs.
+    ASSERT_EQ(season.rights.size(), 7u);
+    double alderNatural = 0;
+    for (int key : season.days) {
+        const std::string& nal = key <= 2011199 ? nal1 : nal2;
+        alderNatural += (recordValue(nal, "13190100D", key, 1) - recordValue(nal, "13190100D", key, 2)) * 1.9835;
+    }
+    const view::RightSeason& r1865 = season.rights[0];
+    const view::RightSeason& r1900 = season.rights[5];
+    EXPECT_EQ(r1865.daysInSeason, 10);
+    EXPECT_EQ(r1865.fullDays, 10);
+    EXPECT_NEAR(r1865.takenAf, 12 * 10 * 1.9835, 0.05);
+    EXPECT_EQ(r1900.partDays, 10);
+    EXPECT_EQ(r1900.firstShort, 2011194);
+    EXPECT_EQ(r1900.lastShort, 2011203);
+    EXPECT_NEAR(r1865.takenAf + r1900.takenAf, alderNatural, 10 * 0.05 * 1.9835);
+    // The fill right of the full storage right 6: in season, asking nothing; never "full".
+    EXPECT_EQ(season.rights[4].fullDays, 0);
+    EXPECT_EQ(season.rights[4].notAskingDays, 10);
+    EXPECT_EQ(season.rights[6].nothingDays, 10);
+
+    // The canals: run 2 counts its diversions to date from 19 July; the season's figure goes on
+    // from run 1's of 18 July.
+    const double run1Alder = recordValue(nal1, "13190100D", 2011199, 5);
+    const double run2Alder = recordValue(nal2, "13190100D", 2011203, 5);
+    EXPECT_LT(run2Alder, run1Alder);  // the restart that the page must not show
+    const view::ResultRecord* lastAlder = nullptr;
+    for (const view::ResultRecord& r : season.records)
+        if (r.id == 13190100 && r.type == 'D') lastAlder = &r;
+    ASSERT_NE(lastAlder, nullptr);
+    EXPECT_EQ(lastAlder->dateKey, 2011203);
+    EXPECT_NEAR(lastAlder->seasonDiverted, run1Alder + run2Alder, 1e-9);
+    const std::string canals = view::canalsPage(season);
+    EXPECT_NE(canals.find("To 2011-07-22: diverted " + tools::oneDecimal(run1Alder + run2Alder) + " AF in the season"),
+              std::string::npos);
+
+    // The overdrawn accounts: CEDAR CANAL's storage remaining is below zero from 17 July (-19.0
+    // AF) to the end, 6 days, lowest on the last day; DELTA DITCH's (16.7 AF left on 18 July, 7
+    // cfs of storage a day) from 20 July (16.7 - 13.9 - 13.9 = -11.1) on, 3 days.
+    const std::vector<view::Overdrawn> overdrawn = view::overdrawnAccounts(season);
+    ASSERT_EQ(overdrawn.size(), 2u);
+    EXPECT_EQ(overdrawn[0].divNumber, 13195000);
+    EXPECT_EQ(overdrawn[0].first, 2011198);
+    EXPECT_EQ(overdrawn[0].days, 6);
+    EXPECT_EQ(overdrawn[0].lowestDay, 2011203);
+    EXPECT_DOUBLE_EQ(overdrawn[0].lowest, recordValue(nal2, "13195000D", 2011203, 4));
+    EXPECT_EQ(overdrawn[1].divNumber, 13207000);
+    EXPECT_EQ(overdrawn[1].first, 2011201);
+    EXPECT_EQ(overdrawn[1].days, 3);
+    EXPECT_NEAR(recordValue(nal2, "13207000D", 2011201, 4), -11.1, 0.15);
+    EXPECT_NE(canals.find("CEDAR CANAL (13195000)</a> <strong class=\"overdrawn\">overdrawn</strong>"), std::string::npos);
+    EXPECT_NE(canals.find("2 overdrawn storage accounts"), std::string::npos);
+    const std::string page = view::seasonPage(season, {});
+    EXPECT_NE(page.find("<h2>Overdrawn storage accounts</h2>"), std::string::npos);
+    EXPECT_NE(page.find("<td>13195000</td><td>CEDAR CANAL</td><td>6</td><td>2011-07-17</td><td>2011-07-22</td>"),
+              std::string::npos);
+    // Which days came from which run, and that every run was re-run.
+    EXPECT_NE(page.find("<td>2</td><td>" + nal2 + "</td><td>2011-07-19 to 2011-07-22</td><td>-</td><td>" + runs.run2 +
+                        "</td>"),
+              std::string::npos);
+    EXPECT_NE(page.find("10 days accounted in 2 results files, every run re-run."), std::string::npos);
+}
+
+// The day's call of 18 July in the storage note's case, worked out by hand from its README and
+// its results: ALDER CANAL diverts 28.0 cfs (0.1 of it storage), so its 1865 right takes its 12
+// cfs and the 1900 right the 15.9 left; CEDAR CANAL's 1870 right takes its 6 cfs (15.0 diverted,
+// 9.0 storage), its 1905 right nothing; DELTA DITCH's 1870 right its 4 cfs (11.0, 7.0); the 1880
+// right of storage right 4 accrues 80 cfs; the 1882 right of the full storage right 6 asks for
+// nothing, senior to the 1900 date served on its reach.
+TEST(View, TheDaysCallListsEveryRightInPriorityOrderWithItsState) {
+    view::Season season = view::readResults(storageNote + "/expected/FLOWAC.NAL");
+    view::readControl(season, storageNote + "/FLOWAC.IND");
+    view::readDiversionList(season, storageNote + "/FLOWAC.DPL");
+    season.callDay = 2011199;
+    view::rerun(season, storageNote, view::answersOf(storageNote));
+    struct Expected {
+        int right, date;
+        const char* name;
+        double taken;
+        const char* state;
+    } expected[] = {
+        {1, 18650315, "ALDER CANAL", 12.0, "in priority"},     {2, 18700401, "CEDAR CANAL", 6.0, "in priority"},
+        {3, 18700401, "DELTA DITCH", 4.0, "in priority"},      {4, 18800601, "LOWER LAKE FILL", 80.0, "in priority"},
+        {5, 18820101, "LOWER LAKE FILL", 0.0, "in priority"},  {6, 19000101, "ALDER CANAL", 15.9, "part-supplied"},
+        {7, 19050601, "CEDAR CANAL", 0.0, "cut"},
+    };
+    ASSERT_EQ(season.call.size(), std::size(expected));
+    const std::string csv = view::callCsv(season);
+    EXPECT_EQ(csv.substr(0, csv.find('\n')),
+              "date,right,priority_date,diversion,name,reach,type,amount_cfs,asked_cfs,taken_cfs,status,reach_served");
+    for (std::size_t k = 0; k < std::size(expected); ++k) {
+        const Expected& e = expected[k];
+        SCOPED_TRACE(e.right);
+        const view::CallRight& r = season.call[k];
+        EXPECT_EQ(r.right, e.right);
+        EXPECT_EQ(r.date, e.date);
+        EXPECT_EQ(season.divName.at(r.divNumber), e.name);
+        EXPECT_NEAR(r.taken, e.taken, 0.05);
+        EXPECT_EQ(view::stateWord(r.state), std::string(e.state));
+        EXPECT_NE(csv.find("\n2011-07-18," + std::to_string(e.right) + "," + view::isoPriority(e.date) + ","),
+                  std::string::npos);
+    }
+    EXPECT_NE(csv.find(",15.9,part-supplied,1900-01-01\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",20.00,"), std::string::npos);
+    EXPECT_EQ(season.callReaches.at(1).date, 19000101);
+    const std::string page = view::callPage(season);
+    EXPECT_NE(page.find("the call of 2011-07-18 (2011199)"), std::string::npos);
+    EXPECT_NE(page.find("<tr class=\"cut\"><td>7</td><td>1905-06-01</td><td>13195000</td><td class=\"text\">CEDAR "
+                        "CANAL</td>"),
+              std::string::npos);
+    EXPECT_EQ(page.find("<script"), std::string::npos);
+}
+
+namespace {
+
+// The command line's exit status, run in folder `dir`, its standard error kept in `said`.
+int viewCommand(const std::string& dir, const std::string& args, std::string* said = nullptr) {
+    const std::string err = tempDir() + "/stderr";
+    const int rc = std::system(("cd '" + dir + "' && " VIEW_EXE " " + args + " >/dev/null 2>'" + err + "'").c_str());
+    if (said) *said = read(err);
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+std::vector<std::string> namesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// The runs given on the command line: each --run taken (its results file beside it unless the
+// results are named), the README's form inside a run folder that holds the run's FLOWAC.R03,
+// the day's call, and the refusals, which leave no folder behind.
+TEST(View, CommandLineTakesEveryRun) {
+    const TwoRuns runs;
+    const std::string out = tempDir();
+    const std::string both = "--run " + runs.run1 + " --run " + runs.run2 + " ";
+    ASSERT_EQ(viewCommand(out, both + "joined"), 0);
+    EXPECT_EQ(namesIn(out + "/joined"), (std::vector<std::string>{"canals.html", "diversions.csv", "reaches.csv",
+                                                                   "reservoirs.csv", "rights.csv", "season.html",
+                                                                   "system.csv"}));
+    const std::string rights = read(out + "/joined/rights.csv");
+    EXPECT_NE(rights.find("\n1,1865-03-15,12.00,0,13190100,ALDER CANAL,1,10,10,0,0,0,,,"), std::string::npos) << rights;
+    // Diverted to date: run 2's own figure, then the season's, and the run of the day.
+    const std::string nal1 = runs.run1 + "/FLOWAC.NAL", nal2 = runs.run2 + "/FLOWAC.NAL";
+    const std::string own = tools::oneDecimal(recordValue(nal2, "13190100D", 2011200, 5));
+    const std::string joined = tools::oneDecimal(recordValue(nal1, "13190100D", 2011199, 5) +
+                                                 recordValue(nal2, "13190100D", 2011200, 5));
+    EXPECT_NE(read(out + "/joined/diversions.csv").find(",diverted_to_date_af,season_diverted_to_date_af,run\n"),
+              std::string::npos);
+    EXPECT_NE(read(out + "/joined/diversions.csv").find("," + own + "," + joined + ",2\n"), std::string::npos);
+    // Inside the run folder, which holds the FLOWAC.R03 the run wrote.
+    ASSERT_TRUE(std::filesystem::exists(runs.run1 + "/FLOWAC.R03"));
+    std::string said;
+    EXPECT_EQ(viewCommand(runs.run1, "--run . FLOWAC.NAL " + out + "/inside", &said), 0) << said;
+    EXPECT_TRUE(std::filesystem::exists(out + "/inside/rights.csv"));
+    // A results file with neither --control nor --run: the names and the lowest reach from the
+    // control file and the diversion list beside it (the list's trailing line left unread).
+    EXPECT_EQ(viewCommand(runs.run1, "FLOWAC.NAL " + out + "/beside", &said), 0) << said;
+    EXPECT_NE(read(out + "/beside/diversions.csv").find(",ALDER CANAL,"), std::string::npos);
+    // The day's call, of the last day by default.
+    ASSERT_EQ(viewCommand(out, both + "--day latest call"), 0);
+    EXPECT_EQ(namesIn(out + "/call"), (std::vector<std::string>{"call-2011-07-22.csv", "call-2011-07-22.html"}));
+    EXPECT_EQ(viewCommand(out, both + "--day 2011-07-18 call18"), 0);
+    EXPECT_NE(read(out + "/call18/call-2011-07-18.csv").find(",15.9,part-supplied,1900-01-01\n"), std::string::npos);
+    struct Case {
+        std::string args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"--run " + runs.run2 + " " + runs.run1 + "/FLOWAC.NAL " + runs.run2 + "/FLOWAC.NAL x", 2,
+         "2 results files and 1 --run: give each run's folder with --run"},
+        {"--answers " + runs.run2 + "/answers --run " + runs.run2 + " x", 2, "give it after the --run DIR"},
+        {"--day latest " + runs.run1 + "/FLOWAC.NAL x", 2, "--day needs --run"},
+        {both + "--day 2011-13-01 x", 2, "--day 2011-13-01: not a date"},
+        {both + "--day 2011-07-01 x", 1, "2011-07-01 (2011182) is not a day of the results (they hold 2011-07-13 to 2011-07-22)"},
+        {"--run " + runs.run2 + " --run " + runs.run1 + " x", 1, "give the runs in date order"},
+        {both + "joined", 1, "joined: exists already"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::vector<std::string> before = namesIn(out);
+        EXPECT_EQ(viewCommand(out, c.args, &said), c.status);
+        EXPECT_NE(said.find(c.message), std::string::npos) << said;
+        EXPECT_EQ(namesIn(out), before);  // nothing made, nothing beside
+    }
+    // A re-run that fails after the reading: no folder, and nothing left beside it.
+    write(runs.run2, "answers", "Y\nY\nY\n");
+    EXPECT_EQ(viewCommand(out, both + "failed", &said), 1);
+    EXPECT_NE(said.find("not the run of these results"), std::string::npos) << said;
+    EXPECT_FALSE(std::filesystem::exists(out + "/failed"));
+    for (const std::string& name : namesIn(out)) EXPECT_EQ(name.find("failed"), std::string::npos) << name;
+}
+
+// Names from the files as they go into the pages and the CSV files: bytes that are not UTF-8
+// replaced, a comma quoted; one colour for each series in every chart; the lowest reach only
+// from a control file.
+TEST(View, TextFromFilesAndColoursAcrossCharts) {
+    const std::string dir = tempDir();
+    view::Season season = view::readResults(write(dir, "FLOWAC.NAL", results));
+    view::readDiversionList(season, write(dir, "FLOWAC.DPL",
+                                          "  13190100         1  0  ALDER\xff\xfe" "CANAL\n"
+                                          "  13195000         4  0  BIRCH, DITCH\n"
+                                          "(the list ends above)\n"));
+    EXPECT_EQ(season.divName.at(13190100), "ALDER\xEF\xBF\xBD\xEF\xBF\xBD" "CANAL");
+    EXPECT_EQ(view::validText("a\xC3\xA9z\xC3"), "a\xC3\xA9z\xEF\xBF\xBD");   // a cut sequence
+    EXPECT_EQ(view::validText("\xC0\xAF\xED\xA0\x80"), std::string() +
+                                                           "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+    const std::string page = view::seasonPage(season, {1, 10});
+    const std::string canals = view::canalsPage(season);
+    for (const std::string* p : {&page, &canals})
+        for (char c : *p) ASSERT_NE(static_cast<unsigned char>(c), 0xFF);
+    const std::vector<view::ViewFile> csv = view::csvFiles(season);
+    EXPECT_NE(csv[0].text.find(",\"BIRCH, DITCH\","), std::string::npos) << csv[0].text;
+    // The lowest reach: not guessed without the control file.
+    EXPECT_EQ(season.lowestReach, 0);
+    EXPECT_NE(view::seasonPage(season, {}).find("The lowest reach is not known without the run's control file"),
+              std::string::npos);
+    // Natural flow has one colour in both reach charts, actual flow another.
+    auto coloursOf = [&](const std::string& name) {
+        std::set<std::string> colours;
+        const std::string tag = "\"><title>" + name + "</title></polyline>";
+        for (std::size_t at = 0; (at = page.find(tag, at)) != std::string::npos; at += tag.size()) {
+            const std::size_t points = page.rfind("\" points=\"", at);
+            const std::size_t stroke = page.rfind("stroke=\"", points);
+            colours.insert(page.substr(stroke + 8, points - stroke - 8));
+        }
+        return colours;
+    };
+    const std::set<std::string> natural = coloursOf("natural flow"), actual = coloursOf("actual flow");
+    EXPECT_EQ(natural.size(), 1u);
+    EXPECT_EQ(actual.size(), 1u);
+    EXPECT_NE(natural, actual);
+    EXPECT_EQ(coloursOf("storage right 1").count(*natural.begin()), 0u);  // another series, another colour
+    // The compact view of the cut above the per-reach charts, which fold away.
+    EXPECT_LT(page.find("class=\"chart cut-overview\""), page.find("<details class=\"reach\">"));
+    // A reach of kind 2 (the accounting leaves it out) is left out of the priority cut.
+    season.reachesLeftOut = {10};
+    EXPECT_EQ(view::defaultReaches(season), (std::vector<int>{1}));
+    const std::string without = view::seasonPage(season, {});
+    EXPECT_NE(without.find("Reach 10 (kind 2 in the control file) takes no part"), std::string::npos);
+    EXPECT_EQ(without.find("<title>reach 10, "), std::string::npos);
+}

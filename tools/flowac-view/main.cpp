@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Arguments.h"
+#include "Dates.h"
 #include "Rerun.h"
 #include "Season.h"
 #include "StandardOutput.h"
@@ -23,27 +25,40 @@
 namespace {
 
 const char* const usage =
-    "usage: flowac-view [--control FLOWAC.IND] [--diversions FLOWAC.DPL] [--run DIR [--answers FILE]]\n"
-    "                   [--reach N]... RESULTS... FOLDER\n"
+    "usage: flowac-view [--control FLOWAC.IND] [--diversions FLOWAC.DPL] [--reach N]... RESULTS... FOLDER\n"
+    "       flowac-view --run DIR [--answers FILE] [--run DIR [--answers FILE]]... [--legacy]\n"
+    "                   [--reach N]... [--day DATE|latest] [RESULTS...] FOLDER\n"
     "       flowac-view --archive ARCHIVE --season YEAR [--reach N]... FOLDER\n"
     "\n"
     "Reads the results files RESULTS (FLOWAC.NAL of the runs of one season, in date order; where\n"
-    "days overlap, the later file's are taken) and writes into FOLDER, which must not exist:\n"
+    "days overlap, the later file's are taken) and writes into FOLDER, which must not exist (the\n"
+    "files are written into a folder beside it that takes its name when all are there):\n"
     "  diversions.csv, reservoirs.csv, reaches.csv, system.csv  the records, one row each, ISO dates\n"
-    "  season.html   the season's charts, the priority cut of each reach and its changes\n"
+    "  season.html   the season's charts: the priority cut of every reach at a glance, each reach's\n"
+    "                charts (folded), the runs joined, overdrawn storage accounts\n"
     "  canals.html   each canal's season: diverted to date, storage used and remaining\n"
-    "  rights.csv    with --run: each right's days of full, part and no supply, first and last\n"
-    "                short day, and its diversion's season totals (also a table on the page)\n"
+    "  rights.csv    with --run: each right's days of full, part and no supply and of asking\n"
+    "                nothing, first and last short day, its diversion's season totals\n"
     "\n"
+    "  --run DIR          a run's working folder, once for each run of the season in date order:\n"
+    "                     its results file DIR/FLOWAC.NAL (or the RESULTS file in the same place\n"
+    "                     of the list) and its accounting re-run in memory (nothing is written\n"
+    "                     there); names and the lowest reach from the last run's control file\n"
+    "                     and diversion list\n"
+    "  --answers FILE     the start-up answers of the --run before it, one a line (default:\n"
+    "                     DIR/answers when there is one, else N)\n"
+    "  --legacy           the runs were made by FLOWAC, the legacy build\n"
+    "  --day DATE         instead of the season's files, the day's call: call-DATE.html (to\n"
+    "                     print) and call-DATE.csv, each reach's priority date served and every\n"
+    "                     right in priority order with its status (in priority, part-supplied,\n"
+    "                     cut, out of season); DATE as 2025-07-19, a date key 2025200 or latest\n"
+    "                     (the last day of the results); needs --run\n"
     "  --control FILE     the run's control file: reach and reservoir names, the lowest reach\n"
-    "  --diversions FILE  the run's diversion list: diversion names\n"
-    "  --run DIR          the run's working folder: its accounting re-run in memory (nothing is\n"
-    "                     written there); names from its control file and diversion list\n"
-    "  --answers FILE     the start-up answers of that run, one a line (default: DIR/answers\n"
-    "                     when there is one, else N)\n"
-    "  --legacy           that run was made by FLOWAC, the legacy build\n"
+    "                     (default: FLOWAC.IND beside the last results file, when it is there)\n"
+    "  --diversions FILE  the run's diversion list: diversion names (default: FLOWAC.DPL beside\n"
+    "                     the last results file, when it is there)\n"
     "  --reach N          chart reach N (repeatable; default: the flow of the lowest reach and\n"
-    "                     reach 10, the priority cut of every gauged reach and the lowest)\n"
+    "                     reach 10, the priority cut of every reach)\n"
     "  --archive FILE     draw the season YEAR (--season) from a season archive (flowac-archive):\n"
     "                     its runs joined, with the archive's earlier seasons as a band (minimum,\n"
     "                     median, maximum by day of year) behind its natural flow, reservoir\n"
@@ -61,15 +76,31 @@ int usageError(const std::string& what) {
     return 2;
 }
 
-void writeFile(const std::string& path, const std::string& text) {
-    std::unique_ptr<platform::OutputFile> f = platform::OutputFile::create(path);
-    f->write(text);
-    f->flush();
+// The run folders given with --run, each with its answers file ("": its own).
+struct RunGiven {
+    std::string folder, answersFile;
+};
+
+std::string answersFrom(const RunGiven& run) {
+    if (run.answersFile.empty()) return view::answersOf(run.folder);
+    platform::InputFile f = platform::InputFile::open(run.answersFile);
+    std::string answers;
+    std::string_view line;
+    while (f.next(line)) answers += std::string(line) + "\n";
+    return answers;
+}
+
+// The file `name` in the folder of the file `path` ("" when the path names no folder: the
+// current one).
+std::string beside(const std::string& path, const std::string& name) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? name : path.substr(0, slash + 1) + name;
 }
 
 // The command line's work and its exit status; main checks that what it wrote arrived.
 int run(int argc, char** argv) {
-    std::string control, diversions, run, answersFile;
+    std::string control, diversions, day;
+    std::vector<RunGiven> runs;
     std::vector<int> reaches;
     std::string archivePath, seasonYear;
     std::vector<std::string> positional;
@@ -78,14 +109,14 @@ int run(int argc, char** argv) {
     tools::Arguments line(argc, argv,
                           {{"--control", "a file"}, {"--diversions", "a file"}, {"--run", "the run's folder"},
                            {"--answers", "a file"}, {"--legacy"}, {"--reach", "a reach number"},
-                           {"--archive", "a file"}, {"--season", "a year"}});
+                           {"--archive", "a file"}, {"--season", "a year"}, {"--day", "a date or latest"}});
     for (tools::Arguments::Item item{}; line.next(item);) {
         const std::string& a = item.text;
         if (item.kind == Kind::Help) {
             std::fputs(usage, stdout);
             return 0;
         } else if (item.kind == Kind::Version) {
-            std::puts("flowac-view 1.1");
+            std::puts("flowac-view 1.2");
             return 0;
         } else if (item.kind == Kind::NoValue) {
             return usageError(item.missing());
@@ -98,11 +129,15 @@ int run(int argc, char** argv) {
         } else if (a == "--diversions") {
             diversions = item.value;
         } else if (a == "--run") {
-            run = item.value;
+            runs.push_back({item.value, ""});
         } else if (a == "--answers") {
-            answersFile = item.value;
+            if (runs.empty() || !runs.back().answersFile.empty())
+                return usageError("--answers " + item.value + ": give it after the --run DIR whose answers it holds");
+            runs.back().answersFile = item.value;
         } else if (a == "--legacy") {
             legacy = true;
+        } else if (a == "--day") {
+            day = item.value;
         } else if (a == "--reach") {
             const std::string& n = item.value;
             char* end = nullptr;
@@ -120,7 +155,7 @@ int run(int argc, char** argv) {
         long year = std::strtol(seasonYear.c_str(), &end, 10);
         if (archivePath.empty() || seasonYear.empty() || *end || year < 1 || year > 9999)
             return usageError("--archive and --season YEAR go together");
-        if (positional.size() != 1 || !run.empty() || !control.empty() || !diversions.empty())
+        if (positional.size() != 1 || !runs.empty() || !day.empty() || !control.empty() || !diversions.empty())
             return usageError("--archive takes the folder only (the names come from the archive)");
 #ifdef FLOWAC_ARCHIVE
         try {
@@ -135,39 +170,64 @@ int run(int argc, char** argv) {
         return fail("--archive: this build has no season archive (built without SQLite)");
 #endif
     }
-    if (positional.size() < 2) {
+    if (positional.empty() || (positional.size() < 2 && runs.empty())) {
         std::fputs(usage, stderr);
         return 2;
     }
-    if ((!answersFile.empty() || legacy) && run.empty()) return usageError("--answers and --legacy go with --run");
+    if (legacy && runs.empty()) return usageError("--legacy goes with --run");
+    if (!day.empty() && runs.empty()) return usageError("--day needs --run: the day's takes come from the re-run");
+    std::optional<int> callDay;
+    if (!day.empty() && day != "latest") {
+        callDay = tools::parseDate(day);
+        if (!callDay) return usageError("--day " + day + ": not a date (2025-07-19, a date key 2025200, or latest)");
+    }
     const std::string folder = positional.back();
     positional.pop_back();
-    if (!run.empty()) {
-        if (control.empty()) control = run + "/FLOWAC.IND";
-        if (diversions.empty()) diversions = run + "/FLOWAC.DPL";
+    std::vector<std::string> results = positional;
+    if (!runs.empty()) {
+        if (results.empty())
+            for (const RunGiven& r : runs) results.push_back(platform::inFolder(r.folder, "FLOWAC.NAL"));
+        if (results.size() != runs.size())
+            return usageError(std::to_string(results.size()) + " results files and " + std::to_string(runs.size()) +
+                              " --run: give each run's folder with --run, in the order of its results file, so that "
+                              "the whole season is re-run");
+        if (control.empty()) control = platform::inFolder(runs.back().folder, "FLOWAC.IND");
+        if (diversions.empty()) diversions = platform::inFolder(runs.back().folder, "FLOWAC.DPL");
+    } else {
+        if (control.empty() && platform::fileExists(beside(results.back(), "FLOWAC.IND")))
+            control = beside(results.back(), "FLOWAC.IND");
+        if (diversions.empty() && platform::fileExists(beside(results.back(), "FLOWAC.DPL")))
+            diversions = beside(results.back(), "FLOWAC.DPL");
     }
+    // Before any reading: a folder of that name is never touched.
+    if (platform::fileExists(folder)) return fail(folder + ": exists already; name a new folder");
     try {
-        view::Season season = view::readResults(positional);
+        view::Season season = view::readResults(results);
         if (!control.empty()) view::readControl(season, control);
         if (!diversions.empty()) view::readDiversionList(season, diversions);
-        if (!run.empty()) {
-            std::string answers;
-            if (!answersFile.empty()) {
-                platform::InputFile f = platform::InputFile::open(answersFile);
-                std::string_view line;
-                while (f.next(line)) answers += std::string(line) + "\n";
-            } else {
-                answers = view::answersOf(run);
-            }
-            view::rerun(season, run, answers, legacy ? network::legacyProfile : network::currentProfile);
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            season.sources[k].folder = runs[k].folder;
+            season.sources[k].answers = answersFrom(runs[k]);
         }
-        // Through the platform layer: a name beyond ASCII is the same folder for the files after.
-        if (platform::fileExists(folder)) return fail(folder + ": exists already; name a new folder");
-        if (!platform::makeFolder(folder)) return fail(folder + ": cannot be created: " + std::strerror(errno));
-        view::writeCsv(season, folder);
-        writeFile(folder + "/season.html", view::seasonPage(season, reaches));
-        writeFile(folder + "/canals.html", view::canalsPage(season));
-        if (season.rerun) writeFile(folder + "/rights.csv", view::rightsCsv(season));
+        const network::Profile& profile = legacy ? network::legacyProfile : network::currentProfile;
+        std::vector<view::ViewFile> files;
+        if (!day.empty()) {
+            season.callDay = callDay ? *callDay : season.days.back();
+            const auto from = season.dayFrom.find(season.callDay);
+            if (from == season.dayFrom.end())
+                return fail("--day " + day + ": " + tools::isoDate(season.callDay) + " (" + std::to_string(season.callDay) +
+                            ") is not a day of the results (they hold " + tools::isoDateRanges(season.days) + ")");
+            view::rerun(season, static_cast<std::size_t>(from->second), profile);  // the run that gives the day
+            const std::string date = tools::isoDate(season.callDay);
+            files = {{"call-" + date + ".html", view::callPage(season)}, {"call-" + date + ".csv", view::callCsv(season)}};
+        } else {
+            for (std::size_t k = 0; k < runs.size(); ++k) view::rerun(season, k, profile);
+            files = view::csvFiles(season);
+            files.push_back({"season.html", view::seasonPage(season, reaches)});
+            files.push_back({"canals.html", view::canalsPage(season)});
+            if (season.rerun) files.push_back({"rights.csv", view::rightsCsv(season)});
+        }
+        view::writeFolder(folder, std::move(files));
     } catch (const view::ViewError& e) {
         return fail(e.what());
     } catch (const platform::FileError& e) {
