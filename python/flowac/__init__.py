@@ -311,7 +311,8 @@ class Season:
         """The program's start-up and day loop in memory on the tables as they stand; no file is
         read or written. `answers`: the console lines as they would be piped (lines beyond those
         asked are ignored); `run_date`: a datetime.date for the report headings (None: as the
-        program takes it, SOURCE_DATE_EPOCH where set, else today); `takes`: keep every take.
+        program takes it, SOURCE_DATE_EPOCH where set, else today); `takes`: keep the takes of
+        every right and day (result.takes).
         Returns a Result; raises InputError where the program would stop."""
         date = None
         if run_date is not None:
@@ -379,20 +380,22 @@ class Result:
                 stop.append(Problem("other", "", message=message))
             if r["status"] != 1:
                 raise RuntimeError("the run ended with status %d: %s" % (r["status"], r["stderr"].strip()))
-            raise InputError(stop + problems, r["files"], r["status"], r["summary"])
+            raise InputError(stop + problems, r["output"].files(), r["status"], r["summary"])
         self = cls()
-        self._files = r["files"]
+        # the outputs stay in the module until asked for: a run in a sweep may need none of them
+        self._output = r["output"]
+        self._files = None
         self.summary = list(r["summary"])
         self.problems = problems
         self.console = r["console"]
-        self._takes = (r["takes"], r["limits"])
-        self._arrays = r["results"]
+        self._limits = r["limits"]
+        self._takes = None
         self._results = None
         return self
 
     def _tables(self):
-        if self._results is None:  # made when first asked for: a run in a sweep may need none
-            self._results = _results(self._arrays)
+        if self._results is None:
+            self._results = _results(self._output.results())
         return self._results
 
     @property
@@ -417,12 +420,15 @@ class Result:
 
     @property
     def takes(self):
-        """Every take of the day loop: a row per right's take (a right may take more than once
-        a day, in the passes of its sharing group; its last take of a day is what it got):
-        date, day (of the period), dateKey, right (its row of FLOWAC.RTS, from 1), asked, taken,
-        limit (none, water, canalNeed, ownVolume, storageRightFull) and the trace's figures."""
-        if not isinstance(self._takes, pd.DataFrame):
-            t, limits = self._takes
+        """The takes per right and day: a row per day and right, day by day and the rights in
+        turn, each the right's last take of the day (in the passes of its sharing group, the
+        last is what it got): date, day (of the period), dateKey, right (its row of FLOWAC.RTS,
+        from 1), asked, taken, limit (none, water, canalNeed, ownVolume, storageRightFull) and
+        the trace's figures (remainingNaturalFlow, storageFlow, prorationFactor). A right that
+        the allocation did not work out on a day (a pass in which no right of its sharing group
+        asks for anything) has no row for it."""
+        if self._takes is None:
+            t, limits = self._output.takes(), self._limits
             frame = pd.DataFrame({"day": t["day"], "dateKey": t["dateKey"], "right": t["right"],
                                   "asked": t["asked"], "taken": t["taken"],
                                   "limit": pd.Categorical.from_codes(t["limit"], limits),
@@ -434,6 +440,8 @@ class Result:
 
     def files(self):
         """The output files the program leaves (FLOWAC.RPT, FLOWAC.NAL, FLOWAC.Rnn): {name: bytes}."""
+        if self._files is None:
+            self._files = self._output.files()
         return dict(self._files)
 
 
