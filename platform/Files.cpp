@@ -240,6 +240,9 @@ std::unique_ptr<OutputFile> OutputFile::inMemory(const std::string& name, std::s
     std::unique_ptr<OutputFile> f(new OutputFile(name, -1));
     f->buffer_.swap(into);  // the text is assembled in the memory `into` holds
     f->buffer_.clear();
+    // Room reserved once (pages are mapped only as they are written), so that a report of the
+    // programs' capacities is not copied over and over as it grows.
+    if (f->buffer_.capacity() < kMemoryStart) f->buffer_.reserve(kMemoryStart);
     into.clear();
     f->memory_ = &into;
     f->flushAt_ = std::string::npos;

@@ -196,6 +196,7 @@ private:
 #else
     static constexpr std::size_t kBufferSize = 1 << 9;  // many writes, for the fault tests
 #endif
+    static constexpr std::size_t kMemoryStart = std::size_t{1} << 24;  // a file in memory's first room
     OutputFile(std::string name, int fd);
     void writeFull();  // a full buffer: written up to its last whole line or piece
     // The buffer written with the first part of a text that does not fit after it; returns

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string_view>
 #include <map>
 #include <memory>
@@ -25,6 +27,8 @@
 #include "formats/flow/Results.h"
 #include "formats/flow/Totals.h"
 #include "network/Profile.h"
+#include "platform/Files.h"
+#include "platform/Stop.h"
 #include "storage/Program.h"
 #include "storage/Tables.h"
 
@@ -378,6 +382,29 @@ py::array_t<std::uint8_t> recordBlock(const py::bytes& text, int width) {
     return block;
 }
 
+// The inputs `names` of `folder`, each read whole as the programs' readers take it (a regular
+// file, or a link to one, of at most platform::InputFile::maxBytes): ({name: bytes}, None), or
+// at the first that cannot be read (None, the problem the program stops on, naming the file as
+// the program in that folder would: its name, not its path).
+py::tuple readInputs(const std::string& folder, const std::vector<std::string>& names) {
+    py::dict texts;
+    for (const std::string& name : names) {
+        const std::string path = folder.empty() ? name : folder + "/" + name;
+        try {
+            platform::InputFile::open(path);  // the readers' own checks, then the whole file
+            std::ifstream in(path, std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (!in.good() && !in.eof()) throw platform::FileError(platform::FileError::Kind::Other, path, path + ": cannot be read");
+            texts[py::str(name)] = py::bytes(text);
+        } catch (const platform::FileError& e) {
+            std::string what = e.what();
+            if (what.compare(0, path.size(), path) == 0) what = name + what.substr(path.size());
+            return py::make_tuple(py::none(), problemDict(platform::fileProblem(platform::FileError(e.kind(), name, what))));
+        }
+    }
+    return py::make_tuple(texts, py::none());
+}
+
 py::list definitions() {
     const std::span<const formats::Definition* const> lists[] = {
         formats::flow::inputDefinitions, formats::flow::totalsDefinitions, formats::flow::resultsDefinitions};
@@ -413,5 +440,8 @@ PYBIND11_MODULE(_flowac, m) {
     m.def("storal_table_rows", &storalTableRows, "The fields of Storal's table rows, by table.");
     m.def("record_block", &recordBlock, py::arg("text"), py::arg("width"),
           "The lines of a file's text as a block of bytes of the given width, padded with blanks.");
+    m.def("read_inputs", &readInputs, py::arg("folder"), py::arg("names"),
+          "The inputs of a folder as the programs' readers take them: ({name: bytes}, None), or (None, "
+          "the problem of the first that cannot be read).");
     m.def("definitions", &definitions, "The record definitions of the flow-accounting files.");
 }
