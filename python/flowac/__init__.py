@@ -27,7 +27,11 @@ Tables (pandas DataFrames, columns named as the files' definitions name their fi
 A run takes the tables as they stand: a changed value goes into its field's columns as
 season.write would write it (a value its field cannot hold is refused naming the table, the
 row and the column), so that the program run on the written folder gives what run() gave.
-A run releases the interpreter lock: seasons run side by side on threads, sharing nothing.
+season.rights may also lose, gain or reorder rows (rightCount follows where it counted every
+line); the other tables keep their rows. A control group changed in length must be as long as
+the group 1 value that counts it.
+A run releases the interpreter lock: seasons run side by side on threads, sharing nothing;
+its outputs are made into bytes and tables only when asked for.
 
 Where the program would stop (read(): a file missing; run(): every other stop) InputError is
 raised, whose .problems say where
@@ -43,7 +47,7 @@ import numpy as np
 import pandas as pd
 
 from . import _flowac
-from . import control as _control
+from . import _control
 
 __all__ = ["Season", "Result", "InputError", "Problem", "INPUT_FILES", "check", "problems_frame", "read_inputs"]
 
