@@ -125,7 +125,9 @@ public:
     }
 
 private:
-    static std::size_t limit() { return std::max<std::size_t>(4, 2 * std::thread::hardware_concurrency()); }
+    // Rooms enough for a run on every core and the results of the runs before still held, no
+    // more (a room of a capacity run holds some 30 MB).
+    static std::size_t limit() { return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 4, 12); }
     std::mutex mutex_;
     std::vector<flowacct::RunOnTexts> spare_;
 };

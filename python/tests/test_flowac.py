@@ -268,6 +268,22 @@ def test_a_file_the_readers_refuse_is_the_programs_own_problem(tmp_path):
         assert p.message.strip() in console  # the message the program shows, word for word
 
 
+def test_runs_one_after_another_take_the_memory_of_the_runs_before():
+    def resident():
+        return int(open("/proc/self/statm").read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+    season = flowac.Season.read(DAY_227)
+    answers = answers_of(DAY_227)
+    first = season.run(answers=answers).files()
+    for _ in range(20):
+        season.run(answers=answers).takes
+    warm = resident()
+    for _ in range(300):
+        r = season.run(answers=answers)
+        r.takes, r.diversions
+    assert resident() - warm < 4 << 20
+    assert r.files() == first
+
+
 def test_runs_on_threads_share_nothing():
     case = os.path.join(SOURCE, "tests", "cases", "flowacpc-day-227")
     season = flowac.Season.read(case)
