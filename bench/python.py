@@ -11,7 +11,8 @@ and system) per season of each, which the load of a shared machine does not chan
 page faults of the threaded runs. With --callgrind, the instructions of one run() and of one
 run() with its files() as bytes (valgrind's callgrind, the Python start, the import and the
 reading subtracted by a run of the same script without run()) against the program's, as
-bench/README.md measures them, and the program's instructions in its write calls. Needs
+bench/README.md measures them, and the program's instructions writing its report streams
+(ReportStreams::write: the texts appended to its buffers and its write calls). Needs
 scripts/make-example-basin.py and a build holding FLOWACPC and FLOWAC.
 """
 import argparse
@@ -147,15 +148,15 @@ def main():
                 for line in open(os.path.join(scratch, "cg3")):
                     if line.startswith("summary:") or line.startswith("totals:"):
                         prog_ir = int(line.split()[1])
-                writes = 0  # the program's write calls (platform::OutputFile::writeOut, inclusive)
+                writes = 0  # the program's writing of the report streams (ReportStreams::write, inclusive)
                 annotate = subprocess.run(["callgrind_annotate", "--inclusive=yes", os.path.join(scratch, "cg3")],
                                           capture_output=True, text=True)
                 for line in annotate.stdout.split("\n"):
-                    if "platform::OutputFile::writeOut(" in line and "=>" not in line:
+                    if "ReportStreams.cpp:flowacct::ReportStreams::write(" in line and "=>" not in line:
                         writes = int(line.split()[0].replace(",", ""))
                         break
                 print("%s: run() %.1f M instructions (the module's run, the files in memory), with files() as bytes "
-                      "%.1f M; the program %.1f M, %.1f M of them in its write calls"
+                      "%.1f M; the program %.1f M, %.1f M of them writing its report streams"
                       % (build, (full - base) / 1e6, (files - base) / 1e6, prog_ir / 1e6, writes / 1e6))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
