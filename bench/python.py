@@ -5,10 +5,15 @@ program's run, the run in memory against the program's, N seasons on N threads a
     PYTHONPATH=build/python /usr/bin/python3 bench/python.py [--bin build] [--repeats 5]
         [--callgrind]
 
-Prints medians in ms of warm runs (the first run() of the process, on fresh memory, apart). With --callgrind, the instructions of one run() (valgrind's callgrind,
-the Python start and import subtracted by a run of the same script without run()) against
-the program's, as bench/README.md measures them. Needs scripts/make-example-basin.py and a
-build holding FLOWACPC and FLOWAC.
+Prints medians in ms of warm runs and the least of them (the first run() of the process, on
+fresh memory, apart); for N seasons on N threads against one, also the processor time (user
+and system) per season of each, which the load of a shared machine does not change, and the
+page faults of the threaded runs. With --callgrind, the instructions of one run() and of one
+run() with its files() as bytes (valgrind's callgrind, the Python start, the import and the
+reading subtracted by a run of the same script without run()) against the program's, as
+bench/README.md measures them, and the program's instructions writing its report streams
+(ReportStreams::write: the texts appended to its buffers and its write calls). Needs
+scripts/make-example-basin.py and a build holding FLOWACPC and FLOWAC.
 """
 import argparse
 import concurrent.futures
@@ -97,24 +102,42 @@ def main():
             run = median_ms(lambda: season.run(answers=lines), args.repeats)
             bare = median_ms(lambda: season.run(answers=lines, takes=False), args.repeats)
             n = min(6, os.cpu_count() or 1)
-            one = median_ms(lambda: season.run(answers=lines, takes=False), args.repeats)
             with concurrent.futures.ThreadPoolExecutor(n) as pool:
+                def batch(k):
+                    return lambda: list(pool.map(lambda _: season.run(answers=lines, takes=False), range(k)))
                 for _ in range(2):  # each thread's memory warm too
-                    list(pool.map(lambda _: season.run(answers=lines, takes=False), range(n)))
-                many = median_ms(lambda: list(pool.map(lambda _: season.run(answers=lines, takes=False), range(n))),
-                                 args.repeats)
+                    batch(n)()
+                # one season and N seasons taken in turn, their processor time per season beside
+                ones, manys, cpu1, cpun, faults_n = [], [], [], [], 0
+                for _ in range(args.repeats):
+                    for k, times, cpu in ((1, ones, cpu1), (n, manys, cpun)):
+                        r0 = resource.getrusage(resource.RUSAGE_SELF)
+                        t = time.perf_counter()
+                        batch(k)()
+                        times.append((time.perf_counter() - t) * 1000)
+                        r1 = resource.getrusage(resource.RUSAGE_SELF)
+                        cpu.append((r1.ru_utime + r1.ru_stime - r0.ru_utime - r0.ru_stime) * 1000 / k)
+                        if k == n:
+                            faults_n += r1.ru_minflt - r0.ru_minflt
+                one = Figure(statistics.median(ones), min(ones))
+                many = Figure(statistics.median(manys), min(manys))
             print("%s: read %s ms, program's run %s ms (read/run %.2f); run() %s ms with every take, "
                   "%s ms without (run()/program %.2f); %d on %d threads %s ms, one %s ms (ratio %.2f)"
                   % (build, format(read, ".1f"), format(prog, ".1f"), read / prog, format(run, ".1f"),
                      format(bare, ".1f"), bare / prog, n, n, format(many, ".1f"), format(one, ".1f"), many / one))
+            print("%s: processor time per season, one alone %.1f ms (least %.1f), %d on %d threads %.1f ms (least %.1f);"
+                  " page faults of the threaded runs %d"
+                  % (build, statistics.median(cpu1), min(cpu1), n, n, statistics.median(cpun), min(cpun), faults_n))
             print("%s: the first run() of the process %.1f ms, %d page faults; load average %.1f"
                   % (build, first.least, faults, os.getloadavg()[0]))
             if args.callgrind:
                 env = dict(os.environ)
                 script = ("import flowac,sys; s=flowac.Season.read(sys.argv[1], legacy=%s); t=s.texts(); "
                           "from flowac import _flowac; a=open(sys.argv[1]+'/answers').read(); "
-                          "sys.argv[2]=='run' and _flowac.run(%s, t, a, None, False)" % (legacy, legacy))
+                          "r=sys.argv[2]!='none' and _flowac.run(%s, t, a, None, False); "
+                          "f=sys.argv[2]=='files' and r['output'].files()" % (legacy, legacy))
                 full = callgrind([sys.executable, "-c", script, folder, "run"], env, os.path.join(scratch, "cg1"))
+                files = callgrind([sys.executable, "-c", script, folder, "files"], env, os.path.join(scratch, "cg4"))
                 base = callgrind([sys.executable, "-c", script, folder, "none"], env, os.path.join(scratch, "cg2"))
                 work = tempfile.mkdtemp(dir=scratch)
                 for f in flowac.INPUT_FILES:
@@ -125,8 +148,16 @@ def main():
                 for line in open(os.path.join(scratch, "cg3")):
                     if line.startswith("summary:") or line.startswith("totals:"):
                         prog_ir = int(line.split()[1])
-                print("%s: run() %.1f M instructions (the module's run, file writing in memory), the program %.1f M"
-                      % (build, (full - base) / 1e6, prog_ir / 1e6))
+                writes = 0  # the program's writing of the report streams (ReportStreams::write, inclusive)
+                annotate = subprocess.run(["callgrind_annotate", "--inclusive=yes", os.path.join(scratch, "cg3")],
+                                          capture_output=True, text=True)
+                for line in annotate.stdout.split("\n"):
+                    if "ReportStreams.cpp:flowacct::ReportStreams::write(" in line and "=>" not in line:
+                        writes = int(line.split()[0].replace(",", ""))
+                        break
+                print("%s: run() %.1f M instructions (the module's run, the files in memory), with files() as bytes "
+                      "%.1f M; the program %.1f M, %.1f M of them writing its report streams"
+                      % (build, (full - base) / 1e6, (files - base) / 1e6, prog_ir / 1e6, writes / 1e6))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 

@@ -19,10 +19,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def days_short(result, right):
-    """The days on which `right` took less than it asked (its last take of each day)."""
+    """The days on which `right` took less than it asked (result.takes: its take of each day)."""
     t = result.takes[result.takes["right"] == right]
-    last = t.groupby("day").last()
-    return int((last["taken"] < last["asked"]).sum())
+    return int((t["taken"] < t["asked"]).sum())
 
 
 def main():
@@ -35,8 +34,8 @@ def main():
     if len(sys.argv) > 1:
         row = int(sys.argv[1]) - 1
     else:
-        last = before.takes.groupby(["right", "day"]).last()
-        short = (last["taken"] < last["asked"]).groupby(level=0).sum()
+        t = before.takes
+        short = (t["taken"] < t["asked"]).groupby(t["right"]).sum()
         never = [r - 1 for r, n in short.items() if n == 0]
         row = int(season.rights.loc[never, "rightAmount"].idxmax())
     right = season.rights.loc[row].copy()

@@ -82,6 +82,14 @@ InputFile InputFile::fromText(std::string name, std::string text) {
     return InputFile(std::move(name), -1, std::move(text));
 }
 
+InputFile InputFile::fromView(std::string name, std::string_view text) {
+    InputFile in(std::move(name), -1, std::string());
+    if (text.empty()) return in;
+    in.text_ = std::unique_ptr<char[], Owner>(const_cast<char*>(text.data()), Owner{false});  // only read
+    in.size_ = in.end_ = text.size();
+    return in;
+}
+
 InputFile::InputFile(std::string name, int fd, std::string text)
     : name_(std::move(name)), fd_(fd) {
     grow(std::max<std::size_t>(text.size(), 1));
@@ -114,7 +122,7 @@ InputFile::~InputFile() {
 }
 
 void InputFile::grow(std::size_t size) {
-    std::unique_ptr<char[]> text = std::make_unique_for_overwrite<char[]>(size);
+    std::unique_ptr<char[], Owner> text(new char[size]);
     if (end_ > 0) std::memcpy(text.get(), text_.get(), end_);
     text_ = std::move(text);
     size_ = size;
@@ -229,9 +237,15 @@ std::unique_ptr<OutputFile> OutputFile::create(const std::string& name) {
 }
 
 std::unique_ptr<OutputFile> OutputFile::inMemory(const std::string& name, std::string& into) {
-    into.clear();
     std::unique_ptr<OutputFile> f(new OutputFile(name, -1));
+    f->buffer_.swap(into);  // the text is assembled in the memory `into` holds
+    f->buffer_.clear();
+    // Room reserved once (pages are mapped only as they are written), so that a report of the
+    // programs' capacities is not copied over and over as it grows.
+    if (f->buffer_.capacity() < kMemoryStart) f->buffer_.reserve(kMemoryStart);
+    into.clear();
     f->memory_ = &into;
+    f->flushAt_ = std::string::npos;
     return f;
 }
 
@@ -299,8 +313,12 @@ void OutputFile::writeOut(std::size_t n, std::string_view more) {
     }
     const std::size_t total = n + more.size();
     if (memory_) {  // in memory: appended, nothing can fail
-        memory_->append(buffer_.data(), n);
-        memory_->append(more);
+        if (memory_->empty() && n == buffer_.size() && more.empty()) {
+            memory_->swap(buffer_);  // the whole text so far: handed over, not copied
+        } else {
+            memory_->append(buffer_.data(), n);
+            memory_->append(more);
+        }
         length_ += static_cast<long long>(total);
         whole_ = length_;
         buffer_.erase(0, n);
@@ -363,7 +381,7 @@ void OutputFile::writeOut(std::size_t n, std::string_view more) {
 
 InputFile OutputFile::readBack() {
     flush();
-    if (memory_) return InputFile::fromText(name_, *memory_);
+    if (memory_) return InputFile::fromView(name_, *memory_);
     if (again([&] { return sys::ftruncate(fd_, static_cast<off_t>(length_)); }) != 0)
         throw FileError(FileError::Kind::Other, name_, name_ + ": cannot be read back: " + sys::errorText(errno));
     try {

@@ -32,6 +32,14 @@ private:
     std::string file_;
 };
 
+// An input's buffer: owned (freed with it), or a text read in place (InputFile::fromView).
+struct TextOwner {
+    bool owns = true;
+    void operator()(char* p) const {
+        if (owns) delete[] p;
+    }
+};
+
 // An existing text file, read line by line. The file is read a block at a time as its lines
 // are taken, so that a long file takes no more memory than a short one.
 class InputFile {
@@ -46,6 +54,9 @@ public:
     static InputFile open(const std::string& name);
     // An input made from text (tests, fuzzing).
     static InputFile fromText(std::string name, std::string text);
+    // An input read in place from `text`, not copied (a run on texts in memory): the text must
+    // stay as it is while the file is read.
+    static InputFile fromView(std::string name, std::string_view text);
     InputFile(InputFile&& other) noexcept;
     InputFile& operator=(InputFile&& other) noexcept;
     ~InputFile();
@@ -92,7 +103,9 @@ private:
 
     std::string name_;
     int fd_ = -1;            // -1 once the whole file is in `text_`
-    std::unique_ptr<char[]> text_;  // the file from offset `base_` on, as far as it has been read
+    // The buffer's memory: owned, or the text an input is read from in place (fromView).
+    using Owner = TextOwner;
+    std::unique_ptr<char[], Owner> text_;  // the file from offset `base_` on, as far as it has been read
     std::size_t size_ = 0;   // the buffer's size: `end_` and room for more
     std::size_t end_ = 0;    // in `text_`: the end of the text read
     std::size_t base_ = 0;
@@ -116,8 +129,10 @@ public:
     // Creates `name`; FileError(Exists) naming it when it is there already (left untouched).
     static std::unique_ptr<OutputFile> create(const std::string& name);
     // A file kept in memory (a run of the program's steps on texts): what would be written to
-    // the file is appended to `into`, with the same buffering, whole-line and cut-back rules,
-    // so that `into` ends as the file would; no file is created.
+    // the file ends in `into`, with the same whole-line and cut-back rules, so that `into` ends
+    // as the file would; no file is created. The text is assembled in one buffer, which takes
+    // the memory `into` holds (a run on texts given room from the run before grows nothing),
+    // and handed to `into` when flushed, not copied.
     static std::unique_ptr<OutputFile> inMemory(const std::string& name, std::string& into);
     // Writes what is left and closes the file; a failure is said on standard error and makes
     // the run end with status 1 (runProgram).
@@ -128,7 +143,7 @@ public:
     void write(std::string_view text) {
         // A text that does not fit (a day's pages on a full buffer) goes on to the file with the
         // buffer, a part at a time, as far as writeAlong takes it; the rest is buffered.
-        while (buffer_.size() + text.size() > kBufferSize) {
+        while (buffer_.size() + text.size() > flushAt_) {
             const std::size_t written = writeAlong(text);
             if (written == 0) break;
             text.remove_prefix(written);
@@ -136,7 +151,7 @@ public:
         const std::size_t from = buffer_.size();
         buffer_.append(text);
         systemLineEnds(buffer_, from);
-        if (buffer_.size() >= kBufferSize) writeFull();
+        if (buffer_.size() >= flushAt_) writeFull();
     }
     // A record laid out by `layout` (records::format), assembled straight in the buffer.
     template <class... A>
@@ -144,7 +159,7 @@ public:
         const std::size_t from = buffer_.size();
         records::append(buffer_, layout, args...);
         systemLineEnds(buffer_, from);
-        if (buffer_.size() >= kBufferSize) writeFull();
+        if (buffer_.size() >= flushAt_) writeFull();
     }
     // A record of a layout known when the program is compiled (records::appendFixed).
     template <const records::Layout& L, class... A>
@@ -152,7 +167,7 @@ public:
         const std::size_t from = buffer_.size();
         records::appendFixed<L>(buffer_, args...);
         systemLineEnds(buffer_, from);
-        if (buffer_.size() >= kBufferSize) writeFull();
+        if (buffer_.size() >= flushAt_) writeFull();
     }
     // Appends `text`, a whole `piece` ("day"): from the first call on, the file is only ever
     // written up to, and cut back to, the end of a piece.
@@ -160,13 +175,13 @@ public:
         piece_ = piece;
 #ifndef _WIN32
         // A piece that does not fit goes to the file from where it is, after the buffer.
-        if (buffer_.size() + text.size() > kBufferSize) return writeOut(buffer_.size(), text);
+        if (buffer_.size() + text.size() > flushAt_) return writeOut(buffer_.size(), text);
 #endif
         const std::size_t from = buffer_.size();
         buffer_.append(text);
         systemLineEnds(buffer_, from);
         pieceEnds_.push_back(buffer_.size());
-        if (buffer_.size() >= kBufferSize) writeFull();
+        if (buffer_.size() >= flushAt_) writeFull();
     }
     // Writes the buffer out; a failed write is FileError(Other) naming the file.
     void flush();
@@ -181,6 +196,7 @@ private:
 #else
     static constexpr std::size_t kBufferSize = 1 << 9;  // many writes, for the fault tests
 #endif
+    static constexpr std::size_t kMemoryStart = std::size_t{1} << 24;  // a file in memory's first room
     OutputFile(std::string name, int fd);
     void writeFull();  // a full buffer: written up to its last whole line or piece
     // The buffer written with the first part of a text that does not fit after it; returns
@@ -201,6 +217,7 @@ private:
     int fd_;                       // -1: in memory, written to *memory_
     std::string* memory_ = nullptr;
     std::string buffer_;
+    std::size_t flushAt_ = kBufferSize;  // a buffer this full is written (in memory: never)
     const char* piece_ = nullptr;  // what writePiece writes; none: the file is kept to whole lines
     std::vector<std::size_t> pieceEnds_;  // where the buffer's whole pieces end, in turn
     long long length_ = 0;         // bytes written to the file

@@ -8,11 +8,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string_view>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Check.h"  // the checker (tools/flowac-check)
@@ -22,24 +27,14 @@
 #include "formats/flow/Results.h"
 #include "formats/flow/Totals.h"
 #include "network/Profile.h"
+#include "platform/Files.h"
+#include "platform/Stop.h"
 #include "storage/Program.h"
 #include "storage/Tables.h"
 
 namespace py = pybind11;
 
 namespace {
-
-const char* limitName(flowacct::engine::TakeLimit l) {
-    using flowacct::engine::TakeLimit;
-    switch (l) {
-        case TakeLimit::none: return "none";
-        case TakeLimit::water: return "water";
-        case TakeLimit::canalNeed: return "canalNeed";
-        case TakeLimit::ownVolume: return "ownVolume";
-        case TakeLimit::storageRightFull: return "storageRightFull";
-    }
-    return "";
-}
 
 const char* kindName(records::Problem::Kind k) {
     using K = records::Problem::Kind;
@@ -112,24 +107,143 @@ py::dict problemDict(const records::Problem& p) {
     return d;
 }
 
-// The run: inputs as bytes by file name, the answers, the date (year, month, day) or None.
+// The memory of finished runs (their outputs' texts, results and takes), for the runs after
+// them: a run takes a room, its output gives the room back when Python drops it. Shared by the
+// threads (a run's room is its own while it runs) and bounded, so that runs side by side on
+// threads and runs one after another grow nothing once warm, whatever the allocator's arenas.
+class Rooms {
+public:
+    flowacct::RunOnTexts take() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (spare_.empty()) return {};
+        flowacct::RunOnTexts r = std::move(spare_.back());
+        spare_.pop_back();
+        return r;
+    }
+    void give(flowacct::RunOnTexts&& r) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (spare_.size() < limit()) spare_.push_back(std::move(r));
+    }
+
+private:
+    // Rooms enough for a run on every core and the results of the runs before still held, no
+    // more (a room of a capacity run holds some 30 MB).
+    static std::size_t limit() { return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 4, 12); }
+    std::mutex mutex_;
+    std::vector<flowacct::RunOnTexts> spare_;
+};
+
+Rooms& rooms() {
+    static Rooms r;
+    return r;
+}
+
+// A run's outputs as the library made them, kept out of Python until asked for: the files'
+// bytes, the results' arrays and the takes' arrays are made when first asked (a run in a
+// sweep may need none of them). Its memory goes back to the rooms when Python drops it.
+class RunOutput {
+public:
+    explicit RunOutput(flowacct::RunOnTexts&& r) : r_(std::move(r)) {}
+    ~RunOutput() { rooms().give(std::move(r_)); }
+    RunOutput(const RunOutput&) = delete;
+    RunOutput& operator=(const RunOutput&) = delete;
+
+    const flowacct::RunOnTexts& run() const { return r_; }
+
+    // The output files the program leaves: {name: bytes}.
+    py::dict files() const {
+        py::dict out;
+        for (const auto& [name, text] : r_.files) out[py::str(name)] = py::bytes(text);
+        return out;
+    }
+
+    // The results file's records with their values as computed: by type letter, the station (or
+    // system record), the date key and a row of five values (0 past a record's count).
+    py::dict results() const {
+        py::dict out;
+        for (const char type : {'D', 'R', 'F', 'M'}) {
+            py::ssize_t m = 0;
+            for (const auto& v : r_.results) m += v.type == type;
+            py::array_t<int> id(m), key(m);
+            py::array_t<double> values({m, py::ssize_t{5}});
+            auto i = id.mutable_unchecked<1>(), k = key.mutable_unchecked<1>();
+            auto x = values.mutable_unchecked<2>();
+            py::ssize_t at = 0;
+            for (const auto& v : r_.results) {
+                if (v.type != type) continue;
+                i(at) = v.id;
+                k(at) = v.dateKey;
+                for (int c = 0; c < 5; ++c) x(at, c) = v.value[c];
+                ++at;
+            }
+            out[py::str(std::string(1, type))] = py::make_tuple(id, key, values);
+        }
+        return out;
+    }
+
+    // The takes, a row per right and day told (day by day, rights in turn): arrays by name.
+    py::dict takes() const {
+        const flowacct::DayTakes& t = r_.takes;
+        py::ssize_t n = 0;
+        for (const std::uint8_t told : t.told) n += told;
+        py::array_t<int> day(n), dateKey(n), right(n);
+        py::array_t<float> asked(n), taken(n), remaining(n), storage(n), factor(n);
+        py::array_t<std::int8_t> limit(n);
+        auto d = day.mutable_unchecked<1>(), key = dateKey.mutable_unchecked<1>(), rt = right.mutable_unchecked<1>();
+        auto a = asked.mutable_unchecked<1>(), tk = taken.mutable_unchecked<1>(), rem = remaining.mutable_unchecked<1>(),
+             st = storage.mutable_unchecked<1>(), f = factor.mutable_unchecked<1>();
+        auto l = limit.mutable_unchecked<1>();
+        py::ssize_t k = 0;
+        for (int dy = 1; dy <= t.days; ++dy)
+            for (int r = 1; r <= t.rights; ++r) {
+                const std::size_t c = t.at(dy, r);
+                if (!t.told[c]) continue;
+                d(k) = dy;
+                key(k) = t.dateKey[static_cast<std::size_t>(dy - 1)];
+                rt(k) = r;
+                a(k) = t.asked[c];
+                tk(k) = t.taken[c];
+                rem(k) = t.remainingNaturalFlow[c];
+                st(k) = t.storageFlow[c];
+                f(k) = t.prorationFactor[c];
+                l(k) = t.limit[c];
+                ++k;
+            }
+        py::dict out;
+        out["day"] = day;
+        out["dateKey"] = dateKey;
+        out["right"] = right;
+        out["asked"] = asked;
+        out["taken"] = taken;
+        out["limit"] = limit;
+        out["remainingNaturalFlow"] = remaining;
+        out["storageFlow"] = storage;
+        out["prorationFactor"] = factor;
+        return out;
+    }
+
+private:
+    flowacct::RunOnTexts r_;
+};
+
+// The run: inputs as bytes by file name (read in place), the answers, the date (year, month,
+// day) or None. The outputs stay in the returned "output" until asked for.
 py::dict run(bool legacy, const std::map<std::string, py::bytes>& inputs, const std::string& answers,
              std::optional<std::tuple<int, int, int>> date, bool keepTakes) {
-    std::map<std::string, std::string> texts;
-    for (const auto& [name, b] : inputs) texts[name] = std::string(b);
+    std::map<std::string, std::string_view> texts;
+    for (const auto& [name, b] : inputs)
+        texts[name] = std::string_view(PYBIND11_BYTES_AS_STRING(b.ptr()), static_cast<std::size_t>(PYBIND11_BYTES_SIZE(b.ptr())));
     std::optional<platform::Date> runDate;
     if (date) runDate = platform::Date{std::get<0>(*date), std::get<1>(*date), std::get<2>(*date)};
-    flowacct::RunOnTexts r;
+    std::unique_ptr<RunOutput> output;
     {
         py::gil_scoped_release unlocked;
-        r = flowacct::runOnTexts(legacy ? network::legacyProfile : network::currentProfile, texts, answers, runDate,
-                                 keepTakes);
+        output = std::make_unique<RunOutput>(flowacct::runOnTexts(legacy ? network::legacyProfile : network::currentProfile,
+                                                                  texts, answers, runDate, keepTakes, rooms().take()));
     }
+    const flowacct::RunOnTexts& r = output->run();
     py::dict out;
     out["status"] = r.status;
-    py::dict files;
-    for (const auto& [name, text] : r.files) files[py::str(name)] = py::bytes(text);
-    out["files"] = files;
     out["summary"] = r.summary;
     out["console"] = r.console;
     out["stderr"] = r.standardError;
@@ -137,64 +251,11 @@ py::dict run(bool legacy, const std::map<std::string, py::bytes>& inputs, const 
     for (const auto& p : r.warnings) warnings.append(problemDict(p));
     out["warnings"] = warnings;
     out["stop"] = r.stop ? py::object(problemDict(*r.stop)) : py::object(py::none());
-    const py::ssize_t n = static_cast<py::ssize_t>(r.takes.size());
-    py::array_t<int> day(n), dateKey(n), right(n);
-    py::array_t<float> asked(n), taken(n), remaining(n), storage(n), factor(n);
-    py::array_t<std::int8_t> limit(n);
-    {
-        auto d = day.mutable_unchecked<1>(), key = dateKey.mutable_unchecked<1>(), rt = right.mutable_unchecked<1>();
-        auto a = asked.mutable_unchecked<1>(), tk = taken.mutable_unchecked<1>(), rem = remaining.mutable_unchecked<1>(),
-             st = storage.mutable_unchecked<1>(), f = factor.mutable_unchecked<1>();
-        auto l = limit.mutable_unchecked<1>();
-        for (py::ssize_t k = 0; k < n; ++k) {
-            const flowacct::DayTake& t = r.takes[static_cast<std::size_t>(k)];
-            d(k) = t.day;
-            key(k) = t.dateKey;
-            rt(k) = t.take.right;
-            a(k) = t.take.asked;
-            tk(k) = t.take.taken;
-            rem(k) = t.take.remainingNaturalFlow;
-            st(k) = t.take.storageFlow;
-            f(k) = t.take.prorationFactor;
-            l(k) = static_cast<std::int8_t>(t.take.limit);
-        }
-    }
     py::list limitNames;
     for (int k = 0; k <= static_cast<int>(flowacct::engine::TakeLimit::storageRightFull); ++k)
-        limitNames.append(limitName(static_cast<flowacct::engine::TakeLimit>(k)));
+        limitNames.append(flowacct::engine::takeLimitName(static_cast<flowacct::engine::TakeLimit>(k)));
     out["limits"] = limitNames;
-    py::dict takes;
-    takes["day"] = day;
-    takes["dateKey"] = dateKey;
-    takes["right"] = right;
-    takes["asked"] = asked;
-    takes["taken"] = taken;
-    takes["limit"] = limit;
-    takes["remainingNaturalFlow"] = remaining;
-    takes["storageFlow"] = storage;
-    takes["prorationFactor"] = factor;
-    out["takes"] = takes;
-    // the results file's records with their values as computed: by type letter, the station
-    // (or system record), the date key and a row of five values (0 past a record's count)
-    py::dict results;
-    for (const char type : {'D', 'R', 'F', 'M'}) {
-        py::ssize_t m = 0;
-        for (const auto& v : r.results) m += v.type == type;
-        py::array_t<int> id(m), key(m);
-        py::array_t<double> values({m, py::ssize_t{5}});
-        auto i = id.mutable_unchecked<1>(), k = key.mutable_unchecked<1>();
-        auto x = values.mutable_unchecked<2>();
-        py::ssize_t at = 0;
-        for (const auto& v : r.results) {
-            if (v.type != type) continue;
-            i(at) = v.id;
-            k(at) = v.dateKey;
-            for (int c = 0; c < 5; ++c) x(at, c) = v.value[c];
-            ++at;
-        }
-        results[py::str(std::string(1, type))] = py::make_tuple(id, key, values);
-    }
-    out["results"] = results;
+    out["output"] = py::cast(std::move(output));
     return out;
 }
 
@@ -325,6 +386,29 @@ py::array_t<std::uint8_t> recordBlock(const py::bytes& text, int width) {
     return block;
 }
 
+// The inputs `names` of `folder`, each read whole as the programs' readers take it (a regular
+// file, or a link to one, of at most platform::InputFile::maxBytes): ({name: bytes}, None), or
+// at the first that cannot be read (None, the problem the program stops on, naming the file as
+// the program in that folder would: its name, not its path).
+py::tuple readInputs(const std::string& folder, const std::vector<std::string>& names) {
+    py::dict texts;
+    for (const std::string& name : names) {
+        const std::string path = folder.empty() ? name : folder + "/" + name;
+        try {
+            platform::InputFile::open(path);  // the readers' own checks, then the whole file
+            std::ifstream in(path, std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (!in.good() && !in.eof()) throw platform::FileError(platform::FileError::Kind::Other, path, path + ": cannot be read");
+            texts[py::str(name)] = py::bytes(text);
+        } catch (const platform::FileError& e) {
+            std::string what = e.what();
+            if (what.compare(0, path.size(), path) == 0) what = name + what.substr(path.size());
+            return py::make_tuple(py::none(), problemDict(platform::fileProblem(platform::FileError(e.kind(), name, what))));
+        }
+    }
+    return py::make_tuple(texts, py::none());
+}
+
 py::list definitions() {
     const std::span<const formats::Definition* const> lists[] = {
         formats::flow::inputDefinitions, formats::flow::totalsDefinitions, formats::flow::resultsDefinitions};
@@ -345,10 +429,14 @@ py::list definitions() {
 
 PYBIND11_MODULE(_flowac, m) {
     m.doc() = "The flow-accounting library for the package flowac (use flowac, not this module).";
+    py::class_<RunOutput>(m, "RunOutput", "A run's outputs, made into Python objects when asked for.")
+        .def("files", &RunOutput::files, "The output files the program leaves: {name: bytes}.")
+        .def("results", &RunOutput::results, "The results file's records as arrays, by type letter.")
+        .def("takes", &RunOutput::takes, "The takes (a row per right and day told) as arrays, by name.");
     m.def("run", &run, py::arg("legacy"), py::arg("inputs"), py::arg("answers"), py::arg("date"),
           py::arg("keep_takes"),
           "The program's whole run on the inputs (bytes by file name) in memory; the interpreter lock "
-          "is released while it runs.");
+          "is released while it runs. Its outputs are in the result's \"output\" (a RunOutput).");
     m.def("run_storal", &runStoral, py::arg("inputs"), py::arg("answers"), py::arg("date"),
           "Storal's whole run on its inputs (bytes by file name) in memory, the interpreter lock released.");
     m.def("check", &checkFolder, py::arg("folder"), py::arg("answers"), py::arg("legacy"),
@@ -356,5 +444,8 @@ PYBIND11_MODULE(_flowac, m) {
     m.def("storal_table_rows", &storalTableRows, "The fields of Storal's table rows, by table.");
     m.def("record_block", &recordBlock, py::arg("text"), py::arg("width"),
           "The lines of a file's text as a block of bytes of the given width, padded with blanks.");
+    m.def("read_inputs", &readInputs, py::arg("folder"), py::arg("names"),
+          "The inputs of a folder as the programs' readers take them: ({name: bytes}, None), or (None, "
+          "the problem of the first that cannot be read).");
     m.def("definitions", &definitions, "The record definitions of the flow-accounting files.");
 }

@@ -1,5 +1,6 @@
 #include "flowacct/driver/Driver.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -67,12 +68,12 @@ RunFiles openFiles(platform::Console& console) {
 }
 
 // The inputs given as texts, the outputs made in memory into `out`.
-RunFiles filesInMemory(platform::Console& console, const std::map<std::string, std::string>& texts,
+RunFiles filesInMemory(platform::Console& console, const std::map<std::string, std::string_view>& texts,
                        std::map<std::string, std::string>& out) {
     auto in = [&](const std::string& name) {
         auto it = texts.find(name);
         if (it == texts.end()) fileStop(console, platform::missingFile(name));
-        return platform::InputFile::fromText(name, it->second);
+        return platform::InputFile::fromView(name, it->second);
     };
     // in the order the program checks them
     RunFiles r{{in("FLOWAC.IND"), in("FLOWAC.DPL"), in("FLOSYS.IND"), in("FLOCAN.IND"), in("FLOWAC.RTS"),
@@ -136,26 +137,27 @@ private:
 // The trace lines as the program writes them, and every take kept with its day.
 class LinesAndTakes final : public engine::AllocationReport {
 public:
-    LinesAndTakes(output::AllocationLines& lines, const State& s, std::vector<DayTake>& takes)
+    LinesAndTakes(output::AllocationLines& lines, const State& s, DayTakes& takes)
         : lines_(lines), s_(s), takes_(takes) {}
     void rightAllocated(const engine::RightTake& take) override { lines_.rightAllocated(take); }
     void passRepeated(std::span<const engine::RightTake> takes) override { lines_.passRepeated(takes); }
     void groupGaveUp(int date, int right) override { lines_.groupGaveUp(date, right); }
     void traceSwitched(bool on) override { lines_.traceSwitched(on); }
-    void rightTook(const engine::Take& take) override { takes_.push_back(DayTake{s_.day, s_.dateKey(s_.day), take}); }
+    void rightTook(const engine::Take& take) override { takes_.take(s_.day, s_.dateKey(s_.day), take); }
 
 private:
     output::AllocationLines& lines_;
     const State& s_;
-    std::vector<DayTake>& takes_;
+    DayTakes& takes_;
 };
 
-void dayLoop(State& s, ReportStreams& streams, output::ResultsFile& results, std::vector<DayTake>* takes,
+void dayLoop(State& s, ReportStreams& streams, output::ResultsFile& results, DayTakes* takes,
              std::vector<Overdrawn>* overdrawn) {
     output::AllocationLines allocationLines(streams, s);
     PagesAndResults days(streams, results, overdrawn);
     PeriodEnd end;
     if (takes) {
+        takes->reset(s.lastDay, s.control.rightCount);
         LinesAndTakes both(allocationLines, s, *takes);
         end = accountPeriod(s, both, days, {.everyTake = true});
     } else {
@@ -188,6 +190,10 @@ platform::Stop runStages(State& s, InputFiles& in, platform::OutputFile& nal, Re
     startUp(s, in, streams, console, sink);
     if (s.lastDay >= 5) checkAccountedRun(s, streams);
     engine::clearGainHistory(s);
+    if (problems && problems->results)  // every record of the measured days, room made once
+        problems->results->reserve(static_cast<std::size_t>(std::max(s.measuredDays, 0)) *
+                                   static_cast<std::size_t>(s.control.diversionCount + s.control.reservoirCount +
+                                                            s.control.reachCount + 3));
     output::ResultsFile results(nal, problems ? problems->results : nullptr);
     dayLoop(s, streams, results, problems ? problems->takes : nullptr, &record.overdrawn);
 
@@ -303,9 +309,45 @@ int run(const network::Profile& profile, platform::Console& console) {
     return runOn(profile, console, kept, [&] { return openFiles(console); }, nullptr);
 }
 
+void DayTakes::reset(int dayCount, int rightCount) {
+    days = std::max(dayCount, 0);
+    rights = std::max(rightCount, 0);
+    const std::size_t n = static_cast<std::size_t>(days) * static_cast<std::size_t>(rights);
+    dateKey.assign(static_cast<std::size_t>(days), 0);
+    for (std::vector<float>* v : {&asked, &taken, &remainingNaturalFlow, &storageFlow, &prorationFactor}) v->assign(n, 0);
+    limit.assign(n, 0);
+    told.assign(n, 0);
+}
+
+void DayTakes::take(int day, int key, const engine::Take& t) {
+    if (day < 1 || day > days || t.right < 1 || t.right > rights) return;
+    const std::size_t k = at(day, t.right);
+    dateKey[static_cast<std::size_t>(day - 1)] = key;
+    asked[k] = t.asked;
+    taken[k] = t.taken;
+    remainingNaturalFlow[k] = t.remainingNaturalFlow;
+    storageFlow[k] = t.storageFlow;
+    prorationFactor[k] = t.prorationFactor;
+    limit[k] = static_cast<std::int8_t>(t.limit);
+    told[k] = 1;
+}
+
 RunOnTexts runOnTexts(const network::Profile& profile, const std::map<std::string, std::string>& inputs,
                       std::string answers, std::optional<platform::Date> runDate, bool keepTakes) {
+    const std::map<std::string, std::string_view> views(inputs.begin(), inputs.end());
+    return runOnTexts(profile, views, std::move(answers), runDate, keepTakes, RunOnTexts{});
+}
+
+RunOnTexts runOnTexts(const network::Profile& profile, const std::map<std::string, std::string_view>& inputs,
+                      std::string answers, std::optional<platform::Date> runDate, bool keepTakes, RunOnTexts&& room) {
     RunOnTexts r;
+    // The room's memory: each output's text under its name (those the run does not make are
+    // dropped at the end), the results and the takes emptied.
+    r.files = std::move(room.files);
+    for (auto& [name, text] : r.files) text.clear();
+    r.results = std::move(room.results);
+    r.results.clear();
+    r.takes = std::move(room.takes);
     std::optional<platform::RunDateOverride> date;
     if (runDate) date.emplace(*runDate);
     platform::Console console(std::move(answers));
@@ -318,6 +360,12 @@ RunOnTexts runOnTexts(const network::Profile& profile, const std::map<std::strin
     kept.problems = &problems;
     r.status = runOn(profile, console, kept, [&] { return filesInMemory(console, inputs, r.files); }, &r.summary);
     kept.files.reset();  // the results file written out (the report streams are already)
+    for (auto it = r.files.begin(); it != r.files.end();)  // exactly the files the run leaves
+        if (std::find(kept.record.written.begin(), kept.record.written.end(), it->first) == kept.record.written.end())
+            it = r.files.erase(it);
+        else
+            ++it;
+    if (!keepTakes) r.takes.reset(0, 0);
     r.console = console.shown();
     r.standardError = standardError.text();
     r.warnings = std::move(problems.warnings);

@@ -3,9 +3,11 @@
 // end-of-run listing. Every end of the run, normal or not, comes back as the exit status.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "flowacct/ReportStreams.h"
@@ -26,18 +28,33 @@ int run(const network::Profile& profile);
 // The same on a given console (tests).
 int run(const network::Profile& profile, platform::Console& console);
 
-// A right's take on a day (a run in memory that keeps every take).
-struct DayTake {
-    int day = 0;
-    int dateKey = 0;  // the day's year and day of year, 2011154
-    engine::Take take;
+// Every right's take on every day of the period (a run in memory that keeps the takes): tables
+// of days by rights, row day - 1 and column right - 1, each cell the right's last take of the
+// day (in the passes of its sharing group, the last is what it got), filled as the allocation
+// tells its takes. A right not told on a day (not worked out: a pass in which no right of its
+// group asks while the trace is off) is not `told` there and its cell holds zeros.
+struct DayTakes {
+    int days = 0, rights = 0;
+    std::vector<int> dateKey;  // per day: its year and day of year, 2011154
+    std::vector<float> asked, taken, remainingNaturalFlow, storageFlow, prorationFactor;
+    std::vector<std::int8_t> limit;  // an engine::TakeLimit
+    std::vector<std::uint8_t> told;
+
+    // Tables of `days` by `rights`, emptied (their memory kept for the next run).
+    void reset(int days, int rights);
+    // The take of a right on `day` (1-based) with the day's date key; a take outside the tables
+    // is not kept.
+    void take(int day, int dateKey, const engine::Take& t);
+    std::size_t at(int day, int right) const {
+        return static_cast<std::size_t>(day - 1) * static_cast<std::size_t>(rights) + static_cast<std::size_t>(right - 1);
+    }
 };
 
 // What a run keeps of its problems besides stopping on them (a run in memory).
 struct RunProblems {
     std::vector<records::Problem> warnings;  // the values repaired, in turn
     std::optional<records::Problem> stop;    // the problem the run stopped on (platform::Stop's)
-    std::vector<DayTake>* takes = nullptr;   // where given, every take of the day loop
+    DayTakes* takes = nullptr;               // where given, every right's take of every day
     std::vector<output::ResultValues>* results = nullptr;  // where given, the results file's records
 };
 
@@ -50,7 +67,7 @@ struct RunOnTexts {
     std::string standardError;                 // what went to standard error (stop, summary)
     std::vector<records::Problem> warnings;    // the values repaired
     std::optional<records::Problem> stop;      // the problem the run stopped on, where it has one
-    std::vector<DayTake> takes;                // with keepTakes, every take of the day loop
+    DayTakes takes;                            // with keepTakes, every right's take of every day
     // The results file's records with their values as computed (before the file's rounding).
     std::vector<output::ResultValues> results;
 };
@@ -63,6 +80,12 @@ struct RunOnTexts {
 RunOnTexts runOnTexts(const network::Profile& profile, const std::map<std::string, std::string>& inputs,
                       std::string answers, std::optional<platform::Date> runDate = std::nullopt,
                       bool keepTakes = false);
+// The same on inputs read in place (the texts must stay as they are during the run), in the
+// memory of `room` (a RunOnTexts of a run before, whose contents are dropped): its outputs'
+// texts, results and takes are made in the memory they hold, so that a run after a like run
+// grows nothing.
+RunOnTexts runOnTexts(const network::Profile& profile, const std::map<std::string, std::string_view>& inputs,
+                      std::string answers, std::optional<platform::Date> runDate, bool keepTakes, RunOnTexts&& room);
 
 // The start-up and the day loop on files already read, with the report streams in memory and
 // neither day pages nor results (what a checker runs); the streams keep the start-up's text

@@ -27,6 +27,19 @@ enum class TakeLimit : std::int32_t {
                        // not in use)
 };
 
+// The limit's name as the code names it ("none", "water", "canalNeed", "ownVolume",
+// "storageRightFull"), for reports of the takes.
+constexpr const char* takeLimitName(TakeLimit l) {
+    switch (l) {
+        case TakeLimit::none: return "none";
+        case TakeLimit::water: return "water";
+        case TakeLimit::canalNeed: return "canalNeed";
+        case TakeLimit::ownVolume: return "ownVolume";
+        case TakeLimit::storageRightFull: return "storageRightFull";
+    }
+    return "";
+}
+
 // A right's take as the trace shows it: the right, and after its take its reach's remaining
 // natural flow, its diversion's storage flow and its reach's proration factor.
 struct RightTake {

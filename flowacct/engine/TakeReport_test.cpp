@@ -77,17 +77,6 @@ struct River {
     }
 };
 
-const char* name(TakeLimit l) {
-    switch (l) {
-        case TakeLimit::none: return "none";
-        case TakeLimit::water: return "water";
-        case TakeLimit::canalNeed: return "canalNeed";
-        case TakeLimit::ownVolume: return "ownVolume";
-        case TakeLimit::storageRightFull: return "storageRightFull";
-    }
-    return "?";
-}
-
 // One right on reach 1 of two (reach 1 flows into reach 2), alone in its group.
 TEST(TakeReport, EachLimitOfOneRight) {
     struct Case {
@@ -139,7 +128,7 @@ TEST(TakeReport, EachLimitOfOneRight) {
         EXPECT_EQ(t.right, i);
         EXPECT_NEAR(t.asked, c.asked, 1e-5);
         EXPECT_NEAR(t.taken, c.taken, 1e-5);
-        EXPECT_EQ(t.limit, c.limit) << name(t.limit);
+        EXPECT_EQ(t.limit, c.limit) << takeLimitName(t.limit);
         EXPECT_FLOAT_EQ(t.taken, c.divCfs - n.s.divStorageCfs(1));  // what the diversion got
         EXPECT_TRUE(report.events.empty());  // the trace is off: no line of it
     }
@@ -251,7 +240,7 @@ TEST(TakeReport, TakesAddUpToWhatTheDiversionsGotAndChangeNothing) {
             ASSERT_TRUE(takesPart(a, t.right));
             storage[static_cast<std::size_t>(dv)] -= t.taken;
             EXPECT_GE(t.taken, 0);
-            EXPECT_EQ(t.limit == TakeLimit::water, t.taken < t.asked) << t.right << " " << name(t.limit);
+            EXPECT_EQ(t.limit == TakeLimit::water, t.taken < t.asked) << t.right << " " << takeLimitName(t.limit);
         }
         for (int d = 1; d <= a.control.diversionCount; ++d)
             EXPECT_EQ(std::bit_cast<std::uint32_t>(storage[static_cast<std::size_t>(d)]),

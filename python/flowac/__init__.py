@@ -20,12 +20,18 @@ Tables (pandas DataFrames, columns named as the files' definitions name their fi
     season.carried_diversions, .carried_reservoirs, .carried_system
                            FLOWAC.ALD, FLOWAC.ALR, FLOWAC.ALM, the totals carried over
     season.season_totals   FLOSYS.IND and FLOCAN.IND, their values in file order
-    season.control         FLOWAC.IND's first group, a dict of its named values
+    season.control         FLOWAC.IND, a dict: group 1's values by name (reachCount, ...), then
+                           groups 2 to 13 as lists by their tables' names (reportStreams,
+                           reachDown, ..., reachName, resName)
 
 A run takes the tables as they stand: a changed value goes into its field's columns as
 season.write would write it (a value its field cannot hold is refused naming the table, the
 row and the column), so that the program run on the written folder gives what run() gave.
-A run releases the interpreter lock: seasons run side by side on threads, sharing nothing.
+season.rights may also lose, gain or reorder rows (rightCount follows where it counted every
+line); the other tables keep their rows. A control group changed in length must be as long as
+the group 1 value that counts it.
+A run releases the interpreter lock: seasons run side by side on threads, sharing nothing;
+its outputs are made into bytes and tables only when asked for.
 
 Where the program would stop (read(): a file missing; run(): every other stop) InputError is
 raised, whose .problems say where
@@ -41,8 +47,9 @@ import numpy as np
 import pandas as pd
 
 from . import _flowac
+from . import _control
 
-__all__ = ["Season", "Result", "InputError", "Problem", "INPUT_FILES", "check", "problems_frame"]
+__all__ = ["Season", "Result", "InputError", "Problem", "INPUT_FILES", "check", "problems_frame", "read_inputs"]
 
 # The eleven inputs, in the order the program opens them.
 INPUT_FILES = ("FLOWAC.IND", "FLOWAC.DPL", "FLOSYS.IND", "FLOCAN.IND", "FLOWAC.RTS", "FLOWAC.HSF",
@@ -116,6 +123,17 @@ class InputError(Exception):
     def files(self):
         """The output files the stopped program leaves: {name: bytes}."""
         return dict(self._files)
+
+
+def read_inputs(folder, names):
+    """The files `names` of `folder` as bytes by name, read as the programs' readers take them (a
+    regular file of at most 64 MiB). The first that cannot be read raises InputError whose
+    problem is the program's own (kind "fileMissing" with the message " FILE FLOWAC.HSR NOT
+    FOUND", or "fileUnusable": a folder, a pipe, a file too long), naming the file by its name."""
+    texts, problem = _flowac.read_inputs(os.fspath(folder), list(names))
+    if problem is not None:
+        raise InputError([Problem._of(problem)])
+    return texts
 
 
 def _number(text, kind):
@@ -192,6 +210,26 @@ def _field_text(value, kind, w, d, where):
     return t.rjust(w)
 
 
+def _unchanged(table, before):
+    """Whether `table` is `before` value for value, in the same rows and columns (a column
+    at a time: much quicker than DataFrame.equals on the text columns)."""
+    if table is before:
+        return True
+    if table.shape != before.shape or not table.columns.equals(before.columns) or \
+            not table.index.equals(before.index):
+        return False
+    for column in table.columns:
+        a, b = table[column].to_numpy(), before[column].to_numpy()
+        if a.dtype != b.dtype or not np.array_equal(a, b, equal_nan=a.dtype.kind == "f"):
+            return False
+    return True
+
+
+def _item(v):
+    """A table's value as a Python number or text."""
+    return v.item() if hasattr(v, "item") else v
+
+
 def _same(a, b):
     if isinstance(a, str) or isinstance(b, str):
         return a == b
@@ -218,13 +256,10 @@ class Season:
             setattr(self, attr, table)
             self._pristine[attr] = table.copy()
         self.season_totals = {f: self._totals(f) for f in ("FLOSYS.IND", "FLOCAN.IND")}
-        control = defs[("FLOWAC.IND", "group 1")]
         ind, _ = _split(self._texts["FLOWAC.IND"].decode("latin-1"))
-        self.control = {}
-        for name, first, last, line, kind, _w, _d in control["fields"]:
-            text = ind[line][first - 1:last] if line < len(ind) else ""
-            self.control[name] = _number(text, kind)
-        self._pristine_control = dict(self.control)
+        self._control_read = _control.Control(ind, defs[("FLOWAC.IND", "group 1")]["fields"])
+        self.control = _control.copied(self._control_read.values)
+        self._pristine_control = _control.copied(self._control_read.values)
 
     def _totals(self, file):
         values = []
@@ -237,66 +272,77 @@ class Season:
     def read(cls, folder, legacy=False):
         """The season of `folder` (the eleven inputs; `legacy`: for the legacy build FLOWAC).
         A file missing raises InputError naming it, as the program's start would."""
-        texts = {}
-        for name in INPUT_FILES:
-            path = os.path.join(folder, name)
-            if not os.path.isfile(path):
-                raise InputError([Problem("fileMissing", name, message=" FILE %s NOT FOUND" % name)])
-            with open(path, "rb") as f:
-                texts[name] = f.read()
-        return cls(texts, legacy=legacy, folder=folder)
+        return cls(read_inputs(folder, INPUT_FILES), legacy=legacy, folder=folder)
 
     def texts(self):
         """The input files as the tables stand: {name: bytes}, each changed value written into its
         field's columns, every other line as it was read. Raises ValueError naming the table,
-        row and column of a value its field cannot hold, or a row added or removed."""
+        row and column of a value its field cannot hold. season.rights may also have rows
+        removed, added or put in another order (each row is the line read under its index
+        label, a label not read being a new line laid out from its values); rightCount follows
+        the rows where it counted every line of the file. The other tables change values only."""
         out = dict(self._texts)
+        control = {k: list(v) if isinstance(v, (list, tuple, np.ndarray)) else v for k, v in self.control.items()}
         defs = _definitions()
         for attr, file, record in _TABLES:
             table, before = getattr(self, attr), self._pristine[attr]
-            if table is before or (table.shape == before.shape and table.equals(before)):
+            if _unchanged(table, before):
                 continue
-            if len(table) != len(before):
-                raise ValueError("%s: rows added or removed (%d read, %d now); change values only"
-                                 % (attr, len(before), len(table)))
             fields = {f[0]: f for f in defs[(file, record)]["fields"]}
-            lines = list(self._lines[file])
             for column in table.columns:
                 if column not in before.columns or column not in fields:
                     raise ValueError("%s: column %r is not a field of %s" % (attr, column, file))
-                now, was = table[column].to_numpy(), before[column].to_numpy()
-                for row in np.nonzero([not _same(a, b) for a, b in zip(now, was)])[0]:
-                    name, first, last, _l, kind, w, d = fields[column]
-                    where = "%s row %d column %s" % (attr, row, column)
-                    text = _field_text(now[row].item() if hasattr(now[row], "item") else now[row], kind, w, d, where)
-                    line = lines[row]
-                    cr = line.endswith("\r")
-                    body = line[:-1] if cr else line
-                    body = body.ljust(last)
-                    lines[row] = body[:first - 1] + text + body[last:] + ("\r" if cr else "")
+            if table.index.equals(before.index):
+                lines = self._changed_lines(attr, file, table, before, fields)
+            elif attr == "rights":
+                lines = self._rows_lines(attr, file, table, before, fields)
+                if self._pristine_control.get("rightCount") == len(before) and \
+                        _same(control.get("rightCount"), self._pristine_control.get("rightCount")):
+                    control["rightCount"] = len(table)
+            else:
+                raise ValueError("%s: rows added, removed or moved (%d read, %d now): the rows of %s stay as "
+                                 "read, change values only (season.rights takes rows added or removed)"
+                                 % (attr, len(before), len(table), file))
             _, ended = _split(self._texts[file].decode("latin-1"))
-            out[file] = ("\n".join(lines) + ("\n" if ended else "")).encode("latin-1")
-        if self.control != self._pristine_control:
-            out["FLOWAC.IND"] = self._control_text()
+            out[file] = ("\n".join(lines) + ("\n" if ended or not self._lines[file] else "")).encode("latin-1")
+        if control != self._control_read.values:
+            _, ended = _split(self._texts["FLOWAC.IND"].decode("latin-1"))
+            lines = self._control_read.text_lines(control)
+            out["FLOWAC.IND"] = ("\n".join(lines) + ("\n" if ended else "")).encode("latin-1")
         return out
 
-    def _control_text(self):
-        """FLOWAC.IND with the changed values of its first group written into their fields."""
-        text = self._texts["FLOWAC.IND"].decode("latin-1")
-        lines, ended = _split(text)
-        for name, first, last, line, kind, w, d in _definitions()[("FLOWAC.IND", "group 1")]["fields"]:
-            if name not in self.control:
-                raise ValueError("control: %r is gone (change the values, keep the names)" % name)
-            if _same(self.control[name], self._pristine_control[name]):
-                continue
-            field = _field_text(self.control[name], kind, w, d, "control value %s (line %d)" % (name, line + 1))
-            while len(lines) <= line:
-                lines.append("")
-            body = lines[line]
-            cr = body.endswith("\r")
-            body = (body[:-1] if cr else body).ljust(last)
-            lines[line] = body[:first - 1] + field + body[last:] + ("\r" if cr else "")
-        return ("\n".join(lines) + ("\n" if ended else "")).encode("latin-1")
+    def _changed_lines(self, attr, file, table, before, fields):
+        """The lines of `file` with the values of `table` that differ from those read written in."""
+        lines = list(self._lines[file])
+        for column in table.columns:
+            now, was = table[column].to_numpy(), before[column].to_numpy()
+            for row in np.nonzero([not _same(a, b) for a, b in zip(now, was)])[0]:
+                _name, first, last, _l, kind, w, d = fields[column]
+                text = _field_text(_item(now[row]), kind, w, d, "%s row %d column %s" % (attr, row, column))
+                lines[row] = _control._put(lines[row], first, last, text)
+        return lines
+
+    def _rows_lines(self, attr, file, table, before, fields):
+        """The lines of `file` for the rows of `table` in their order: a row under the label of a
+        row read is that line with its changed values written in, any other a new line of its
+        values (every named field needed)."""
+        lines = []
+        read = len(before)
+        for pos, label in enumerate(table.index):
+            row = table.iloc[pos]
+            known = isinstance(label, (int, np.integer)) and 0 <= label < read
+            line = self._lines[file][label] if known else ""
+            for column in table.columns:
+                v = _item(row[column])
+                if known and _same(v, _item(before.at[label, column])):
+                    continue
+                _name, first, last, _l, kind, w, d = fields[column]
+                where = "%s row %r column %s" % (attr, label, column)
+                if not known and (v is None or (isinstance(v, float) and np.isnan(v))):
+                    raise ValueError("%s: a new row needs every value" % where)
+                line = _control._put(line, first, last, _field_text(v, kind, w, d, where))
+            lines.append(line)
+        return lines
 
     def write(self, folder):
         """The inputs into the new folder `folder` (it must not exist): unchanged records as they
@@ -311,7 +357,8 @@ class Season:
         """The program's start-up and day loop in memory on the tables as they stand; no file is
         read or written. `answers`: the console lines as they would be piped (lines beyond those
         asked are ignored); `run_date`: a datetime.date for the report headings (None: as the
-        program takes it, SOURCE_DATE_EPOCH where set, else today); `takes`: keep every take.
+        program takes it, SOURCE_DATE_EPOCH where set, else today); `takes`: keep the takes of
+        every right and day (result.takes).
         Returns a Result; raises InputError where the program would stop."""
         date = None
         if run_date is not None:
@@ -379,20 +426,22 @@ class Result:
                 stop.append(Problem("other", "", message=message))
             if r["status"] != 1:
                 raise RuntimeError("the run ended with status %d: %s" % (r["status"], r["stderr"].strip()))
-            raise InputError(stop + problems, r["files"], r["status"], r["summary"])
+            raise InputError(stop + problems, r["output"].files(), r["status"], r["summary"])
         self = cls()
-        self._files = r["files"]
+        # the outputs stay in the module until asked for: a run in a sweep may need none of them
+        self._output = r["output"]
+        self._files = None
         self.summary = list(r["summary"])
         self.problems = problems
         self.console = r["console"]
-        self._takes = (r["takes"], r["limits"])
-        self._arrays = r["results"]
+        self._limits = r["limits"]
+        self._takes = None
         self._results = None
         return self
 
     def _tables(self):
-        if self._results is None:  # made when first asked for: a run in a sweep may need none
-            self._results = _results(self._arrays)
+        if self._results is None:
+            self._results = _results(self._output.results())
         return self._results
 
     @property
@@ -417,12 +466,15 @@ class Result:
 
     @property
     def takes(self):
-        """Every take of the day loop: a row per right's take (a right may take more than once
-        a day, in the passes of its sharing group; its last take of a day is what it got):
-        date, day (of the period), dateKey, right (its row of FLOWAC.RTS, from 1), asked, taken,
-        limit (none, water, canalNeed, ownVolume, storageRightFull) and the trace's figures."""
-        if not isinstance(self._takes, pd.DataFrame):
-            t, limits = self._takes
+        """The takes per right and day: a row per day and right, day by day and the rights in
+        turn, each the right's last take of the day (in the passes of its sharing group, the
+        last is what it got): date, day (of the period), dateKey, right (its row of FLOWAC.RTS,
+        from 1), asked, taken, limit (none, water, canalNeed, ownVolume, storageRightFull) and
+        the trace's figures (remainingNaturalFlow, storageFlow, prorationFactor). A right that
+        the allocation did not work out on a day (a pass in which no right of its sharing group
+        asks for anything) has no row for it."""
+        if self._takes is None:
+            t, limits = self._output.takes(), self._limits
             frame = pd.DataFrame({"day": t["day"], "dateKey": t["dateKey"], "right": t["right"],
                                   "asked": t["asked"], "taken": t["taken"],
                                   "limit": pd.Categorical.from_codes(t["limit"], limits),
@@ -434,6 +486,8 @@ class Result:
 
     def files(self):
         """The output files the program leaves (FLOWAC.RPT, FLOWAC.NAL, FLOWAC.Rnn): {name: bytes}."""
+        if self._files is None:
+            self._files = self._output.files()
         return dict(self._files)
 
 

@@ -8,14 +8,13 @@
 
 A stop raises flowac.InputError as for a season.
 """
-import os
 import re
 
 import numpy as np
 import pandas as pd
 
 from . import _flowac
-from . import InputError, Problem
+from . import InputError, Problem, read_inputs
 
 # The columns of each table, in the report's order (the layouts of its rows give their places).
 _TABLE_COLUMNS = {
@@ -88,15 +87,9 @@ class Allocation:
 
     @classmethod
     def read(cls, folder):
-        """The allocation of `folder`; a file missing raises InputError naming it."""
-        texts = {}
-        for name in INPUT_FILES:
-            path = os.path.join(folder, name)
-            if not os.path.isfile(path):
-                raise InputError([Problem("fileMissing", name, message=" FILE %s NOT FOUND" % name)])
-            with open(path, "rb") as f:
-                texts[name] = f.read()
-        return cls(texts, folder)
+        """The allocation of `folder`; a file missing or unusable raises InputError naming it, as
+        Storal's start would (flowac.read_inputs)."""
+        return cls(read_inputs(folder, INPUT_FILES), folder)
 
     def run(self, answers=(), run_date=None):
         """Storal's run in memory: `answers` the console lines as piped, `run_date` a datetime.date

@@ -45,7 +45,10 @@ def program_run(exe, folder, answers, work):
     os.makedirs(work)
     inputs = set()
     for n in flowac.INPUT_FILES:
-        if os.path.exists(os.path.join(folder, n)):
+        if os.path.isdir(os.path.join(folder, n)):  # a folder in a file's place, as it is
+            os.mkdir(os.path.join(work, n))
+            inputs.add(n)
+        elif os.path.exists(os.path.join(folder, n)):
             shutil.copy(os.path.join(folder, n), work)
             inputs.add(n)
     p = subprocess.run([exe], cwd=work, input="".join(a + "\n" for a in answers).encode(), capture_output=True,
@@ -178,6 +181,107 @@ def test_a_value_its_field_cannot_hold_is_refused_naming_table_row_and_column(ta
     with pytest.raises(ValueError, match=r"%s row 1 column %s" % (table, column)):
         season.run()
     assert not os.path.exists(str(tmp_path / "out"))
+
+
+DAY_227 = os.path.join(SOURCE, "tests", "cases", "flowacpc-day-227")
+
+
+def assert_program_gives_run(season, answers, tmp_path, name):
+    """The season written into a new folder and run there by the program gives the outputs
+    run() gives in memory; the written folder read back holds the same tables."""
+    got = season.run(answers=answers)
+    folder = str(tmp_path / name)
+    season.write(folder)
+    status, files, console = program_run(exe(False), folder, answers, str(tmp_path / (name + "-run")))
+    assert (status, files, console) == (0, got.files(), got.console)
+    return flowac.Season.read(folder), got
+
+
+def test_the_control_file_whole_is_the_seasons_control(tmp_path):
+    season = flowac.Season.read(DAY_227)
+    c = season.control
+    # every group, as long as group 1 counts it
+    assert c["reachDown"] == [2, 3, 0] and c["reportStreams"] == [2, 0, 0]
+    assert c["reachName"] == ["HEADWATER REACH", "MILL REACH", "LOWER REACH"]
+    assert all(len(c[g]) == c["reachCount"] for g in ("reachOrder", "reachAvgDays", "reachFlowLag", "reachName"))
+    assert len(c["resName"]) == c["reservoirCount"] and len(c["gaugedReach"]) == c["flowStationCount"]
+    answers = answers_of(DAY_227)
+    before = season.run(answers=answers)
+    c["reachAvgDays"][1] = 1
+    c["reachName"][0] = "UPPER REACH"
+    back, after = assert_program_gives_run(season, answers, tmp_path, "changed")
+    assert after.files() != before.files()
+    assert back.control == season.control
+    old = open(os.path.join(DAY_227, "FLOWAC.IND")).read().split("\n")
+    new = open(str(tmp_path / "changed" / "FLOWAC.IND")).read().split("\n")
+    changed = [k for k, (a, b) in enumerate(zip(old, new)) if a != b]
+    assert len(old) == len(new) and len(changed) == 2  # the two lines of the values changed
+    # a group made longer than its count, or a count changed without its groups: refused
+    for change in (lambda c: c["reachDown"].append(0), lambda c: c.__setitem__("reservoirCount", 2)):
+        s = flowac.Season.read(DAY_227)
+        change(s.control)
+        with pytest.raises(ValueError, match=r"control: \w+ holds \d+ values, \w+ asks for \d+"):
+            s.write(str(tmp_path / "refused"))
+        assert not os.path.exists(str(tmp_path / "refused"))
+
+
+def test_rights_removed_added_and_moved_are_written_as_the_rights_file_would_hold_them(tmp_path):
+    import pandas
+    answers = answers_of(DAY_227)
+    season = flowac.Season.read(DAY_227)
+    season.rights.drop(index=5, inplace=True)
+    back, removed = assert_program_gives_run(season, answers, tmp_path, "removed")
+    assert back.control["rightCount"] == 7
+    assert back.rights.equals(season.rights.reset_index(drop=True))
+    assert "right 6" not in removed.summary  # no take of the right removed
+    # the other lines as they were read
+    old = open(os.path.join(DAY_227, "FLOWAC.RTS")).read().split("\n")
+    assert open(str(tmp_path / "removed" / "FLOWAC.RTS")).read().split("\n") == old[:5] + old[6:]
+
+    season = flowac.Season.read(DAY_227)
+    new = season.rights.loc[[2]].copy()
+    new["rightAmount"] = 4.25
+    new.index = [100]  # a label not read: a new line
+    season.rights = pandas.concat([season.rights.loc[:2], new, season.rights.loc[3:]])
+    back, added = assert_program_gives_run(season, answers, tmp_path, "added")
+    assert back.control["rightCount"] == 9 and len(back.rights) == 9
+    assert back.rights.loc[3, "rightAmount"] == 4.25 and back.rights.loc[3, "year"] == 1870
+    assert added.takes["right"].max() == 9
+
+    # the daily files keep their records: rows removed there are refused, naming the table
+    season = flowac.Season.read(DAY_227)
+    season.flows.drop(index=0, inplace=True)
+    with pytest.raises(ValueError, match=r"flows: rows added, removed or moved"):
+        season.run(answers=answers)
+
+
+def test_a_file_the_readers_refuse_is_the_programs_own_problem(tmp_path):
+    for name, make, kind in (("FLOWAC.HSR", os.remove, "fileMissing"), ("FLOWAC.ALD", lambda p: (os.remove(p), os.mkdir(p)), "fileUnusable")):
+        folder = str(tmp_path / kind)
+        shutil.copytree(DAY_227, folder)
+        make(os.path.join(folder, name))
+        status, _, console = program_run(exe(False), folder, answers_of(folder), str(tmp_path / (kind + "-run")))
+        with pytest.raises(flowac.InputError) as e:
+            flowac.Season.read(folder)
+        p = e.value.problems[0]
+        assert (status, p.kind, p.file) == (1, kind, name)
+        assert p.message.strip() in console  # the message the program shows, word for word
+
+
+def test_runs_one_after_another_take_the_memory_of_the_runs_before():
+    def resident():
+        return int(open("/proc/self/statm").read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+    season = flowac.Season.read(DAY_227)
+    answers = answers_of(DAY_227)
+    first = season.run(answers=answers).files()
+    for _ in range(20):
+        season.run(answers=answers).takes
+    warm = resident()
+    for _ in range(300):
+        r = season.run(answers=answers)
+        r.takes, r.diversions
+    assert resident() - warm < 4 << 20
+    assert r.files() == first
 
 
 def test_runs_on_threads_share_nothing():

@@ -337,8 +337,17 @@ TEST(RunOnTexts, ProblemsTakesAndTheRunDate) {
     EXPECT_NE(plain.files.at("FLOWAC.RPT").find(output::runDateText({2030, 2, 3})), std::string::npos);
     EXPECT_EQ(plain.files.at("FLOWAC.RPT").find(output::runDateText(platform::runDate())), std::string::npos);
     EXPECT_FALSE(plain.stop);
-    ASSERT_FALSE(plain.takes.empty());
-    for (const DayTake& t : plain.takes) EXPECT_EQ(t.day, 5);
+    // a table of days by rights, told on the one day accounted only
+    ASSERT_GE(plain.takes.days, 5);
+    ASSERT_GT(plain.takes.rights, 0);
+    int told = 0;
+    for (int day = 1; day <= plain.takes.days; ++day)
+        for (int right = 1; right <= plain.takes.rights; ++right)
+            if (plain.takes.told[plain.takes.at(day, right)]) {
+                EXPECT_EQ(day, 5);
+                ++told;
+            }
+    EXPECT_GT(told, 0);
     // every take told; the outputs as without them
     EXPECT_EQ(runOnTexts(network::currentProfile, w.files(), "N\n", platform::Date{2030, 2, 3}).files, plain.files);
 
