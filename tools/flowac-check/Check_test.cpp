@@ -84,7 +84,7 @@ const Case cases[] = {
     {"unreadable field", false, YYY, put(HSF, 5, 17, "  12X.5"), "FLOWAC.HSF:5:17:", "error",
      {"columns 17-23: \"  12X.5\" is not a number (F7.0)"}},
     {"a day missing from the flow file only", false, YYY, drop({HSF}, " 2011194 "), "FLOWAC.HSF:13:", "error",
-     {"day 2011194 is missing", "FLOWAC.HSD has it"},
+     {"day 2011-07-13 (2011194) is missing", "FLOWAC.HSD has it"},
      [] { return stops(flowacct::input::dailyWrongDate(none(HSD), DailyFile::diversions, 13190100, 2011194, 2011195)); }},
     {"a day twice in the diversion file", false, YYY,
      [](Files& f) {
@@ -92,9 +92,12 @@ const Case cases[] = {
          for (int k = 0; k < 6; ++k) ls[static_cast<std::size_t>(18 + k)] = ls[static_cast<std::size_t>(12 + k)];
          f[HSD] = joined(ls);
      },
-     "FLOWAC.HSD:19:", "error", {"day 2011192 appears twice: lines 13 and 19"}},
+     "FLOWAC.HSD:19:", "error", {"day 2011-07-11 (2011192) appears twice: lines 13 and 19"}},
+    {"a record dated with another day", false, YYY, put(HSD, 14, 10, "2011199"), "FLOWAC.HSD:14:", "error",
+     {"the record is dated 2011-07-18 (2011199), the day is 2011-07-11 (2011192)"},
+     [] { return stops(flowacct::input::dailyWrongDate(none(HSD), DailyFile::diversions, 13195000, 2011199, 2011192)); }},
     {"rights out of order", false, YYY, put("FLOWAC.RTS", 6, 1, "  1860"), "FLOWAC.RTS:6:", "error",
-     {"right 6 (18600101, line 6) is dated before right 5 (18820101, line 5)"},
+     {"right 6 (1860-01-01 (18600101), line 6) is dated before right 5 (1882-01-01 (18820101), line 5)"},
      [] {
          return stops(flowacct::output::outOfOrderProblem(
              {18600101, 18820101, flowacct::engine::OutOfOrderRight::Step::allocation}));
@@ -124,7 +127,7 @@ const Case cases[] = {
     // Warnings: what the run accepts but is very likely a mistake.
     {"a day missing from all three daily files", false, YYY, drop({HSF, HSD, HSR}, " 2011195 "),
      "FLOWAC.HSF:16:", "warning",
-     {"day 2011195 is missing from all three daily files: the run accounts day 2011196 as the day after 2011194"}},
+     {"day 2011-07-14 (2011195) is missing from all three daily files: the run accounts day 2011-07-15 (2011196) as the day after 2011-07-13 (2011194)"}},
     {"last line without its line end", false, YYY,
      [](Files& f) { f[HSR]->pop_back(); }, "FLOWAC.HSR:30:", "warning", {"the last line has no line end"}},
     {"last line cut short", false, YYY, [](Files& f) { f[HSF]->resize(f[HSF]->size() - 4); f[HSF]->push_back('\n'); },
@@ -171,15 +174,15 @@ const Case cases[] = {
     {"storal: a lower-case y at the carryover question", true, "2023\nN\nN\nN\ny\n\n", [](Files&) {}, "answers:5:",
      "warning", {"'y' is taken as no: only an upper-case Y is yes (\"DO YOU WANT TO CREATE A FILE OF THE CARRYOVER"}},
     {"a value of 9000000", false, YYY, put(HSF, 14, 17, "9000000"), "FLOWAC.HSF:14:", "warning",
-     {"flow of 13186000 on day 2011194 is 9000000 or more: the previous day's value will be used"}},
+     {"flow of 13186000 on 2011-07-13 (2011194) is 9000000 or more: the previous day's value will be used"}},
     {"a gauge missing on a later day", false, YYY, drop({HSF}, "13186000 2011194"), "FLOWAC.HSF:14:", "warning",
-     {"13186000 is missing on day 2011194: the previous day's value will be used"}},
+     {"13186000 is missing on 2011-07-13 (2011194): the previous day's value will be used"}},
     {"a last day without every gauge (not accounted)", false, YYY, drop({HSF}, "13190500 2011199"), "FLOWAC.HSF:28:",
      "warning", {"the last day, 2011-07-18 (2011199), lacks the reading of gauge 13190500", "the period ends on 2011-07-17"}},
     {"a negative diversion", false, YYY, put(HSD, 20, 17, "    -12"), "FLOWAC.HSD:20:", "warning",
-     {"negative diversion -12.0 of 13195000 on day 2011193"}},
+     {"negative diversion -12.0 of 13195000 on 2011-07-12 (2011193)"}},
     {"a value ten times too large", false, YYY, put(HSD, 19, 17, "    200"), "FLOWAC.HSD:19:", "warning",
-     {"diversion of 13190100 is 200.0 on day 2011193", "more than 5.0 times"}},
+     {"diversion of 13190100 is 200.0 on 2011-07-12 (2011193)", "more than 5.0 times"}},
     {"an empty carried-over file that the answers read", false, "N\n", text("FLOWAC.ALD", ""), "FLOWAC.ALD:",
      "warning", {"FLOWAC.ALD is empty: every diversion's totals start at 0"}},
     {"an empty carried-over file, no answers given", false, nullptr, text("FLOWAC.ALD", ""), "FLOWAC.ALD:",

@@ -147,12 +147,12 @@ void DailyFiles::warnings(double jump, std::vector<Finding>& out) const {
             elsewhere = elsewhere || hsd_.hasDate(d) || hsr_.hasDate(d);
         }
         if (elsewhere || missing == 0) continue;
-        const std::string days = missing == 1 ? "day " + std::to_string(first)
-                                              : "days " + std::to_string(first) + " to " + std::to_string(last);
+        const std::string days = missing == 1 ? "day " + dated(first)
+                                              : "days " + dated(first) + " to " + dated(last);
         out.push_back(warningAt("FLOWAC.HSF", b.line,
                                 days + (missing == 1 ? " is" : " are") +
                                     " missing from all three daily files: the run accounts day " +
-                                    std::to_string(b.date) + " as the day after " + std::to_string(a.date)));
+                                    dated(b.date) + " as the day after " + dated(a.date)));
     }
     for (const DailyIndex* x : {&hsf_, &hsd_, &hsr_}) {
         // Lines shorter than the record: their missing columns read as blanks (one finding a file).
@@ -181,7 +181,7 @@ void DailyFiles::warnings(double jump, std::vector<Finding>& out) const {
             if (r.value < 0)
                 out.push_back(warningAt(x->name, r.line,
                                         "negative " + std::string(x->what) + " " + shown(r.value) + " of " +
-                                            std::to_string(r.number) + " on day " + std::to_string(r.date) +
+                                            std::to_string(r.number) + " on " + dated(r.date) +
                                             ": the run accounts it as it stands"));
             if (r.value > 0 && r.value < 9000000) byNumber[r.number].push_back(&r);
         }
@@ -199,7 +199,7 @@ void DailyFiles::warnings(double jump, std::vector<Finding>& out) const {
                 if (!beyond(r.value, n.value) || (r.value > p.value) != (r.value > n.value)) continue;
                 out.push_back(warningAt(x->name, r.line,
                                         std::string(x->what) + " of " + std::to_string(number) + " is " +
-                                            shown(r.value) + " on day " + std::to_string(r.date) + ", " +
+                                            shown(r.value) + " on " + dated(r.date) + ", " +
                                             shown(p.value) + " the day before and " + shown(n.value) + " the day after: more than " + shown(jump) +
                                             " times either (a value mistyped?); the run uses it as it stands"));
             }

@@ -134,7 +134,7 @@ Finding wrongDate(const records::Problem& p, const DailyFiles& daily) {
     if (found < expected) {
         const int after = flows.firstGroupAfter(found);
         if (file != "FLOWAC.HSF" && !flows.hasDate(found) && flows.spans(found) && after > 0) {
-            Finding f = errorAt("FLOWAC.HSF", after, "day " + std::to_string(found) + " is missing (" + file +
+            Finding f = errorAt("FLOWAC.HSF", after, "day " + dated(found) + " is missing (" + file +
                                                         " has it at line " + std::to_string(line) + "); " + quoted(message));
             f.problem.found = std::to_string(flows.groups[static_cast<std::size_t>(flows.groupAt(after))].date);
             f.problem.expected = std::to_string(found);
@@ -142,27 +142,33 @@ Finding wrongDate(const records::Problem& p, const DailyFiles& daily) {
         }
         const int earlier = x.earlierGroupOf(found, group);
         if (earlier > 0)
-            return errorAt(file, line, "day " + std::to_string(found) + " appears twice: lines " + std::to_string(earlier) +
+            return errorAt(file, line, "day " + dated(found) + " appears twice: lines " + std::to_string(earlier) +
                                            " and " + std::to_string(x.groups[static_cast<std::size_t>(group)].line) + "; " +
                                            quoted(message));
         if (group > 0) {
             const DayGroup& before = x.groups[static_cast<std::size_t>(group - 1)];
-            return errorAt(file, line, "day " + std::to_string(found) + " comes after day " + std::to_string(before.date) +
+            return errorAt(file, line, "day " + dated(found) + " comes after day " + dated(before.date) +
                                            " (line " + std::to_string(before.line) + "): the days are out of order; " +
                                            quoted(message));
         }
     } else if (found > expected && file != "FLOWAC.HSF" && !x.hasDate(expected) && flows.hasDate(expected)) {
-        Finding f = errorAt(file, line, "day " + std::to_string(expected) + " is missing (FLOWAC.HSF has it at line " +
+        Finding f = errorAt(file, line, "day " + dated(expected) + " is missing (FLOWAC.HSF has it at line " +
                                             std::to_string(flows.lineOfDate(expected)) + "); " + quoted(message));
         f.problem.found = std::to_string(found);
         f.problem.expected = std::to_string(expected);
         return missingDay(f, expected);
     }
-    Finding f = errorAt(file, line, "the record is dated " + std::to_string(found) + ", the day is " +
-                                        std::to_string(expected) + "; " + quoted(message));
+    Finding f = errorAt(file, line, "the record is dated " + dated(found) + ", the day is " +
+                                        dated(expected) + "; " + quoted(message));
     f.problem.found = std::to_string(found);
     f.problem.expected = std::to_string(expected);
     return f;
+}
+
+// A right's priority date as ISO with the date as FLOWAC.RTS holds it beside.
+std::string rightDated(int date) {
+    const std::string iso = priorityDate(date);
+    return iso == std::to_string(date) ? iso : iso + " (" + std::to_string(date) + ")";
 }
 
 // A right dated before the right above it, found by the allocation or the decree steps: both
@@ -172,9 +178,9 @@ Finding outOfOrder(const State& s, const records::Problem& right) {
     for (int i = 1; i < std::min(s.control.rightCount, s.profile->rights); ++i)
         if (s.rightDate(i) == right.dateExpected && s.rightDate(i + 1) == right.dateFound) {
             Finding f = errorAt(right.file, i + 1,
-                                "right " + std::to_string(i + 1) + " (" + std::to_string(right.dateFound) + ", line " +
+                                "right " + std::to_string(i + 1) + " (" + rightDated(right.dateFound) + ", line " +
                                     std::to_string(i + 1) + ") is dated before right " + std::to_string(i) + " (" +
-                                    std::to_string(right.dateExpected) + ", line " + std::to_string(i) + "); " + stop,
+                                    rightDated(right.dateExpected) + ", line " + std::to_string(i) + "); " + stop,
                                 layouts::rightYear.first, layouts::rightDay.last);
             f.problem.found = std::to_string(right.dateFound);
             f.problem.expected = std::to_string(right.dateExpected) + " or later";
@@ -223,7 +229,7 @@ Finding driverStop(const records::Problem& p, const flowacct::InputFiles& f) {
 Finding repairWarning(const records::Problem& p) {
     using Quantity = records::Problem::Quantity;
     if (p.kind == records::Problem::Kind::missingRecord)
-        return warningAt(p.file, p.line, std::to_string(p.key) + " is missing on day " + std::to_string(p.dateFound) +
+        return warningAt(p.file, p.line, std::to_string(p.key) + " is missing on " + dated(p.dateFound) +
                                              ": the previous day's value will be used");
     if (p.kind == records::Problem::Kind::valueOutOfRange) {
         const char* what = p.quantity == Quantity::content         ? "content"
@@ -232,7 +238,7 @@ Finding repairWarning(const records::Problem& p) {
                            : p.quantity == Quantity::diversion     ? "diversion"
                                                                    : "flow";
         return warningAt(p.file, p.line,
-                         std::string(what) + " of " + std::to_string(p.key) + " on day " + std::to_string(p.dateFound) +
+                         std::string(what) + " of " + std::to_string(p.key) + " on " + dated(p.dateFound) +
                              " is " + std::to_string(p.high) + " or more: " +
                              (p.repair == records::Problem::Repair::zero ? "zero will be used"
                                                                          : "the previous day's value will be used"));
@@ -267,7 +273,7 @@ void incompleteLastDay(const State& s, const DailyIndex& flows, std::vector<Find
     }
     if (n == 0) return;
     out.push_back(warningAt(flows.name, line,
-                            "the last day, " + tools::isoDate(date) + " (" + std::to_string(date) + "), lacks the reading" +
+                            "the last day, " + dated(date) + ", lacks the reading" +
                                 (n > 1 ? "s of gauges " : " of gauge ") + lacking +
                                 ": it is not a complete day and the run does not account it (the period ends on " +
                                 tools::isoDate(last) + "; projected days start after that)"));
