@@ -68,6 +68,7 @@ TEST_F(ArchiveTest, AddKeepsProvenanceRecordsAndFiles) {
         AddOptions o;
         o.status = 0;
         o.note = "sent in July";
+        o.others = true;
         EXPECT_EQ(addRun(d, run.string(), o), 1);
     }
     Database d(db.string(), true);
@@ -147,8 +148,8 @@ TEST_F(ArchiveTest, SameRunRefusedLaterRunOfTheSeasonKeptFilesOnce) {
     EXPECT_EQ(addRun(d, run2.string()), 2);
     EXPECT_EQ(findRun(d, "2").seasonRun, 2);
     EXPECT_EQ(findRun(d, "2011/2").run, 2);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM runFile"), 14);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM file"), 8);  // the results file differs, nothing else
+    EXPECT_EQ(count("SELECT COUNT(*) FROM runFile"), 12);  // six each: the view's page is no file of the run
+    EXPECT_EQ(count("SELECT COUNT(*) FROM file"), 7);  // the results file differs, nothing else
 }
 
 // Runs that stopped: one before its first day (no results file; the season from its daily
@@ -212,7 +213,7 @@ TEST_F(ArchiveTest, ArchiveWithoutStoppedRunsReadsUnchanged) {
     {
         Database d(db.string());
         addRun(d, runFolder("season2012", results(3, 0, 2012)).string());
-        d.exec("ALTER TABLE run DROP COLUMN stopped; ALTER TABLE run DROP COLUMN message;");
+        d.exec("ALTER TABLE run DROP COLUMN stopped; ALTER TABLE run DROP COLUMN message; DROP TABLE runDigest;");
     }
     const auto bytes = [&] {
         std::ifstream in(db, std::ios::binary);
@@ -306,18 +307,26 @@ TEST_F(ArchiveTest, DamagedResultsFileRefusedArchiveUnchanged) {
     }
 }
 
-// An archive kept in the run folder is no file of the run.
+// An archive kept in the run folder is no file of the run, also when its other files are kept
+// (and while it is new, under the name it has until its first run is in).
 TEST_F(ArchiveTest, ArchiveInTheRunFolderIsNotStored) {
     fs::path run = runFolder("run1", results(2));
     Database d((run / "seasons.db").string());
-    addRun(d, run.string());
+    AddOptions o;
+    o.others = true;
+    addRun(d, run.string(), o);
     EXPECT_EQ(findRun(d, "1").files.size(), 7u);
+    write(run / "FLOWAC.RPT", "another report\n");
+    addRun(d, run.string(), o);
+    EXPECT_EQ(findRun(d, "2").files.size(), 7u);
 }
 
 TEST_F(ArchiveTest, ExportRecreatesTheFolderByteForByte) {
     fs::path run = runFolder("run1", results(2));
     Database d(db.string());
-    addRun(d, run.string());
+    AddOptions o;
+    o.others = true;
+    addRun(d, run.string(), o);
     RunInfo r = findRun(d, "1");
     exportFiles(d, r, (dir / "back").string());
     std::size_t files = 0;
@@ -384,7 +393,7 @@ TEST_F(ArchiveTest, AddKilledHalfWayLeavesTheArchiveIntact) {
         ASSERT_TRUE(check.step());
         EXPECT_EQ(check.text(0), "ok");
     }
-    Database d(db.string(), true);
+    Database d(db.string());
     EXPECT_EQ(addRun(d, run2.string()), 2);
 }
 
