@@ -384,6 +384,8 @@ void Database::open(const std::string& file) {
     };
     try {
         connect(file, readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+        if (!readOnly_ && sqlite3_db_readonly(db_, "main") == 1)
+            throw ArchiveError(path_ + ": error: cannot be written by this user; it can only be read (list, show, export, check)");
         exec("PRAGMA trusted_schema=OFF");
         exec("PRAGMA cell_size_check=ON");
         // The schema, before anything else is read.
@@ -552,13 +554,14 @@ std::string compress(std::string_view bytes) {
 // an allocation.
 std::string decompress(std::string_view packed, long long size, const std::string& what) {
     if (size < 0 || size > maxFileBytes)
-        throw ArchiveError(what + ": error: the stored file is damaged (its size, " + std::to_string(size) +
-                           ", is outside 0 to " + std::to_string(maxFileBytes) + " bytes)");
+        throw ArchiveError(what + " is damaged: its size, " + std::to_string(size) + ", is outside 0 to " +
+                           std::to_string(maxFileBytes) + " bytes");
     std::string out(static_cast<std::size_t>(size), '\0');
     uLongf n = static_cast<uLongf>(size);
     int rc = uncompress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(packed.data()),
                         static_cast<uLong>(packed.size()));
-    if (rc != Z_OK || n != static_cast<uLongf>(size)) throw ArchiveError(what + ": error: the stored file is damaged");
+    if (rc != Z_OK || n != static_cast<uLongf>(size))
+        throw ArchiveError(what + " is damaged: it does not decompress to its " + std::to_string(size) + " bytes");
     return out;
 }
 
@@ -1296,7 +1299,7 @@ std::string fileBytes(Database& db, const std::string& sha) {
     Statement s(db.handle(), "SELECT size, zlib FROM file WHERE sha256 = ?1");
     s.bind(1, sha);
     if (!s.step()) throw ArchiveError(db.path() + ": error: no stored file " + visible(sha) + ": the archive is damaged");
-    std::string bytes = decompress(s.text(1), s.integer(0), db.path() + ": file " + visible(sha));
+    std::string bytes = decompress(s.text(1), s.integer(0), db.path() + ": error: stored file " + visible(sha));
     if (sha256(bytes) != sha)
         throw ArchiveError(db.path() + ": error: stored file " + visible(sha) + " does not match its SHA-256: the archive is damaged");
     return bytes;
