@@ -780,11 +780,37 @@ private:
 };
 
 // The location of a reader's problem as FILE:LINE:COL: error: what.
+// The date keys that a message names a day by ("of 2011226", "after 2011226", "day, 2011226"),
+// each with its ISO date beside it: "of 2011226 (2011-08-14)".
+std::string withIsoDates(const std::string& message) {
+    std::string out;
+    for (std::size_t i = 0; i < message.size();) {
+        const bool named = i >= 3 && (message.compare(i - 3, 3, "of ") == 0 || message.compare(i - 3, 3, "er ") == 0 ||
+                                      message.compare(i - 3, 3, "ay ") == 0 || message.compare(i - 3, 3, "y, ") == 0);
+        std::size_t end = i;
+        while (end < message.size() && std::isdigit(static_cast<unsigned char>(message[end]))) ++end;
+        const bool key = named && end - i == 7 && (end == message.size() || !std::isalnum(static_cast<unsigned char>(message[end])));
+        if (end == i) {
+            out += message[i++];
+            continue;
+        }
+        out.append(message, i, end - i);
+        if (key) {
+            const int k = std::stoi(message.substr(i, 7));
+            const std::string iso = tools::isoDate(k);
+            if (iso != std::to_string(k)) out += " (" + iso + ")";
+        }
+        i = end;
+    }
+    return out;
+}
+
 std::string diagnostic(const records::Problem& p) {
     std::string where = p.file + (p.line > 0 ? ":" + std::to_string(p.line) : std::string());
     std::string what = p.message;
     if (what.rfind(where + ": ", 0) == 0) what = what.substr(where.size() + 2);
-    return where + (p.firstColumn > 0 ? ":" + std::to_string(p.firstColumn) : std::string()) + ": error: " + what;
+    return where + (p.firstColumn > 0 ? ":" + std::to_string(p.firstColumn) : std::string()) + ": error: " +
+           withIsoDates(what);
 }
 
 struct Transaction {

@@ -271,7 +271,8 @@ TEST_F(ArchiveTest, CarryoverFromAReplacedRunWarned) {
         << warned[0];
 }
 
-// A results file that is not whole: refused, naming the line, and the archive as it was.
+// A results file that is not whole: refused, naming the line (and a day by its ISO date beside its
+// key), and the archive as it was.
 TEST_F(ArchiveTest, DamagedResultsFileRefusedArchiveUnchanged) {
     const std::string whole = results(3);
     std::vector<std::string> lines;
@@ -283,12 +284,16 @@ TEST_F(ArchiveTest, DamagedResultsFileRefusedArchiveUnchanged) {
     };
     std::string letters = whole;
     letters.replace(whole.find('\n') + 1 + 20, 3, "1X2");  // a value of line 2
+    std::string dated = whole;
+    dated.replace(whole.find('\n') + 1 + 9, 7, "2011154");  // line 2 dated with the next day
     const struct {
         std::string nal, where;
     } cases[] = {
         {join(lines.size() - 2), "FLOWAC.NAL:" + std::to_string(lines.size() - 2) + ": error: "},  // cut inside day 3
         {join(lines.size()).substr(0, whole.size() - 30), "FLOWAC.NAL:" + std::to_string(lines.size()) + ":"},
         {letters, "FLOWAC.NAL:2:"},
+        {dated, "FLOWAC.NAL:2:1: error: found 13190102D of 2011154 (2011-06-03) where a record of 2011153 (2011-06-02) is "
+                "expected"},  // ISO dates beside the keys
         {"", "FLOWAC.NAL: error: "},
     };
     Database d(db.string());
