@@ -612,7 +612,13 @@ std::vector<FolderFile> readFolder(const std::string& dir, const Database& db, c
         const std::string name = it->path().filename().string();
         if (roleOf(name) == "other") continue;
         struct stat st;
-        if (::stat(it->path().c_str(), &st) != 0 && errno == ENOENT) continue;  // a link to nothing: not there for the run
+        const bool there = ::stat(it->path().c_str(), &st) == 0;
+        if (!there && errno == ENOENT) continue;  // a link to nothing: not there for the run
+        if (options.stopped && there && !S_ISREG(st.st_mode)) {
+            // What a stopped run may have stopped on (a folder or FIFO by an input's name): said, not kept.
+            if (options.warn) options.warn(visible(it->path().string()) + ": warning: not a regular file, not kept");
+            continue;
+        }
         keep(it->path(), name, true);
     }
     if (ec) throw ArchiveError(dir + ": error: cannot be read: " + ec.message());

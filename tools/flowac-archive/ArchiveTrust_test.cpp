@@ -159,7 +159,8 @@ TEST_F(TrustTest, FirstAddsAtOnceLeaveOneArchiveWithTheirRuns) {
 // A run's own files are kept under their names in the folder with the content the run read (a
 // link followed, two links to one file both kept); the folder's other files only when asked,
 // and then only regular files inside it (a link, a link to a folder, a FIFO left out and said).
-// A run file that is a FIFO is refused without waiting on it.
+// A run file that is a FIFO is refused without waiting on it (a run that stopped on it is kept
+// without it).
 TEST_F(TrustTest, RunFilesByTheirNamesLinksFollowedOthersOnRequest) {
     write(dir / "shared" / "basin.dpl", "the basin's list\n");
     const fs::path run = runFolder(dir / "run1", results(2));
@@ -214,6 +215,17 @@ TEST_F(TrustTest, RunFilesByTheirNamesLinksFollowedOthersOnRequest) {
     } catch (const ArchiveError& e) {
         EXPECT_NE(std::string(e.what()).find("FLOWAC.HSR: error: not a regular file"), std::string::npos) << e.what();
     }
+    // A run that stopped on it is kept without it, and that is said.
+    AddOptions stop;
+    stop.stopped = true;
+    stop.message = "FLOWAC.HSR: not a regular file";
+    warned.clear();
+    stop.warn = o.warn;
+    r = findRun(d, std::to_string(addRun(d, fifo.string(), stop)));
+    const std::vector<std::string> kept = fileNames(r);
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), "FLOWAC.HSR"), 0);
+    ASSERT_EQ(warned.size(), 1u);
+    EXPECT_NE(warned[0].find("FLOWAC.HSR: warning: not a regular file, not kept"), std::string::npos) << warned[0];
 }
 
 // An archive whose tables are not the archive's is refused before anything is read from it,
