@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -89,6 +90,11 @@ bool Statement::isNull(int k) const { return sqlite3_column_type(stmt_, k) == SQ
 bool Statement::isInteger(int k) const { return sqlite3_column_type(stmt_, k) == SQLITE_INTEGER; }
 long long Statement::integer(int k) const { return sqlite3_column_int64(stmt_, k); }
 double Statement::real(int k) const { return sqlite3_column_double(stmt_, k); }
+std::string_view Statement::bytes(int k) const {
+    const void* p = sqlite3_column_blob(stmt_, k);
+    int n = sqlite3_column_bytes(stmt_, k);
+    return p ? std::string_view(static_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string_view();
+}
 std::string Statement::text(int k) const {
     const void* p = sqlite3_column_blob(stmt_, k);
     int n = sqlite3_column_bytes(stmt_, k);
@@ -933,24 +939,27 @@ RunResults readRunResults(const std::string& nalName, const std::vector<FolderFi
 // ---------------------------------------------------------------------------------------------
 // Digests: of a run's provenance and of its daily rows
 
-// A value as the text a digest is taken of: its type and its value, a text with its length.
+// A value as the bytes a digest is taken of: its type, then a number's 8 bytes (the integer, or
+// the double's bits) or a text's length and bytes.
 void appendValue(std::string& out, const Statement& s, int k) {
-    switch (s.type(k)) {
-        case SQLITE_NULL: out += "n;"; return;
-        case SQLITE_INTEGER: out += "i" + std::to_string(s.integer(k)) + ";"; return;
-        case SQLITE_FLOAT: {
-            char buf[64];
-            auto [end, ec] = std::to_chars(buf, buf + sizeof buf, s.real(k));  // the shortest exact text
-            (void)ec;
-            out += "r";
-            out.append(buf, end);
-            out += ";";
-            return;
-        }
-        default: {
-            const std::string t = s.text(k);
-            out += (s.type(k) == SQLITE_TEXT ? "t" : "b") + std::to_string(t.size()) + ":" + t + ";";
-        }
+    const int type = s.type(k);
+    out += static_cast<char>('0' + type);
+    auto eight = [&](std::uint64_t v) {
+        char b[8];
+        for (int i = 0; i < 8; ++i) b[i] = static_cast<char>(v >> (8 * i) & 0xff);
+        out.append(b, 8);
+    };
+    if (type == SQLITE_INTEGER) {
+        eight(static_cast<std::uint64_t>(s.integer(k)));
+    } else if (type == SQLITE_FLOAT) {
+        const double v = s.real(k);
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        eight(bits);
+    } else if (type != SQLITE_NULL) {
+        const std::string_view t = s.bytes(k);
+        eight(t.size());
+        out.append(t);
     }
 }
 

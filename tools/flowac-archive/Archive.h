@@ -64,6 +64,7 @@ public:
     long long integer(int k) const;
     double real(int k) const;
     std::string text(int k) const;  // also a blob's bytes
+    std::string_view bytes(int k) const;  // the same, valid until the next step
 
 private:
     sqlite3* db_;

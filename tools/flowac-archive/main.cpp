@@ -160,7 +160,8 @@ int run(int argc, char** argv) {
         } else if (command == "check") {
             const archive::CheckReport report = archive::checkArchive(db);
             for (const std::string& p : report.problems) std::fprintf(stderr, "%s\n", p.c_str());
-            std::printf("%s: %lld runs, %lld stored files: %s\n", shown(positional[0]).c_str(), report.runs, report.files,
+            std::printf("%s: %lld run%s, %lld stored file%s: %s\n", shown(positional[0]).c_str(), report.runs,
+                        report.runs == 1 ? "" : "s", report.files, report.files == 1 ? "" : "s",
                         report.problems.empty() ? "sound (integrity, every file's SHA-256, every run's digests)"
                                                 : (std::to_string(report.problems.size()) + " problems").c_str());
             return report.problems.empty() ? 0 : 1;
