@@ -964,14 +964,15 @@ void appendValue(std::string& out, const Statement& s, int k) {
 }
 
 // The rows of `table` of `run`, every column, in the order they were added.
+void appendRow(std::string& out, const Statement& s) {
+    for (int k = 0; k < s.columns(); ++k) appendValue(out, s, k);
+    out += "\n";
+}
 std::string rowsText(sqlite3* db, std::string_view table, long long run) {
     Statement s(db, "SELECT * FROM " + std::string(table) + " WHERE run = ?1 ORDER BY rowid");
     s.bind(1, run);
     std::string out;
-    while (s.step()) {
-        for (int k = 0; k < s.columns(); ++k) appendValue(out, s, k);
-        out += "\n";
-    }
+    while (s.step()) appendRow(out, s);
     return out;
 }
 
@@ -1090,7 +1091,7 @@ std::string rebuiltDigest(Database& db, const RunInfo& run, std::string_view tab
 
 // The rows of `table` of `run` against the digest its add kept, or without one (a run added
 // before digests were kept), against its stored results file.
-void checkRows(Database& db, const RunInfo& run, std::string_view table) {
+void checkRows(Database& db, const RunInfo& run, std::string_view table, const std::string* rows = nullptr) {
     auto& sound = db.checkedSoFar().rows;
     const auto key = std::make_pair(run.run, std::string(table));
     if (sound.count(key)) return;
@@ -1101,7 +1102,7 @@ void checkRows(Database& db, const RunInfo& run, std::string_view table) {
         if (d.step()) expected = d.text(0);
     }
     if (expected.empty()) expected = rebuiltDigest(db, run, table);
-    if (sha256(rowsText(db.handle(), table, run.run)) != expected)
+    if (sha256(rows ? *rows : rowsText(db.handle(), table, run.run)) != expected)
         throw damaged(db, run, "its rows of table " + std::string(table) + " are not the ones it was added with");
     sound.insert(key);
 }
@@ -1347,7 +1348,18 @@ std::string fileBytes(Database& db, const std::string& sha) {
 }
 
 void checkRecords(Database& db, std::string_view table) {
-    for (const RunInfo& r : listRuns(db)) checkRows(db, r, table);
+    const std::vector<RunInfo> runs = listRuns(db);
+    // The rows of every run not checked yet, taken in one pass over the table in the order they
+    // were added (as rowsText takes one run's).
+    std::map<long long, std::string> rows;
+    for (const RunInfo& r : runs)
+        if (!db.checkedSoFar().rows.count({r.run, std::string(table)})) rows[r.run];
+    if (rows.empty()) return;
+    Statement s(db.handle(), "SELECT * FROM " + std::string(table) + " ORDER BY rowid");
+    while (s.step())
+        if (auto it = rows.find(s.integer(0)); it != rows.end() && s.type(0) == SQLITE_INTEGER) appendRow(it->second, s);
+    for (const RunInfo& r : runs)
+        if (auto it = rows.find(r.run); it != rows.end()) checkRows(db, r, table, &it->second);
 }
 
 void exportFiles(Database& db, const RunInfo& run, const std::string& dir,
