@@ -1,8 +1,8 @@
 // The season archive: finished runs of the flow accounting kept in one SQLite file, each with
-// its provenance (program, build and version, run date, answers, the SHA-256 of every file, the
-// period, the exit status, a note), its daily records in tables with named columns and every
-// file of its folder, stored once by its SHA-256 and compressed, so that a file shared by many
-// runs is kept once. A run is added in one transaction: an add that fails or is cut off leaves
+// its provenance (program, build and version, run date, answers, the SHA-256 of each file, the
+// period, the exit status, a note), its daily records in tables with named columns and its
+// files (its inputs, outputs and answers; others on request), stored once by their SHA-256 and
+// compressed, so that a file shared by many runs is kept once. A run is added in one transaction: an add that fails or is cut off leaves
 // the archive as it was. The file is kept in WAL mode, so that a reader can look while a run is
 // being added.
 //

@@ -1,4 +1,5 @@
-// flowac-archive: finished runs kept in one season archive (see Archive.h).
+// flowac-archive: finished runs kept in one season archive (see Archive.h); what it prints of
+// the archive made visible where it holds control characters.
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
@@ -20,7 +21,7 @@ const char* const usage =
     "       flowac-archive check ARCHIVE\n"
     "\n"
     "Keeps finished runs of the flow accounting in ARCHIVE, one SQLite file (created by the first\n"
-    "add): each run's provenance, its daily records and every file of its folder.\n"
+    "add): each run's provenance, its daily records and its files.\n"
     "\n"
     "  add     store the run in RUN_DIR (its FLOWAC.NAL must be whole): its inputs, outputs and\n"
     "          answers (a link read as the programs read it); a run already in the archive is\n"
