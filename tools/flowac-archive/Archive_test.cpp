@@ -68,6 +68,7 @@ TEST_F(ArchiveTest, AddKeepsProvenanceRecordsAndFiles) {
         AddOptions o;
         o.status = 0;
         o.note = "sent in July";
+        o.others = true;
         EXPECT_EQ(addRun(d, run.string(), o), 1);
     }
     Database d(db.string(), true);
@@ -147,8 +148,8 @@ TEST_F(ArchiveTest, SameRunRefusedLaterRunOfTheSeasonKeptFilesOnce) {
     EXPECT_EQ(addRun(d, run2.string()), 2);
     EXPECT_EQ(findRun(d, "2").seasonRun, 2);
     EXPECT_EQ(findRun(d, "2011/2").run, 2);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM runFile"), 14);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM file"), 8);  // the results file differs, nothing else
+    EXPECT_EQ(count("SELECT COUNT(*) FROM runFile"), 12);  // six each: the view's page is no file of the run
+    EXPECT_EQ(count("SELECT COUNT(*) FROM file"), 7);  // the results file differs, nothing else
 }
 
 // Runs that stopped: one before its first day (no results file; the season from its daily
@@ -212,7 +213,7 @@ TEST_F(ArchiveTest, ArchiveWithoutStoppedRunsReadsUnchanged) {
     {
         Database d(db.string());
         addRun(d, runFolder("season2012", results(3, 0, 2012)).string());
-        d.exec("ALTER TABLE run DROP COLUMN stopped; ALTER TABLE run DROP COLUMN message;");
+        d.exec("ALTER TABLE run DROP COLUMN stopped; ALTER TABLE run DROP COLUMN message; DROP TABLE runDigest;");
     }
     const auto bytes = [&] {
         std::ifstream in(db, std::ios::binary);
@@ -270,7 +271,8 @@ TEST_F(ArchiveTest, CarryoverFromAReplacedRunWarned) {
         << warned[0];
 }
 
-// A results file that is not whole: refused, naming the line, and the archive as it was.
+// A results file that is not whole: refused, naming the line (and a day by its ISO date beside its
+// key), and the archive as it was.
 TEST_F(ArchiveTest, DamagedResultsFileRefusedArchiveUnchanged) {
     const std::string whole = results(3);
     std::vector<std::string> lines;
@@ -282,12 +284,16 @@ TEST_F(ArchiveTest, DamagedResultsFileRefusedArchiveUnchanged) {
     };
     std::string letters = whole;
     letters.replace(whole.find('\n') + 1 + 20, 3, "1X2");  // a value of line 2
+    std::string dated = whole;
+    dated.replace(whole.find('\n') + 1 + 9, 7, "2011154");  // line 2 dated with the next day
     const struct {
         std::string nal, where;
     } cases[] = {
         {join(lines.size() - 2), "FLOWAC.NAL:" + std::to_string(lines.size() - 2) + ": error: "},  // cut inside day 3
         {join(lines.size()).substr(0, whole.size() - 30), "FLOWAC.NAL:" + std::to_string(lines.size()) + ":"},
         {letters, "FLOWAC.NAL:2:"},
+        {dated, "FLOWAC.NAL:2:1: error: found 13190102D of 2011154 (2011-06-03) where a record of 2011153 (2011-06-02) is "
+                "expected"},  // ISO dates beside the keys
         {"", "FLOWAC.NAL: error: "},
     };
     Database d(db.string());
@@ -306,18 +312,26 @@ TEST_F(ArchiveTest, DamagedResultsFileRefusedArchiveUnchanged) {
     }
 }
 
-// An archive kept in the run folder is no file of the run.
+// An archive kept in the run folder is no file of the run, also when its other files are kept
+// (and while it is new, under the name it has until its first run is in).
 TEST_F(ArchiveTest, ArchiveInTheRunFolderIsNotStored) {
     fs::path run = runFolder("run1", results(2));
     Database d((run / "seasons.db").string());
-    addRun(d, run.string());
+    AddOptions o;
+    o.others = true;
+    addRun(d, run.string(), o);
     EXPECT_EQ(findRun(d, "1").files.size(), 7u);
+    write(run / "FLOWAC.RPT", "another report\n");
+    addRun(d, run.string(), o);
+    EXPECT_EQ(findRun(d, "2").files.size(), 7u);
 }
 
 TEST_F(ArchiveTest, ExportRecreatesTheFolderByteForByte) {
     fs::path run = runFolder("run1", results(2));
     Database d(db.string());
-    addRun(d, run.string());
+    AddOptions o;
+    o.others = true;
+    addRun(d, run.string(), o);
     RunInfo r = findRun(d, "1");
     exportFiles(d, r, (dir / "back").string());
     std::size_t files = 0;
@@ -384,7 +398,7 @@ TEST_F(ArchiveTest, AddKilledHalfWayLeavesTheArchiveIntact) {
         ASSERT_TRUE(check.step());
         EXPECT_EQ(check.text(0), "ok");
     }
-    Database d(db.string(), true);
+    Database d(db.string());
     EXPECT_EQ(addRun(d, run2.string()), 2);
 }
 

@@ -1,7 +1,8 @@
-// flowac-archive: finished runs kept in one season archive (see Archive.h).
+// flowac-archive: finished runs kept in one season archive (see Archive.h); what it prints of
+// the archive made visible where it holds control characters.
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,25 +14,30 @@
 namespace {
 
 const char* const usage =
-    "usage: flowac-archive add ARCHIVE RUN_DIR [--status N] [--note TEXT] [--stopped MESSAGE]\n"
+    "usage: flowac-archive add ARCHIVE RUN_DIR [--status N] [--note TEXT] [--stopped MESSAGE] [--others]\n"
     "       flowac-archive list ARCHIVE\n"
     "       flowac-archive show ARCHIVE RUN\n"
     "       flowac-archive export ARCHIVE RUN (--csv DIR | --files DIR)\n"
+    "       flowac-archive check ARCHIVE\n"
     "\n"
     "Keeps finished runs of the flow accounting in ARCHIVE, one SQLite file (created by the first\n"
-    "add): each run's provenance, its daily records and every file of its folder.\n"
+    "add): each run's provenance, its daily records and its files.\n"
     "\n"
-    "  add     store the run in RUN_DIR (its FLOWAC.NAL must be whole); a run already in the\n"
-    "          archive is refused; a run of a season already there is kept as its next run\n"
+    "  add     store the run in RUN_DIR (its FLOWAC.NAL must be whole): its inputs, outputs and\n"
+    "          answers (a link read as the programs read it); a run already in the archive is\n"
+    "          refused; a run of a season already there is kept as its next run\n"
     "          --status N   the run's exit status (default: unknown)\n"
     "          --note TEXT  a note kept with the run\n"
     "          --stopped MESSAGE  the run stopped with MESSAGE: its folder may hold no results\n"
     "                       file or a partial one (its whole days are kept)\n"
+    "          --others     also the folder's other files (regular files inside it, no links)\n"
     "  list    the runs by season and run, one line each\n"
     "  show    one run's provenance and files (RUN: its number, or SEASON/N for the season's\n"
     "          N-th run)\n"
     "  export  --csv DIR: the run's records as diversions.csv, reservoirs.csv, reaches.csv and\n"
     "          system.csv; --files DIR: the run's folder as it was added. DIR must not exist.\n"
+    "  check   SQLite's integrity check, every stored file against its SHA-256, every run's\n"
+    "          provenance and daily records against their digests\n"
     "  --help, --version\n";
 
 int usageError(const std::string& what) {
@@ -39,27 +45,35 @@ int usageError(const std::string& what) {
     return 2;
 }
 
+// Text from the archive as the terminal shows it safely.
+std::string shown(const std::string& text) { return archive::visible(text); }
+
 void show(const archive::RunInfo& r) {
     std::printf("run          %lld\n", r.run);
     std::printf("season       %d, run %d\n", r.season, r.seasonRun);
-    std::printf("program      %s (%s build)\n", r.program.c_str(), r.build.c_str());
-    std::printf("version      %s\n", r.version.c_str());
-    std::printf("run date     %s\n", r.runDate.c_str());
-    std::printf("period       %s to %s (%d days)\n", r.firstDate.c_str(), r.lastDate.c_str(), r.days);
-    std::printf("exit status  %s\n", r.status.c_str());
-    if (r.stopped) std::printf("stopped      %s\n", r.message.c_str());
-    std::printf("note         %s\n", r.note.c_str());
-    std::printf("added        %s from %s\n", r.added.c_str(), r.folder.c_str());
+    std::printf("program      %s (%s build)\n", shown(r.program).c_str(), shown(r.build).c_str());
+    std::printf("version      %s\n", shown(r.version).c_str());
+    std::printf("run date     %s\n", shown(r.runDate).c_str());
+    std::printf("period       %s to %s (%d days)\n", shown(r.firstDate).c_str(), shown(r.lastDate).c_str(), r.days);
+    std::printf("exit status  %s\n", shown(r.status).c_str());
+    if (r.stopped) std::printf("stopped      %s\n", shown(r.message).c_str());
+    std::printf("note         %s\n", shown(r.note).c_str());
+    std::printf("added        %s from %s\n", shown(r.added).c_str(), shown(r.folder).c_str());
     if (r.answers.empty()) {
         std::printf("answers      (not kept in the folder)\n");
     } else {
         std::string a;
-        for (char c : r.answers) a += c == '\n' ? std::string(" | ") : std::string(1, c);
+        for (std::size_t from = 0; from < r.answers.size();) {
+            const std::size_t end = std::min(r.answers.find('\n', from), r.answers.size());
+            a += (from ? " | " : "") + shown(r.answers.substr(from, end - from));
+            from = end + 1;
+            if (from == r.answers.size()) a += " | ";
+        }
         std::printf("answers      %s\n", a.c_str());
     }
     std::printf("files        %zu\n", r.files.size());
     for (const archive::RunInfo::File& f : r.files)
-        std::printf("  %-7s %s %10lld  %s\n", f.role.c_str(), f.sha256.c_str(), f.size, f.name.c_str());
+        std::printf("  %-7s %s %10lld  %s\n", shown(f.role).c_str(), shown(f.sha256).c_str(), f.size, shown(f.name).c_str());
 }
 
 // The command line's work and its exit status; main checks that what it wrote arrived.
@@ -80,7 +94,7 @@ int run(int argc, char** argv) {
     archive::AddOptions options;
     std::string csvDir, filesDir;
     // Each command's own options.
-    tools::Arguments line = command == "add"      ? tools::Arguments({args.begin() + 1, args.end()}, {{"--status", "a number"}, {"--note", "a text"}, {"--stopped", "the stop message"}})
+    tools::Arguments line = command == "add"      ? tools::Arguments({args.begin() + 1, args.end()}, {{"--status", "a number"}, {"--note", "a text"}, {"--stopped", "the stop message"}, {"--others"}})
                             : command == "export" ? tools::Arguments({args.begin() + 1, args.end()}, {{"--csv", "a folder"}, {"--files", "a folder"}})
                                                   : tools::Arguments({args.begin() + 1, args.end()}, {});
     for (tools::Arguments::Item item{}; line.next(item);) {
@@ -100,6 +114,8 @@ int run(int argc, char** argv) {
         } else if (a == "--stopped" && item.kind == Kind::Valued) {
             options.message = item.value;
             options.stopped = true;
+        } else if (a == "--others" && item.kind == Kind::Flag) {
+            options.others = true;
         } else if (a == "--csv" && item.kind == Kind::Valued) {
             csvDir = item.value;
         } else if (a == "--files" && item.kind == Kind::Valued) {
@@ -108,14 +124,13 @@ int run(int argc, char** argv) {
             positional.push_back(a);
         }
     }
-    const std::size_t wanted = command == "list" ? 1 : command == "add" || command == "show" || command == "export" ? 2 : 0;
+    const std::size_t wanted = command == "list" || command == "check" ? 1 : command == "add" || command == "show" || command == "export" ? 2 : 0;
     if (!wanted) return usageError("unknown command " + command);
     if (positional.size() != wanted) return usageError(command + " takes " + std::to_string(wanted) + " operands");
     if (command == "export" && csvDir.empty() == filesDir.empty()) return usageError("export needs --csv DIR or --files DIR");
     if (command == "add") {
-        // An archive that the refused add would have made is not left behind.
-        std::error_code ec;
-        const bool existed = std::filesystem::exists(positional[0], ec);
+        // A new archive takes its name with the run (one that the refused add would have made is
+        // not left behind, and no other add's archive is ever removed).
         try {
             options.warn = [](const std::string& w) { std::fprintf(stderr, "%s\n", w.c_str()); };
             archive::Database db(positional[0]);
@@ -125,8 +140,6 @@ int run(int argc, char** argv) {
                         r.stopped ? ", stopped" : "");
             return 0;
         } catch (const archive::ArchiveError& e) {
-            if (!existed)
-                for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(positional[0] + end, ec);
             std::fprintf(stderr, "%s\n", e.what());
             return 1;
         }
@@ -139,15 +152,24 @@ int run(int argc, char** argv) {
             for (const archive::RunInfo& r : archive::listRuns(db))
                 std::printf("%-5lld %-9s %-10s %-10s %5d %-8s %-7s %-10s %-7s %s\n", r.run,
                             (std::to_string(r.season) + "/" + std::to_string(r.seasonRun)).c_str(),
-                            r.firstDate.c_str(), r.lastDate.c_str(), r.days, r.program.c_str(), r.version.c_str(),
-                            r.runDate.c_str(), (r.status + (r.stopped ? " stopped" : "")).c_str(),
-                            (r.stopped ? r.message + (r.note.empty() ? "" : "; " + r.note) : r.note).c_str());
+                            shown(r.firstDate).c_str(), shown(r.lastDate).c_str(), r.days, shown(r.program).c_str(),
+                            shown(r.version).c_str(), shown(r.runDate).c_str(),
+                            shown(r.status + (r.stopped ? " stopped" : "")).c_str(),
+                            shown(r.stopped ? r.message + (r.note.empty() ? "" : "; " + r.note) : r.note).c_str());
         } else if (command == "show") {
             show(archive::findRun(db, positional[1]));
+        } else if (command == "check") {
+            const archive::CheckReport report = archive::checkArchive(db);
+            for (const std::string& p : report.problems) std::fprintf(stderr, "%s\n", p.c_str());
+            std::printf("%s: %lld run%s, %lld stored file%s: %s\n", shown(positional[0]).c_str(), report.runs,
+                        report.runs == 1 ? "" : "s", report.files, report.files == 1 ? "" : "s",
+                        report.problems.empty() ? "sound (integrity, every file's SHA-256, every run's digests)"
+                                                : (std::to_string(report.problems.size()) + " problems").c_str());
+            return report.problems.empty() ? 0 : 1;
         } else {
             archive::RunInfo r = archive::findRun(db, positional[1]);
             if (!csvDir.empty()) archive::exportCsv(db, r, csvDir);
-            else archive::exportFiles(db, r, filesDir);
+            else archive::exportFiles(db, r, filesDir, [](const std::string& w) { std::fprintf(stderr, "%s\n", w.c_str()); });
         }
     } catch (const archive::ArchiveError& e) {
         std::fprintf(stderr, "%s\n", e.what());

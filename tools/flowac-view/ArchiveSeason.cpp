@@ -115,14 +115,17 @@ SeasonValues seasonValues(archive::Database& db, Measure measure, int gauge, int
     std::string sql;
     switch (measure) {
         case Measure::naturalFlow:
+            archive::checkRecords(db, "reach");  // the rows against their digests, once
             sql = "SELECT r.season, x.dateKey, x.reachNaturalFlow FROM reach x JOIN run r ON r.run = x.run "
                   "WHERE x.flowStationNo = ?2";
             break;
         case Measure::reservoirContent:
+            archive::checkRecords(db, "reservoir");
             sql = "SELECT r.season, x.dateKey, x.reservoirContent FROM reservoir x JOIN run r ON r.run = x.run "
                   "WHERE x.resStationNo = ?2";
             break;
         case Measure::storageAccrued: {
+            archive::checkRecords(db, "system");
             std::string sum;
             for (int k = 1; k <= network::cap::storageRights; ++k)
                 sum += (k > 1 ? " + " : "") + std::string("COALESCE(x.storageRightStored") + std::to_string(k) + ", 0)";

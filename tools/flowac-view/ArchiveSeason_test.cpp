@@ -84,5 +84,23 @@ TEST_F(ArchiveSeasonTest, SeasonOfTwoRunsAsItsJoinedResultsFile) {
     EXPECT_FALSE(fs::exists(dir / "none"));
 }
 
+// A changed figure of an earlier season: its rows no longer match the digest its add kept, so
+// the band is not drawn from it; the page is refused naming the run, and nothing is written.
+TEST_F(ArchiveSeasonTest, ChangedRowsOfAnEarlierSeasonRefused) {
+    {
+        archive::Database d(db);
+        d.exec("UPDATE reach SET reachNaturalFlow = 1 WHERE run = 2");
+    }
+    try {
+        writeArchiveSeason(db, 2011, {}, (dir / "view").string());
+        FAIL() << "a page was drawn from changed rows";
+    } catch (const ViewError& e) {
+        EXPECT_NE(std::string(e.what()).find("run 2 (2009/1): its rows of table reach are not the ones it was added with"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(fs::exists(dir / "view"));
+}
+
 }  // namespace
 }  // namespace view
