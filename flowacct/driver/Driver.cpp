@@ -323,8 +323,10 @@ void DayTakes::take(int day, int key, const engine::Take& t) {
     if (day < 1 || day > days || t.right < 1 || t.right > rights) return;
     const std::size_t k = at(day, t.right);
     dateKey[static_cast<std::size_t>(day - 1)] = key;
-    asked[k] = t.asked;
-    taken[k] = t.taken;
+    // The passes of a sharing group book their takes one upon another: the day's take is what
+    // the right asked for at its first take and what all its takes took together.
+    if (!told[k]) asked[k] = t.asked, taken[k] = 0;
+    taken[k] += t.taken;
     remainingNaturalFlow[k] = t.remainingNaturalFlow;
     storageFlow[k] = t.storageFlow;
     prorationFactor[k] = t.prorationFactor;

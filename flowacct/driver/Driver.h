@@ -29,9 +29,10 @@ int run(const network::Profile& profile);
 int run(const network::Profile& profile, platform::Console& console);
 
 // Every right's take on every day of the period (a run in memory that keeps the takes): tables
-// of days by rights, row day - 1 and column right - 1, each cell the right's last take of the
-// day (in the passes of its sharing group, the last is what it got), filled as the allocation
-// tells its takes. A right not told on a day (not worked out: a pass in which no right of its
+// of days by rights, row day - 1 and column right - 1, each cell the right's take of the day
+// (the passes of its sharing group book one upon another: what it asked for at its first take,
+// what all its takes took together, the limit of its last), filled as the allocation tells its
+// takes. A right not told on a day (not worked out: a pass in which no right of its
 // group asks while the trace is off) is not `told` there and its cell holds zeros.
 struct DayTakes {
     int days = 0, rights = 0;

@@ -467,8 +467,9 @@ class Result:
     @property
     def takes(self):
         """The takes per right and day: a row per day and right, day by day and the rights in
-        turn, each the right's last take of the day (in the passes of its sharing group, the
-        last is what it got): date, day (of the period), dateKey, right (its row of FLOWAC.RTS,
+        turn, each the right's take of the day (the passes of its sharing group book one upon
+        another: asked is what it asked for at its first take, taken what all its takes took
+        together, limit that of its last take): date, day (of the period), dateKey, right (its row of FLOWAC.RTS,
         from 1), asked, taken, limit (none, water, canalNeed, ownVolume, storageRightFull) and
         the trace's figures (remainingNaturalFlow, storageFlow, prorationFactor). A right that
         the allocation did not work out on a day (a pass in which no right of its sharing group

@@ -154,15 +154,17 @@ def test_each_scenario_run_by_the_program_on_its_folder_gives_what_sweep_nc_hold
         for row in csv.DictReader(open(os.path.join(view, "rights.csv"))):
             j = lines[int(row["right"]) - 1] - 1  # the base's line of the folder's right
             seen.add(j)
-            short = int(row["part_days"]) + int(row["nothing_days"])
+            short = int(row["part_days"]) + int(row["none_days"])
+            # the sweep's full days are the days not short: the view tells apart those that asked nothing
+            full = int(row["full_days"]) + int(row["asked_nothing_days"])
             got = [v[n][k][j] for n in ("right_days_in_season", "right_days_full", "right_days_short",
                                         "right_first_short_day", "right_last_short_day")]
-            want = [int(row["days_in_season"]), int(row["full_days"]), short, iso_days(row["first_short"]),
+            want = [int(row["days_in_season"]), full, short, iso_days(row["first_short"]),
                     iso_days(row["last_short"])]
             assert np.array_equal(got, want, equal_nan=True), (name, row["right"], got, want)
             assert (v["right_shortage_volume"][k][j] > 0) == (short > 0), (name, row["right"])
             if int(row["days_in_season"]):
-                assert v["right_reliability"][k][j] == pytest.approx(int(row["full_days"]) / int(row["days_in_season"]))
+                assert v["right_reliability"][k][j] == pytest.approx(full / int(row["days_in_season"]))
             short_somewhere |= short > 0
         # a right removed, or one that takes no part, holds no number
         others = [j for j in range(rights) if j not in seen]

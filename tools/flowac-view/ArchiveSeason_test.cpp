@@ -89,13 +89,15 @@ TEST_F(ArchiveSeasonTest, SeasonOfTwoRunsAsItsJoinedResultsFile) {
 TEST_F(ArchiveSeasonTest, ChangedRowsOfAnEarlierSeasonRefused) {
     {
         archive::Database d(db);
-        d.exec("UPDATE reach SET reachNaturalFlow = 1 WHERE run = 2");
+        // (the storage accrued is charted whatever the reaches: without a control file no
+        // reach's band is drawn, and the reach rows are not read)
+        d.exec("UPDATE system SET storageRightStored1 = 1 WHERE run = 2");
     }
     try {
         writeArchiveSeason(db, 2011, {}, (dir / "view").string());
         FAIL() << "a page was drawn from changed rows";
     } catch (const ViewError& e) {
-        EXPECT_NE(std::string(e.what()).find("run 2 (2009/1): its rows of table reach are not the ones it was added with"),
+        EXPECT_NE(std::string(e.what()).find("run 2 (2009/1): its rows of table system are not the ones it was added with"),
                   std::string::npos)
             << e.what();
     }
