@@ -50,6 +50,10 @@ TEST(Dates, KeysAsIsoDates) {
             EXPECT_EQ(tools::parseDate(c.iso), c.key);  // and back
         }
     }
+    EXPECT_EQ(tools::isoDateAndKey(2025090), "2025-03-31 (2025090)");
+    EXPECT_EQ(tools::nextDayKey(2025365), 2026001);
+    EXPECT_EQ(tools::nextDayKey(2024365), 2024366);
+    EXPECT_EQ(tools::nextDayKey(1900365), 1900366);
     EXPECT_EQ(tools::isoDateRanges({}), "");
     EXPECT_EQ(tools::isoDateRanges({2012153, 2012154, 2012155, 2012161}), "2012-06-01 to 2012-06-03, 2012-06-09");
     EXPECT_EQ(tools::isoDateRanges({2011365, 2012001}), "2011-12-31, 2012-01-01");  // no range across a year

@@ -11,6 +11,7 @@
 #include "formats/flow/DailyDiversions.h"
 #include "formats/flow/DailyFlows.h"
 #include "formats/flow/DailyReservoirs.h"
+#include "Dates.h"
 #include "PlaceFiles.h"
 #include "platform/Files.h"
 #ifdef _WIN32
@@ -211,12 +212,12 @@ DailyFile readDaily(Kind kind, const std::string& path) {
         const bool data = d.number <= lastDataNumber;
         if (f.days.empty() || (data && d.dateKey != f.days.back().dateKey)) {
             if (!f.days.empty() && data && d.dateKey < f.days.back().dateKey)
-                throw ImportError(place(in.name(), in.lineNo()) + "date key " + std::to_string(d.dateKey) + " after " +
-                                  std::to_string(f.days.back().dateKey) +
+                throw ImportError(place(in.name(), in.lineNo()) + "date " + tools::isoDateAndKey(d.dateKey) + " after " +
+                                  tools::isoDateAndKey(f.days.back().dateKey) +
                                   ": the file's days are not in ascending order; put them in order first");
             for (const DailyDay& earlier : f.days)
                 if (data && earlier.dateKey == d.dateKey)
-                    throw ImportError(place(in.name(), in.lineNo()) + "date key " + std::to_string(d.dateKey) +
+                    throw ImportError(place(in.name(), in.lineNo()) + "date " + tools::isoDateAndKey(d.dateKey) +
                                       " again after other days: the file's days are not in ascending order");
             f.days.push_back({data ? d.dateKey : 0, {}});
         }
@@ -260,10 +261,7 @@ std::string fieldText(std::string_view t, int width) {
     return text.size() <= w ? text : "";
 }
 
-int nextDay(int dateKey) {
-    const int year = dateKey / 1000, doy = dateKey % 1000;
-    return doy < 365 + (year % 4 == 0) ? dateKey + 1 : (year + 1) * 1000 + 1;
-}
+int nextDay(int dateKey) { return tools::nextDayKey(dateKey); }
 
 std::vector<std::string> putInPlace(const std::vector<NewFile>& files) {
     std::vector<tools::PlacedFile> set;
