@@ -1,16 +1,18 @@
 # Shared by the build and test scripts (sourced): a step's name as it starts, and a CMake build
 # that shows its progress in a few lines while its full output goes to a log in the build folder.
-#   step NAME                 prints "== step: NAME"
-#   configure DIR ARGS...     cmake -S TOP -B DIR ARGS (its output in DIR/configure.log)
-#   build DIR [TARGETS...]    cmake --build DIR (DIR/build.log): CMake's own progress every 10%,
-#                             warnings and errors in full; on a failure the log's last lines
+#   step NAME                     prints "== step: NAME"
+#   cmake_configure DIR ARGS...   cmake -S TOP -B DIR ARGS (its output in DIR/configure.log)
+#   cmake_build DIR [TARGETS...]  cmake --build DIR (DIR/build.log): CMake's own progress at
+#                                 every tenth, warnings and errors in full; on a failure the
+#                                 log's last lines
+# (TOP is $top, the checkout; -j is $jobs, or the count of processors.)
 # Every build of the checkout goes into one folder, build/ (git-ignored; `rm -rf build` removes
 # them all): build/normal, build/asan, build/faults, build/fuzz, build/release, build/benchmarks,
 # build/memcheck, build/windows, build/windows-release.
 
 step() { echo "== step: $*"; }
 
-configure() {
+cmake_configure() {
   local dir=$1
   shift
   mkdir -p "$dir"
@@ -21,7 +23,7 @@ configure() {
   fi
 }
 
-build() {
+cmake_build() {
   local dir=$1 jobs=${jobs:-$(nproc 2>/dev/null || echo 2)}
   shift
   local targets=()
@@ -35,6 +37,7 @@ build() {
       if (int(p / 10) > last) { last = int(p / 10); printf "   [%3d%%] built\n", p; fflush() } next }
     match($0, /^\[[0-9]+\/[0-9]+\]/) { split(substr($0, 2, RLENGTH - 2), n, "/")
       p = int(100 * n[1] / n[2]); if (int(p / 10) > last) { last = int(p / 10); printf "   [%3d%%] built\n", p; fflush() } next }
+    /lto-wrapper: warning: using serial compilation/ { next }
     /(warning|error):|\*\*\*/ { print; fflush() }
     BEGIN { last = 0 }'
   status=${PIPESTATUS[0]}
