@@ -90,7 +90,9 @@ TEST(Text, EscapesAndFixedDecimals) {
     for (const auto& c : shown) {
         SCOPED_TRACE(c.shown);
         EXPECT_EQ(tools::visible(c.text), c.shown);
+        EXPECT_EQ(tools::visible(tools::visible(c.text)), c.shown);  // once is enough
     }
+    EXPECT_EQ(tools::visibleLines("A\x1b[2J\nB\r\n\n"), "A\\x1b[2J\nB\\r\n\n");
     const struct {
         double value;
         int decimals;

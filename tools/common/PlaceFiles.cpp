@@ -255,6 +255,7 @@ Placed placeFiles(const std::vector<PlacedFile>& files, Existing existing) {
     std::vector<std::pair<std::string, std::string>> moved;  // (from, to), to undo in reverse
     auto undo = [&](int error, const std::string& name, const std::string& what) {
         for (auto m = moved.rbegin(); m != moved.rend(); ++m) platform::windows::moveOver(m->second, m->first);
+        for (const std::string& r : placed.replaced) platform::windows::writeNewFile(r, "");  // the placeholder again
         for (const PlacedFile& f : files) std::remove(in(staging, "new." + baseOf(f.name)).c_str());
         ::rmdir(staging.c_str());
         fail(error, name, what);

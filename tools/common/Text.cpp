@@ -105,6 +105,18 @@ std::string visible(std::string_view text) {
     return out;
 }
 
+std::string visibleLines(std::string_view text) {
+    std::string out;
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t end = text.find('\n', from);
+        out += visible(text.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from));
+        if (end == std::string_view::npos) break;
+        out += '\n';
+        from = end + 1;
+    }
+    return out;
+}
+
 std::string fixed(double value, int decimals) {
     char buf[512];  // room for the largest double in full
     std::snprintf(buf, sizeof buf, "%.*f", decimals, value);

@@ -17,6 +17,8 @@ std::string csvField(std::string_view text);
 // as an escape (\x1b, \t, \n, \r; a C1 control as \u009b), a byte that is no valid UTF-8 as
 // \xNN; everything else, UTF-8 letters too, as it is.
 std::string visible(std::string_view text);
+// Lines of text made visible each, their line ends kept: a tool's report for a terminal.
+std::string visibleLines(std::string_view text);
 // A number with a fixed count of decimals, rounded as printf's %.*f rounds (ties to even on the
 // exact binary value): fixed(2.25, 1) is "2.2", fixed(-0.04, 1) "-0.0".
 std::string fixed(double value, int decimals);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Arguments.h"
+#include "Text.h"
 #include "Dates.h"
 #include "PlaceFiles.h"
 #include "formats/flow/CarriedDiversions.h"
@@ -217,7 +218,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         for (const std::string& r : replaced) out << "replaced the empty " << r << "\n";
         return 0;
     } catch (const std::exception& e) {  // CarryError, records::ReadError, platform::FileError
-        err << e.what() << "\n";
+        err << tools::visible(e.what()) << "\n";
         return 1;
     }
 }

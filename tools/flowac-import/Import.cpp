@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Dates.h"
+#include "Text.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 
@@ -533,15 +534,15 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     }
     try {
         const Outcome outcome = importReadings(o);
-        out << (o.json ? summaryJson(outcome, o) : summaryText(outcome, o));
+        out << (o.json ? summaryJson(outcome, o) : tools::visibleLines(summaryText(outcome, o)));
         return 0;
     } catch (const PartlyWritten& e) {
-        err << "flowac-import: " << e.what() << "\n";
+        err << "flowac-import: " << tools::visible(e.what()) << "\n";
         return 1;
     } catch (const ImportError& e) {
-        err << "flowac-import: " << e.what() << "\n";
+        err << "flowac-import: " << tools::visible(e.what()) << "\n";
     } catch (const platform::FileError& e) {
-        err << "flowac-import: " << e.what() << "\n";
+        err << "flowac-import: " << tools::visible(e.what()) << "\n";
     }
     err << "flowac-import: nothing was written\n";
     return 1;

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "Check.h"
+#include "Text.h"
 #include "platform/Folders.h"
 #ifdef FLOWAC_ARCHIVE
 #include "Archive.h"
@@ -239,7 +240,7 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
             out << "flowac-run: an earlier run's " << joined(left) << " moved to " << to << "\n";
             where.push_back("an earlier run's outputs: " + to);
         } catch (const std::runtime_error& e) {
-            err << "flowac-run: " << e.what() << "\n";
+            err << "flowac-run: " << tools::visible(e.what()) << "\n";
             return 1;
         }
     }
@@ -294,7 +295,7 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
                 << ", run " << r.seasonRun << (stopped ? ", stopped" : "") << ")\n";
             where.push_back("the archive: " + *o.archive + ", run " + std::to_string(r.run));
         } catch (const archive::ArchiveError& e) {
-            err << "flowac-run: the run was not archived: " << e.what() << "\n";
+            err << "flowac-run: the run was not archived: " << tools::visible(e.what()) << "\n";
             status = 1;
         }
     }
@@ -309,7 +310,7 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
                 to = moveAside(o.dir, left, stamp);
                 where.push_back("this run's outputs: " + to);
             } catch (const std::runtime_error& e) {
-                err << "flowac-run: " << e.what() << "\n";
+                err << "flowac-run: " << tools::visible(e.what()) << "\n";
             }
         }
         out << "flowac-run: " << program << " stopped (exit status " << ended.status << "): " << message << "\n";

@@ -272,10 +272,10 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
             out << "STORAL.USE: no diversion in the results, so no use is charged, for:\n";
             for (const User& u : missing) out << "  " << u.number << " " << tools::visible(u.name) << "\n";
         }
-        out << note;
+        out << tools::visibleLines(note);
         return 0;
     } catch (const std::exception& e) {  // UseError, records::ReadError, platform::FileError
-        err << e.what() << "\n";
+        err << tools::visible(e.what()) << "\n";
         return 1;
     }
 }
