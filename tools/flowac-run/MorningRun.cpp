@@ -55,7 +55,11 @@ fs::path named(const std::string& dir) {
     return p;
 }
 
+// An answers file is a regular file (or a link to one), as the programs' inputs are: a folder
+// would read as no answers at all and a FIFO could hang the run, so both are refused unopened.
 bool readText(const std::string& path, std::string& text) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::ostringstream s;
@@ -212,7 +216,12 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
     if (o.answersFile) {
         std::string text;
         if (!readText(*o.answersFile, text)) {
-            err << "flowac-run: " << *o.answersFile << ": cannot be read\n";
+            std::error_code ec;
+            const bool there = fs::exists(*o.answersFile, ec);
+            err << "flowac-run: " << tools::visible(*o.answersFile)
+                << (!there ? ": not found\n"
+                    : fs::is_regular_file(*o.answersFile, ec) ? ": cannot be read\n"
+                                                              : ": not a file (a folder, FIFO or device); give a file of answers\n");
             return 2;
         }
         answers = text;
