@@ -271,6 +271,28 @@ TEST(PlaceFiles, AKillAtAnyChangeIsUndoneOrFinishedByTheNextPlacing) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(PlaceFiles, AFailureHalfWayTakesBackWhatWasPutInPlace) {
+    // C is made by someone else after A and B are in place: the set is refused and A and B go
+    // again, the earlier B back under its name.
+    const auto dir = std::filesystem::temp_directory_path() / ("place-race-test-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "B") << "old\n";
+    tools::testing::beforeChange = [&](const std::string& change) {
+        if (change == "link " + (dir / "C").string()) std::ofstream(dir / "C") << "theirs\n";
+    };
+    try {
+        tools::placeFiles({{(dir / "A").string(), "a\n"}, {(dir / "B").string(), "b\n"}, {(dir / "C").string(), "c\n"}},
+                          tools::Existing::Kept);
+        ADD_FAILURE() << "placed over a file made meanwhile";
+    } catch (const platform::FileError& e) {
+        EXPECT_EQ(e.kind(), platform::FileError::Kind::Exists) << e.what();
+    }
+    tools::testing::beforeChange = nullptr;
+    EXPECT_EQ(folderContents(dir), (std::map<std::string, std::string>{{"B", "old\n"}, {"C", "theirs\n"}}));
+    std::filesystem::remove_all(dir);
+}
+
 TEST(PlaceFiles, AStagingFolderOfARunningProcessIsLeftAlone) {
     const auto dir = std::filesystem::temp_directory_path() / ("place-running-test-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);

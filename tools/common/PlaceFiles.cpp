@@ -89,6 +89,9 @@ bool isRegular(const std::string& name) {
 }
 
 std::string existsMessage(const std::string& name, long long size, Existing existing) {
+    if (existing == Existing::Kept && size >= 0)
+        return name + ": exists already and is not a regular file (a folder or a link); it was left untouched and "
+                      "nothing was written";
     return name + ": exists already" +
            (size > 0 && existing == Existing::EmptyReplaced ? " and holds records" : std::string()) +
            "; it was left untouched and nothing was written";
@@ -158,9 +161,13 @@ bool running(long pid) {
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-// Settles one staging folder: finished when every file came into place (and not `rollBack`),
-// otherwise taken back out; the staging folder is removed either way.
-void settle(const std::string& folder, const std::string& staging, bool rollBack) {
+// What to do with a staging folder: settle one left by an ended process (finish it where every
+// file came into place, otherwise take it back out), take it back out, or only remove it (a set
+// this process has just put in place).
+enum class Settle { Recover, RollBack, Finish };
+
+// Settles one staging folder as told; the staging folder is removed in every case.
+void settle(const std::string& folder, const std::string& staging, Settle how) {
     std::vector<std::string> names;  // NAME of every new.NAME
     std::vector<std::string> entries;
     std::error_code ec;
@@ -169,10 +176,10 @@ void settle(const std::string& folder, const std::string& staging, bool rollBack
         entries.push_back(entry);
         if (entry.rfind("new.", 0) == 0) names.push_back(entry.substr(4));
     }
-    bool inPlace = true;
+    bool inPlace = how != Settle::RollBack;
     for (const std::string& n : names)
-        if (!same(node(in(folder, n)), node(in(staging, "new." + n)))) inPlace = false;
-    if (rollBack || !inPlace) {
+        if (how == Settle::Recover && !same(node(in(folder, n)), node(in(staging, "new." + n)))) inPlace = false;
+    if (!inPlace) {
         for (const std::string& n : names) {
             const std::string target = in(folder, n);
             const Node t = node(target);
@@ -224,7 +231,7 @@ int recoverPlacing(const std::string& folder) {
         if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
         if (!running(std::stol(digits)) && e.is_directory(ec) && !e.is_symlink(ec)) stale.push_back(entry);
     }
-    for (const std::string& s : stale) settle(folder, in(folder, s), false);
+    for (const std::string& s : stale) settle(folder, in(folder, s), Settle::Recover);
     return static_cast<int>(stale.size());
 #endif
 }
@@ -290,7 +297,7 @@ Placed placeFiles(const std::vector<PlacedFile>& files, Existing existing) {
     change("mkdir " + staging);
     if (::mkdir(staging.c_str(), 0700) != 0) fail(errno, staging, "cannot be made");
     auto undo = [&](int error, const std::string& name, const std::string& what) {
-        settle(folder, staging, true);
+        settle(folder, staging, Settle::RollBack);
         fail(error, name, what);
     };
     // Everything into the staging folder first, flushed to the disk.
@@ -312,8 +319,8 @@ Placed placeFiles(const std::vector<PlacedFile>& files, Existing existing) {
             change("link " + name);
             if (::link(staged.c_str(), name.c_str()) != 0) {
                 if (errno == EEXIST) {
-                    settle(folder, staging, true);
-                    throw FileError(FileError::Kind::Exists, name, existsMessage(name, sizeOf(name), existing));
+                    settle(folder, staging, Settle::RollBack);
+                    throw FileError(FileError::Kind::Exists, name, existsMessage(name, sizeOf(name), Existing::Refused));
                 }
                 undo(errno, name, "cannot be put in place");
             }
@@ -335,7 +342,7 @@ Placed placeFiles(const std::vector<PlacedFile>& files, Existing existing) {
             }
             placed.kept.push_back(keep);
         } else if (sizeOf(name) != 0) {  // written to meanwhile: no longer a placeholder
-            settle(folder, staging, true);
+            settle(folder, staging, Settle::RollBack);
             throw FileError(FileError::Kind::Exists, name, existsMessage(name, sizeOf(name), existing));
         } else {
             placed.replaced.push_back(name);
@@ -347,7 +354,7 @@ Placed placeFiles(const std::vector<PlacedFile>& files, Existing existing) {
         if (std::rename(swap.c_str(), name.c_str()) != 0) undo(errno, name, "cannot be put in place");
     }
     if (!syncFolder(folder)) undo(errno, folder, "cannot be flushed to the disk");
-    settle(folder, staging, false);  // every file in place: the staging folder goes
+    settle(folder, staging, Settle::Finish);  // every file in place: the staging folder goes
     return placed;
 #endif
 }
