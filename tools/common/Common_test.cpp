@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include "Arguments.h"
 #include "Dates.h"
@@ -192,6 +194,10 @@ std::map<std::string, std::string> folderContents(const std::filesystem::path& d
     return out;
 }
 
+// Linux only: a kill is tried in a child process, a later placing settles it on Linux only, and
+// the Windows build moves each file into place (tried under Wine by the test above).
+#ifndef _WIN32
+
 TEST(PlaceFiles, AKillAtAnyChangeIsUndoneOrFinishedByTheNextPlacing) {
     // Three files put in place by a process that is killed before its k-th change on the disk,
     // for every k: what it leaves may be half a set, but the next placing into the folder (or
@@ -314,5 +320,7 @@ TEST(PlaceFiles, AStagingFolderOfARunningProcessIsLeftAlone) {
     EXPECT_EQ(folderContents(dir), (std::map<std::string, std::string>{{"A", "x\n"}}));
     std::filesystem::remove_all(dir);
 }
+
+#endif
 
 }  // namespace

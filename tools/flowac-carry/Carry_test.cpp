@@ -8,8 +8,10 @@
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include "PlaceFiles.h"
 
@@ -226,6 +228,7 @@ TEST(FlowacCarry, DayFromTheFlowFileAndReplacingPlaceholders) {
     fs::remove_all(dir);
 }
 
+#ifndef _WIN32  // (the kill is tried in a child process)
 // A flowac-carry killed before any one of its changes on the disk: the rerun, with nothing
 // cleaned up by hand, writes the three files whole (or, where the killed one had finished, finds
 // them whole), and nothing else is left in the folder.
@@ -289,6 +292,8 @@ TEST(FlowacCarry, ARerunAfterAKillAtAnyPointWorks) {
     }
     fs::remove_all(dir);
 }
+
+#endif
 
 }  // namespace
 }  // namespace carry
