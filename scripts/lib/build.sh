@@ -28,10 +28,12 @@ cmake_build() {
   shift
   local targets=()
   for t in "$@"; do targets+=(--target "$t"); done
-  local start status
+  local start status live=()
+  # mawk (Debian's awk) reads a pipe in blocks unless told otherwise: progress would come late.
+  awk -W version 2>&1 | grep -q mawk && live=(-W interactive)
   start=$(date +%s)
   set +e
-  cmake --build "$dir" -j "$jobs" "${targets[@]}" 2>&1 | tee "$dir/build.log" | awk '
+  cmake --build "$dir" -j "$jobs" "${targets[@]}" 2>&1 | tee "$dir/build.log" | awk "${live[@]}" '
     # Make prints "[ 34%] Building ...", Ninja "[12/345] Building ...": a line at each tenth.
     match($0, /^\[ *[0-9]+%\]/) { p = substr($0, RSTART + 1, RLENGTH - 3) + 0
       if (int(p / 10) > last) { last = int(p / 10); printf "   [%3d%%] built\n", p; fflush() } next }
