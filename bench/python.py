@@ -2,7 +2,7 @@
 """The package flowac against the programs on the capacity cases: reading a season against the
 program's run, the run in memory against the program's, N seasons on N threads against one.
 
-    PYTHONPATH=build/python /usr/bin/python3 bench/python.py [--bin build] [--repeats 5]
+    PYTHONPATH=build/normal/python /usr/bin/python3 bench/python.py [--bin build/normal] [--repeats 5]
         [--callgrind]
 
 Prints medians in ms of warm runs and the least of them (the first run() of the process, on
@@ -74,7 +74,7 @@ def callgrind(command, env, out):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--bin", default=os.path.join(TOP, "build"))
+    ap.add_argument("--bin", default=os.path.join(TOP, "build", "normal"))
     ap.add_argument("--repeats", type=int, default=5)
     ap.add_argument("--callgrind", action="store_true")
     args = ap.parse_args()

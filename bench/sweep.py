@@ -77,7 +77,7 @@ def memory_growth(manifest, scenarios):
 
 def main():
     a = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    a.add_argument("--bin", default=os.path.join(TOP, "build"))
+    a.add_argument("--bin", default=os.path.join(TOP, "build", "normal"))
     a.add_argument("--count", type=int, default=2000)
     a.add_argument("--process-count", type=int)
     a.add_argument("--workers", type=int, default=os.cpu_count())

@@ -16,7 +16,7 @@ import pytest
 import flowac
 
 SOURCE = os.environ.get("FLOWAC_SOURCE", os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
-BIN = os.environ.get("FLOWAC_BIN", os.path.join(SOURCE, "build"))
+BIN = os.environ.get("FLOWAC_BIN", os.path.join(SOURCE, "build", "normal"))
 EPOCH = "1700000000"
 CASES = sorted(d for d in glob.glob(os.path.join(SOURCE, "tests", "cases", "flowac*")) if os.path.isdir(d))
 

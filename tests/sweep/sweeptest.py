@@ -7,7 +7,7 @@ import subprocess
 import numpy as np
 
 SOURCE = os.environ.get("FLOWAC_SOURCE", os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
-BIN = os.environ.get("FLOWAC_BIN", os.path.join(SOURCE, "build"))
+BIN = os.environ.get("FLOWAC_BIN", os.path.join(SOURCE, "build", "normal"))
 EPOCH = "1700000000"
 INPUTS = ("FLOWAC.IND", "FLOWAC.DPL", "FLOSYS.IND", "FLOCAN.IND", "FLOWAC.RTS", "FLOWAC.HSF",
           "FLOWAC.HSD", "FLOWAC.HSR", "FLOWAC.ALD", "FLOWAC.ALR", "FLOWAC.ALM")

@@ -51,6 +51,13 @@ std::string isoDate(int dateKey) {
     return out;
 }
 
+std::string isoDateAndKey(int dateKey) { return isoDate(dateKey) + " (" + std::to_string(dateKey) + ")"; }
+
+int nextDayKey(int dateKey) {
+    const int year = dateKey / 1000;
+    return dateKey % 1000 < yearLength(year) ? dateKey + 1 : (year + 1) * 1000 + 1;
+}
+
 std::string isoDateRanges(const std::vector<int>& keys) {
     std::string out;
     for (std::size_t i = 0; i < keys.size();) {

@@ -16,6 +16,10 @@ std::optional<int> dateKeyOf(int year, int month, int day);
 // 2025-10-31 for 2025304; a key that is no day (year below 1, day 0 or past the year's end) is
 // given as its number.
 std::string isoDate(int dateKey);
+// The date with the key a file holds beside it: "2025-03-31 (2025090)".
+std::string isoDateAndKey(int dateKey);
+// The key of the next day (2025365 gives 2026001).
+int nextDayKey(int dateKey);
 // Date keys in increasing order as ranges of days: "2012-06-01 to 2012-06-03, 2012-06-09".
 std::string isoDateRanges(const std::vector<int>& keys);
 

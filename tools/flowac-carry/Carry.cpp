@@ -5,12 +5,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string_view>
 #include <vector>
 
 #include "Arguments.h"
+#include "Text.h"
 #include "Dates.h"
 #include "PlaceFiles.h"
 #include "formats/flow/CarriedDiversions.h"
@@ -32,6 +34,23 @@ public:
 
 std::string at(const platform::InputFile& in) { return in.name() + ":" + std::to_string(in.lineNo()); }
 
+// 2011-06-03 (2011154): the date as a person reads it, with the key the files hold.
+std::string day(int dateKey) { return tools::isoDateAndKey(dateKey); }
+
+// Which days a results file holds (its date keys in the order read, each once): "its days run
+// from 2011-06-02 (2011153) to 2011-06-04 (2011155)", and the days missing between them.
+std::string daysHeld(const std::vector<int>& keys) {
+    if (keys.empty()) return "it holds no days";
+    std::vector<int> missing;
+    for (std::size_t i = 1; i < keys.size(); ++i)
+        for (int k = tools::nextDayKey(keys[i - 1]); k < keys[i] && missing.size() < 1000; k = tools::nextDayKey(k))
+            missing.push_back(k);
+    std::string text = keys.size() == 1 ? "it holds the one day " + day(keys.front())
+                                        : "its days run from " + day(keys.front()) + " to " + day(keys.back());
+    if (!missing.empty()) text += ", without " + tools::isoDateRanges(missing);
+    return text;
+}
+
 // A value the next run reads (bits of `carried`) that did not fit its field cannot be carried.
 void refuseOverflow(const platform::InputFile& nal, const ResultRecord& rec, unsigned carried) {
     for (int k = 0; k < rec.values; ++k)
@@ -48,13 +67,15 @@ CarriedFiles carriedFiles(platform::InputFile& nal, int dateKey) {
     Refuse refuse;
     ResultsReader reader(nal.name(), refuse);
     int systemRecords = 0;  // M records of the date seen so far, in the order 01, 02, 03
+    std::vector<int> keys;  // the days of the file, in order (the reader refuses a day out of order)
     std::string_view line;
     ResultRecord rec;
     while (nal.next(line)) {
         reader.read(line, nal.lineNo(), rec);
+        if (keys.empty() || keys.back() != rec.frame.dateKey) keys.push_back(rec.frame.dateKey);
         if (rec.frame.dateKey != dateKey) continue;
         if (systemRecords == 3)
-            throw CarryError(at(nal) + ": a second set of records dated " + std::to_string(dateKey) +
+            throw CarryError(at(nal) + ": a second set of records dated " + day(dateKey) +
                              " (the results of that day are in the file twice)");
         switch (rec.frame.type) {
             case DiversionResult::type: {
@@ -74,7 +95,7 @@ CarriedFiles carriedFiles(platform::InputFile& nal, int dateKey) {
                 const int due = SystemResult::storageRights1to5 + systemRecords;
                 if (rec.frame.id != due)
                     throw CarryError(at(nal) + ": system record " + std::to_string(rec.frame.id) + "M where " +
-                                     std::to_string(due) + "M is due");
+                                     std::to_string(due) + "M is due (" + day(dateKey) + ")");
                 refuseOverflow(nal, rec, ~0u);
                 out.alm += std::string(rec.line) + "\n";
                 ++systemRecords;
@@ -86,9 +107,9 @@ CarriedFiles carriedFiles(platform::InputFile& nal, int dateKey) {
     }
     reader.finish();
     if (systemRecords == 0 && out.diversions == 0 && out.reservoirs == 0)
-        throw CarryError(nal.name() + ": no records dated " + std::to_string(dateKey));
+        throw CarryError(nal.name() + ": no records dated " + day(dateKey) + "; " + daysHeld(keys));
     if (systemRecords < 3)
-        throw CarryError(nal.name() + ": the records dated " + std::to_string(dateKey) +
+        throw CarryError(nal.name() + ": the records dated " + day(dateKey) +
                          " end before their three system records (99999901M to 99999903M)");
     return out;
 }
@@ -127,7 +148,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         "  FOLDER     the next run's folder; none of the three files may exist there yet\n"
         "  --replace  replace those of them that exist and are empty (placeholders); a file with\n"
         "             records is never replaced\n"
-        "Each file is written beside its name and then renamed into place. Exit status 0 when the\n"
+        "The three files are written in full first and then put in place together: a stop leaves\n"
+        "none of them (after a kill, the next run settles what it left). Exit status 0 when the\n"
         "three files are written, 1 on any error (nothing is written), 2 for a wrong command line.\n";
     std::vector<std::string> positional;
     bool replace = false;
@@ -167,8 +189,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
             platform::InputFile hsf = platform::InputFile::open(flows);
             const int four = dayFour(hsf);
             if (key && *key != four)
-                throw CarryError(flows + ": day 4 of this run is " + tools::isoDate(four) + " (" + std::to_string(four) +
-                                 "), not " + tools::isoDate(*key) + ": the run would refuse the carried-over files "
+                throw CarryError(flows + ": day 4 of this run is " + day(four) + ", not " + day(*key) +
+                                 ": the run would refuse the carried-over files "
                                  "of that day; nothing was written");
             key = four;
         } else if (!key) {
@@ -176,13 +198,27 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         }
         platform::InputFile nal = platform::InputFile::open(positional[0]);
         CarriedFiles files = carriedFiles(nal, *key);
-        const std::vector<std::string> replaced = writeCarriedFiles(files, folder, replace);
+        std::vector<std::string> replaced;
+        try {
+            replaced = writeCarriedFiles(files, folder, replace);
+        } catch (const platform::FileError& e) {
+            if (e.kind() != platform::FileError::Kind::Exists) throw;
+            std::error_code ec;
+            const bool empty = std::filesystem::is_regular_file(e.file(), ec) && std::filesystem::file_size(e.file(), ec) == 0;
+            if (empty && !replace)
+                throw CarryError(e.file() + ": exists already (an empty placeholder); give --replace to replace the "
+                                 "empty ones of the three files (a file with records is never replaced); nothing was "
+                                 "written");
+            throw CarryError(e.file() + ": exists already" + (empty ? "" : " and holds records") +
+                             "; move it away to write the carried-over files of " + day(*key) +
+                             (replace ? " (--replace replaces only empty files)" : "") + "; nothing was written");
+        }
         out << "FLOWAC.ALD: " << files.diversions << " diversions, FLOWAC.ALR: " << files.reservoirs
-            << " reservoirs, FLOWAC.ALM: 3 system records, of " << tools::isoDate(*key) << " (" << *key << ")\n";
+            << " reservoirs, FLOWAC.ALM: 3 system records, of " << day(*key) << "\n";
         for (const std::string& r : replaced) out << "replaced the empty " << r << "\n";
         return 0;
     } catch (const std::exception& e) {  // CarryError, records::ReadError, platform::FileError
-        err << e.what() << "\n";
+        err << tools::visible(e.what()) << "\n";
         return 1;
     }
 }

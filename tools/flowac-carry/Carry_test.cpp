@@ -6,8 +6,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+#include "PlaceFiles.h"
 
 #include "flowacct/output/Results.h"
 #include "network/State.h"
@@ -87,7 +93,13 @@ TEST(FlowacCarry, RefusesResultsThatCannotGiveTheFiles) {
         std::string message;
     };
     const Case cases[] = {
-        {day, 2011200, "FLOWAC.NAL: no records dated 2011200"},
+        {day, 2011200,
+         "FLOWAC.NAL: no records dated 2011-07-19 (2011200); its days run from 2011-06-02 (2011153) to 2011-06-04 "
+         "(2011155)"},
+        {day.substr(0, day.find("13190101D2011154")) + day.substr(day.find("13190101D2011155")), 2011154,
+         "FLOWAC.NAL: no records dated 2011-06-03 (2011154); its days run from 2011-06-02 (2011153) to 2011-06-04 "
+         "(2011155), without 2011-06-03"},
+        {"", 2011154, "FLOWAC.NAL: holds no records"},
         // the results of the days twice, whole or cut: the reader refuses the first record out of order
         {day + day, 2011154, "FLOWAC.NAL:31: found 13190101D of 2011153 where a day after 2011155 is expected"},
         {firstDay, 2011153, "FLOWAC.NAL:9: the file ends inside the day 2011153"},
@@ -176,9 +188,9 @@ TEST(FlowacCarry, DayFromTheFlowFileAndReplacingPlaceholders) {
     };
     std::string out, err;
     placeholders();
-    // Without --replace the placeholders stay, and nothing is written.
+    // Without --replace the placeholders stay, and nothing is written; the refusal says how.
     EXPECT_EQ(run({nal, next}, out, err), 1);
-    EXPECT_NE(err.find("FLOWAC.ALD: exists already"), std::string::npos) << err;
+    EXPECT_NE(err.find("FLOWAC.ALD: exists already (an empty placeholder); give --replace"), std::string::npos) << err;
     EXPECT_EQ(fs::file_size(dir / "next" / "FLOWAC.ALM"), 0u);
     // A date that is not day 4 of the folder's flow file is refused.
     EXPECT_EQ(run({"--replace", nal, "2011155", next}, out, err), 1);
@@ -193,7 +205,10 @@ TEST(FlowacCarry, DayFromTheFlowFileAndReplacingPlaceholders) {
     const std::string ald = text("FLOWAC.ALD");
     // Files with records are never replaced, also with --replace; nothing is left beside them.
     EXPECT_EQ(run({"--replace", nal, next}, out, err), 1);
-    EXPECT_NE(err.find("holds records"), std::string::npos) << err;
+    EXPECT_NE(err.find("FLOWAC.ALD: exists already and holds records; move it away to write the carried-over "
+                       "files of 2011-06-03 (2011154) (--replace replaces only empty files)"),
+              std::string::npos)
+        << err;
     EXPECT_EQ(text("FLOWAC.ALD"), ald);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "next"), {}), 4);
     // A results file that lacks day 4 is refused.
@@ -202,7 +217,9 @@ TEST(FlowacCarry, DayFromTheFlowFileAndReplacingPlaceholders) {
     fs::remove(dir / "next" / "FLOWAC.ALM");
     flowFile(2011160);
     EXPECT_EQ(run({nal, next}, out, err), 1);
-    EXPECT_NE(err.find("no records dated 2011163"), std::string::npos) << err;
+    EXPECT_NE(err.find("no records dated 2011-06-12 (2011163); its days run from 2011-06-02 (2011153)"),
+              std::string::npos)
+        << err;
     EXPECT_FALSE(fs::exists(dir / "next" / "FLOWAC.ALD"));
     // A wrong command line is a usage error.
     EXPECT_EQ(run({nal}, out, err), 2);
@@ -210,6 +227,73 @@ TEST(FlowacCarry, DayFromTheFlowFileAndReplacingPlaceholders) {
     EXPECT_EQ(run({"--version"}, out, err), 0);
     fs::remove_all(dir);
 }
+
+#ifndef _WIN32  // (the kill is tried in a child process)
+// A flowac-carry killed before any one of its changes on the disk: the rerun, with nothing
+// cleaned up by hand, writes the three files whole (or, where the killed one had finished, finds
+// them whole), and nothing else is left in the folder.
+TEST(FlowacCarry, ARerunAfterAKillAtAnyPointWorks) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("flowac-carry-kill-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    { std::ofstream(dir / "FLOWAC.NAL") << threeDays(network::currentProfile); }
+    const std::string nal = (dir / "FLOWAC.NAL").string(), into = (dir / "into").string();
+    auto run = [&](bool replace) {
+        std::vector<const char*> argv{"flowac-carry"};
+        if (replace) argv.push_back("--replace");
+        for (const std::string* s : {&nal}) argv.push_back(s->c_str());
+        argv.push_back("2011154");
+        argv.push_back(into.c_str());
+        std::ostringstream out, err;
+        return carry::run(static_cast<int>(argv.size()), argv.data(), out, err);
+    };
+    auto contents = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator(into)) {
+            std::ifstream in(e.path());
+            files[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return files;
+    };
+    fs::create_directories(into);
+    ASSERT_EQ(run(false), 0);
+    const auto whole = contents();
+    ASSERT_EQ(whole.size(), 3u);
+    for (const bool placeholders : {false, true}) {
+        SCOPED_TRACE(placeholders ? "over empty placeholders, --replace" : "into an empty folder");
+        for (int k = 0;; ++k) {
+            SCOPED_TRACE("killed before change " + std::to_string(k));
+            fs::remove_all(into);
+            fs::create_directories(into);
+            if (placeholders)
+                for (const char* f : {"FLOWAC.ALD", "FLOWAC.ALR", "FLOWAC.ALM"}) std::ofstream(fs::path(into) / f).close();
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                int changes = 0;
+                tools::testing::beforeChange = [&](const std::string&) {
+                    if (changes++ == k) ::_exit(9);
+                };
+                ::_exit(run(placeholders));
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            if (WEXITSTATUS(status) == 0) {
+                EXPECT_EQ(contents(), whole);
+                break;
+            }
+            ASSERT_EQ(WEXITSTATUS(status), 9);
+            const int rerun = run(placeholders);
+            EXPECT_TRUE(rerun == 0 || contents() == whole) << rerun;
+            EXPECT_EQ(contents(), whole);
+        }
+    }
+    fs::remove_all(dir);
+}
+
+#endif
 
 }  // namespace
 }  // namespace carry

@@ -293,22 +293,20 @@ std::string textReport(const Comparison& c) {
     for (const ValueDifference& v : c.values) {
         std::string who = v.kind + " " + std::to_string(v.id);
         if (v.kind == "reach" && v.reach) who = "reach " + std::to_string(v.reach) + " (gauge " + std::to_string(v.id) + ")";
-        if (!v.name.empty()) who += " " + v.name;
+        if (!v.name.empty()) who += " " + tools::visible(v.name);
         out += who + " " + v.value + ": differs on " + std::to_string(v.days) + " day" + (v.days == 1 ? "" : "s") +
-               " from " + tools::isoDate(v.firstDay) + "; largest " + tools::fixed(v.largest, v.unit == "days" ? 0 : 1) + " " + v.unit +
-               " on " + tools::isoDate(v.largestDay) + " (" + v.a + " against " + v.b + ")\n";
+               " from " + tools::isoDateAndKey(v.firstDay) + "; largest " + tools::fixed(v.largest, v.unit == "days" ? 0 : 1) + " " + v.unit +
+               " on " + tools::isoDateAndKey(v.largestDay) + " (" + v.a + " against " + v.b + ")\n";
     }
-    for (const OtherDifference& o : c.other) out += o.what + "\n";
+    for (const OtherDifference& o : c.other) out += tools::visible(o.what) + "\n";
     return out;
 }
 
 std::string csvReport(const Comparison& c) {
     std::string out = "kind,id,reach,name,value,unit,first_day,largest_difference,largest_day,a,b,days\n";
-    auto quoted = [](const std::string& t) {
-        if (t.find_first_of(",\"\n") == std::string::npos) return t;
-        std::string q = "\"";
-        for (char ch : t) q += ch == '"' ? "\"\"" : ch == '\n' ? " | " : std::string(1, ch);
-        return q + "\"";
+    auto quoted = [](std::string t) {  // one line a row: a line end inside as " | "
+        for (std::size_t at; (at = t.find('\n')) != std::string::npos;) t.replace(at, 1, " | ");
+        return tools::csvField(t);
     };
     for (const ValueDifference& v : c.values)
         out += v.kind + "," + std::to_string(v.id) + "," + (v.reach ? std::to_string(v.reach) : "") + "," +

@@ -75,7 +75,7 @@ TEST(Diff, OneDiversionDifferingFromOneDayOnIsAllThatIsNamed) {
     EXPECT_DOUBLE_EQ(v.largest, 1.5);
     EXPECT_EQ(v.largestDay, 2012154);
     EXPECT_EQ(diff::textReport(c),
-              "diversion 13195000 divCfs: differs on 2 days from 2012-06-02; largest 1.5 cfs on 2012-06-02 "
+              "diversion 13195000 divCfs: differs on 2 days from 2012-06-02 (2012154); largest 1.5 cfs on 2012-06-02 (2012154) "
               "(12.0 against 13.5)\n");
     EXPECT_EQ(diff::csvReport(c).substr(diff::csvReport(c).find('\n') + 1),
               "diversion,13195000,,,divCfs,cfs,2012-06-02,1.5,2012-06-02,12.0,13.5,2\n");
@@ -98,11 +98,11 @@ TEST(Diff, ToleranceAndPriorityDatesInDaysSortedByTheLargest) {
         const char* firstLine;
     } cases[] = {
         {12.1, 18650315, 0.1, 0, ""},  // within the tolerance
-        {12.1, 18650315, 0.05, 1, "diversion 13195000 divCfs: differs on 1 day from 2012-06-03; largest 0.1 cfs"},
+        {12.1, 18650315, 0.05, 1, "diversion 13195000 divCfs: differs on 1 day from 2012-06-03 (2012155); largest 0.1 cfs"},
         {12.1, 18650315, 0.2, 0, ""},
-        {12.0, 18650316, 5.0, 1, "reach 10 (gauge 13210050) lastRightDate: differs on 1 day from 2012-06-03; largest 1 days"},
-        {14.0, 18660315, 0.05, 2, "reach 10 (gauge 13210050) lastRightDate: differs on 1 day from 2012-06-03; largest 365 "
-                                  "days on 2012-06-03 (1865-03-15 against 1866-03-15)"},
+        {12.0, 18650316, 5.0, 1, "reach 10 (gauge 13210050) lastRightDate: differs on 1 day from 2012-06-03 (2012155); largest 1 days"},
+        {14.0, 18660315, 0.05, 2, "reach 10 (gauge 13210050) lastRightDate: differs on 1 day from 2012-06-03 (2012155); largest 365 "
+                                  "days on 2012-06-03 (2012155) (1865-03-15 against 1866-03-15)"},
     };
     for (const Case& k : cases) {
         diff::Options o;
@@ -149,7 +149,7 @@ TEST(Diff, RunFoldersCompareTheirReportsApartFromTheRunDate) {
     write(dir + "/b/FLOWAC.NAL", season(12.0, 14.0));
     write(dir + "/b/FLOWAC.DPL", "  13190100         1  0  ALDER CANAL\n  13195000         4  0  BIRCH DITCH\n");
     c = diff::compare(dir + "/a", dir + "/b", diff::Options{});
-    EXPECT_EQ(diff::textReport(c).rfind("diversion 13195000 BIRCH DITCH divCfs: differs on 1 day from 2012-06-03", 0), 0u)
+    EXPECT_EQ(diff::textReport(c).rfind("diversion 13195000 BIRCH DITCH divCfs: differs on 1 day from 2012-06-03 (2012155)", 0), 0u)
         << diff::textReport(c);
     EXPECT_NE(diff::csvReport(c).find("\ndiversion,13195000,,BIRCH DITCH,divCfs,"), std::string::npos);
     write(dir + "/b/FLOWAC.NAL", season(12.0, 12.0));

@@ -7,6 +7,7 @@
 #include "Arguments.h"
 #include "Diff.h"
 #include "StandardOutput.h"
+#include "Text.h"
 #include "platform/Stop.h"
 #ifdef FLOWAC_ARCHIVE
 #include "ArchiveOperand.h"
@@ -81,7 +82,7 @@ int run(int argc, char** argv) {
         tools::writeStandardOutput(out);
         return c.same() ? 0 : 1;
     } catch (const diff::DiffError& e) {
-        std::fprintf(stderr, "flowac-diff: error: %s\n", e.what());
+        std::fprintf(stderr, "flowac-diff: error: %s\n", tools::visible(e.what()).c_str());
         return 2;
     }
 }

@@ -11,6 +11,8 @@
 #include "formats/flow/DailyDiversions.h"
 #include "formats/flow/DailyFlows.h"
 #include "formats/flow/DailyReservoirs.h"
+#include "Dates.h"
+#include "PlaceFiles.h"
 #include "platform/Files.h"
 #ifdef _WIN32
 #include "platform/Windows.h"
@@ -210,12 +212,12 @@ DailyFile readDaily(Kind kind, const std::string& path) {
         const bool data = d.number <= lastDataNumber;
         if (f.days.empty() || (data && d.dateKey != f.days.back().dateKey)) {
             if (!f.days.empty() && data && d.dateKey < f.days.back().dateKey)
-                throw ImportError(place(in.name(), in.lineNo()) + "date key " + std::to_string(d.dateKey) + " after " +
-                                  std::to_string(f.days.back().dateKey) +
+                throw ImportError(place(in.name(), in.lineNo()) + "date " + tools::isoDateAndKey(d.dateKey) + " after " +
+                                  tools::isoDateAndKey(f.days.back().dateKey) +
                                   ": the file's days are not in ascending order; put them in order first");
             for (const DailyDay& earlier : f.days)
                 if (data && earlier.dateKey == d.dateKey)
-                    throw ImportError(place(in.name(), in.lineNo()) + "date key " + std::to_string(d.dateKey) +
+                    throw ImportError(place(in.name(), in.lineNo()) + "date " + tools::isoDateAndKey(d.dateKey) +
                                       " again after other days: the file's days are not in ascending order");
             f.days.push_back({data ? d.dateKey : 0, {}});
         }
@@ -259,97 +261,16 @@ std::string fieldText(std::string_view t, int width) {
     return text.size() <= w ? text : "";
 }
 
-int nextDay(int dateKey) {
-    const int year = dateKey / 1000, doy = dateKey % 1000;
-    return doy < 365 + (year % 4 == 0) ? dateKey + 1 : (year + 1) * 1000 + 1;
-}
-
-namespace {
-
-bool taken(const std::string& name) {
-#ifdef _WIN32
-    return platform::windows::exists(name);
-#else
-    struct stat st;
-    return ::lstat(name.c_str(), &st) == 0;
-#endif
-}
-
-const char* reason(int error) {
-#ifdef _WIN32
-    return platform::windows::errorText(error);
-#else
-    return std::strerror(error);
-#endif
-}
-
-}  // namespace
+int nextDay(int dateKey) { return tools::nextDayKey(dateKey); }
 
 std::vector<std::string> putInPlace(const std::vector<NewFile>& files) {
-    std::vector<std::string> beside, kept, placed;
-    auto fail = [&](const std::string& name, const std::string& what) {
-        const int error = errno;
-        for (const std::string& b : beside) std::remove(b.c_str());
-        const std::string message = name + ": " + what + ": " + reason(error);
-        if (placed.empty()) throw ImportError(message);
-        std::string done;
-        for (const std::string& p : placed) done += (done.empty() ? "" : ", ") + p;
-        throw PartlyWritten(message + "; already in place: " + done + " (each earlier file kept beside it)");
-    };
-    // Every new text beside its name first, flushed to the disk.
-    for (const NewFile& f : files) {
-        const std::string b = f.path + ".new-" + std::to_string(::getpid());
-#ifdef _WIN32
-        if (!platform::windows::writeNewFile(b, f.text)) {
-            if (errno != EEXIST) beside.push_back(b);
-            fail(b, "cannot be written; nothing was changed");
-        }
-        beside.push_back(b);
-#else
-        std::FILE* out = std::fopen(b.c_str(), "wx");
-        if (!out) fail(b, "cannot be created; nothing was changed");
-        beside.push_back(b);
-        bool ok = std::fwrite(f.text.data(), 1, f.text.size(), out) == f.text.size();
-        ok = std::fflush(out) == 0 && ::fsync(::fileno(out)) == 0 && ok;
-        ok = std::fclose(out) == 0 && ok;
-        if (!ok) fail(b, "cannot be written; nothing was changed");
-#endif
+    std::vector<tools::PlacedFile> set;
+    for (const NewFile& f : files) set.push_back({f.path, f.text});
+    try {
+        return tools::placeFiles(set, tools::Existing::Kept).kept;
+    } catch (const platform::FileError& e) {
+        throw ImportError(e.what());  // nothing was changed
     }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const NewFile& f = files[i];
-        if (f.exists) {
-            // The file as it was, under the first free NAME.n: a link never overwrites, so a
-            // number taken meanwhile is passed over.
-            std::string keep;
-            for (int n = 1;; ++n) {
-                keep = f.path + "." + std::to_string(n);
-                if (taken(keep)) continue;
-#ifdef _WIN32
-                const bool ok = platform::windows::moveToNewName(f.path, keep);
-#else
-                const bool ok = ::link(f.path.c_str(), keep.c_str()) == 0;
-#endif
-                if (ok) break;
-                if (errno != EEXIST) fail(keep, "the earlier file cannot be kept here; it was left as it is");
-            }
-            kept.push_back(keep);
-#ifdef _WIN32
-            if (!platform::windows::moveToNewName(beside[i], f.path)) fail(f.path, "cannot be put in place (the earlier file is " + keep + ")");
-#else
-            if (std::rename(beside[i].c_str(), f.path.c_str()) != 0) fail(f.path, "cannot be put in place");
-#endif
-            placed.push_back(f.path);
-        } else {
-#ifdef _WIN32
-            if (!platform::windows::moveToNewName(beside[i], f.path)) fail(f.path, "cannot be put in place");
-#else
-            if (::link(beside[i].c_str(), f.path.c_str()) != 0) fail(f.path, "cannot be put in place (it was made meanwhile?)");
-            ::unlink(beside[i].c_str());
-#endif
-            placed.push_back(f.path);
-        }
-    }
-    return kept;
 }
 
 }  // namespace import

@@ -66,11 +66,11 @@ std::string fieldText(std::string_view decimal, int width);
 // Whether `text` is a plain decimal number (an optional sign, digits, at most one point).
 bool isDecimal(std::string_view text);
 
-// The new text of each file whose days change, put in place: written beside its name, the
-// file that was there kept as NAME.1 (or the next number not taken: a kept file is never
-// overwritten), and the new file renamed into place. Every new text is written before any
-// file is moved. Returns the names of the files kept. Throws ImportError when nothing was
-// changed, PartlyWritten when a later file could not be put in place after earlier ones were.
+// The new text of each file whose days change, put in place all together or not at all
+// (tools::placeFiles): the file that was there kept as NAME.1 (or the next number not taken: a
+// kept file is never overwritten), and the new file in its place; a failure, or a kill that the
+// next run settles, leaves the folder as it was. Returns the names of the files kept. Throws
+// ImportError when nothing was changed.
 struct NewFile {
     std::string path;
     std::string text;

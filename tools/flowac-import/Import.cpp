@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Dates.h"
+#include "Text.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 
@@ -474,8 +475,9 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         "                       (date,id,value[,flag]; reservoirs date,id,content,evaporation,\n"
         "                       precipitation[,flag]) or wide form (date, one column per source id)\n"
         "\n"
-        "Each file is written beside its name and renamed into place; the file it replaces is kept\n"
-        "as NAME.1 (or the next free number). A missing reading is left out, never invented.\n"
+        "The files are written in full first and then put in place together (a stop half-way is\n"
+        "undone, by the next run after a kill); the file it replaces is kept as NAME.1 (or the next\n"
+        "free number). A missing reading is left out, never invented.\n"
         "Exit status: 0 written (or, with --dry-run, would be), 1 refused: nothing was written,\n"
         "2 wrong command line.\n";
     Options o;
@@ -532,15 +534,15 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     }
     try {
         const Outcome outcome = importReadings(o);
-        out << (o.json ? summaryJson(outcome, o) : summaryText(outcome, o));
+        out << (o.json ? summaryJson(outcome, o) : tools::visibleLines(summaryText(outcome, o)));
         return 0;
     } catch (const PartlyWritten& e) {
-        err << "flowac-import: " << e.what() << "\n";
+        err << "flowac-import: " << tools::visible(e.what()) << "\n";
         return 1;
     } catch (const ImportError& e) {
-        err << "flowac-import: " << e.what() << "\n";
+        err << "flowac-import: " << tools::visible(e.what()) << "\n";
     } catch (const platform::FileError& e) {
-        err << "flowac-import: " << e.what() << "\n";
+        err << "flowac-import: " << tools::visible(e.what()) << "\n";
     }
     err << "flowac-import: nothing was written\n";
     return 1;

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "Check.h"
+#include "Text.h"
 #include "platform/Folders.h"
 #ifdef FLOWAC_ARCHIVE
 #include "Archive.h"
@@ -54,7 +55,11 @@ fs::path named(const std::string& dir) {
     return p;
 }
 
+// An answers file is a regular file (or a link to one), as the programs' inputs are: a folder
+// would read as no answers at all and a FIFO could hang the run, so both are refused unopened.
 bool readText(const std::string& path, std::string& text) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::ostringstream s;
@@ -211,7 +216,12 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
     if (o.answersFile) {
         std::string text;
         if (!readText(*o.answersFile, text)) {
-            err << "flowac-run: " << *o.answersFile << ": cannot be read\n";
+            std::error_code ec;
+            const bool there = fs::exists(*o.answersFile, ec);
+            err << "flowac-run: " << tools::visible(*o.answersFile)
+                << (!there ? ": not found\n"
+                    : fs::is_regular_file(*o.answersFile, ec) ? ": cannot be read\n"
+                                                              : ": not a file (a folder, FIFO or device); give a file of answers\n");
             return 2;
         }
         answers = text;
@@ -239,7 +249,7 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
             out << "flowac-run: an earlier run's " << joined(left) << " moved to " << to << "\n";
             where.push_back("an earlier run's outputs: " + to);
         } catch (const std::runtime_error& e) {
-            err << "flowac-run: " << e.what() << "\n";
+            err << "flowac-run: " << tools::visible(e.what()) << "\n";
             return 1;
         }
     }
@@ -294,7 +304,7 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
                 << ", run " << r.seasonRun << (stopped ? ", stopped" : "") << ")\n";
             where.push_back("the archive: " + *o.archive + ", run " + std::to_string(r.run));
         } catch (const archive::ArchiveError& e) {
-            err << "flowac-run: the run was not archived: " << e.what() << "\n";
+            err << "flowac-run: the run was not archived: " << tools::visible(e.what()) << "\n";
             status = 1;
         }
     }
@@ -309,7 +319,7 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
                 to = moveAside(o.dir, left, stamp);
                 where.push_back("this run's outputs: " + to);
             } catch (const std::runtime_error& e) {
-                err << "flowac-run: " << e.what() << "\n";
+                err << "flowac-run: " << tools::visible(e.what()) << "\n";
             }
         }
         out << "flowac-run: " << program << " stopped (exit status " << ended.status << "): " << message << "\n";

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Arguments.h"
+#include "Text.h"
 #include "PlaceFiles.h"
 #include "formats/flow/CanalTotals.h"
 #include "formats/flow/ControlFile.h"
@@ -262,9 +263,9 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
         }
         return 0;
     } catch (const CarryError& e) {
-        err << "storal-carry: " << e.what() << "\n";
+        err << "storal-carry: " << tools::visible(e.what()) << "\n";
     } catch (const platform::FileError& e) {
-        err << "storal-carry: " << e.what() << "\n";
+        err << "storal-carry: " << tools::visible(e.what()) << "\n";
     }
     return 1;
 }

@@ -87,7 +87,7 @@ SeasonResults readSeason(platform::InputFile& nal, std::optional<int> day) {
         if (!isDay && !isEarly) continue;
         if ((isDay && dayWhole) || (isEarly && earlyWhole))
             throw UseError(nal.name() + ":" + std::to_string(nal.lineNo()) + ": a second set of records of " +
-                           tools::isoDate(key) + " (the results of that day are in the file twice)");
+                           tools::isoDateAndKey(key) + " (the results of that day are in the file twice)");
         switch (rec.frame.type) {
             case DiversionResult::type:
                 if (isDay) {
@@ -165,6 +165,7 @@ std::string accountsFile(platform::InputFile& accounts, const SeasonResults& sea
         ReservoirAccountRecord account = ReservoirAccountRecord::from(r);
         std::string name = account.accountName;
         while (!name.empty() && name.back() == ' ') name.pop_back();
+        name = tools::visible(name);  // (only shown: the file keeps the name as it is)
         const AccountSource& source = accountSources[a];
         auto sum = [&](const std::array<double, 7>& stored) {
             double s = 0;
@@ -269,12 +270,12 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
             << nal.name() << "\n";
         if (!missing.empty()) {
             out << "STORAL.USE: no diversion in the results, so no use is charged, for:\n";
-            for (const User& u : missing) out << "  " << u.number << " " << u.name << "\n";
+            for (const User& u : missing) out << "  " << u.number << " " << tools::visible(u.name) << "\n";
         }
-        out << note;
+        out << tools::visibleLines(note);
         return 0;
     } catch (const std::exception& e) {  // UseError, records::ReadError, platform::FileError
-        err << e.what() << "\n";
+        err << tools::visible(e.what()) << "\n";
         return 1;
     }
 }

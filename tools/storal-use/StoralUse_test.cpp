@@ -142,4 +142,20 @@ TEST(StoralUse, WritesNothingWhenAnOutputExists) {
     std::filesystem::remove_all(dir);
 }
 
+// A name from a file is shown with its control characters made visible: a terminal is never
+// sent an escape sequence from a user list (here one that would retitle the window).
+TEST(StoralUse, NamesShownWithoutTheirControlCharacters) {
+    const auto dir = std::filesystem::temp_directory_path() / ("storal-use-names-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "FLOWAC.NAL") << day(2025304, divs, 0);
+    std::ofstream(dir / "STORAL.SPA") << spa({{13191000, "FIRST"}, {13199999, "\x1b]0;OWNED\x07"}});
+    const std::string nal = (dir / "FLOWAC.NAL").string(), folder = dir.string();
+    const char* argv[] = {"storal-use", nal.c_str(), folder.c_str()};
+    std::ostringstream out, err;
+    EXPECT_EQ(storaluse::run(3, argv, out, err), 0) << err.str();
+    EXPECT_NE(out.str().find("  13199999 \\x1b]0;OWNED\\x07"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find('\x1b'), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace

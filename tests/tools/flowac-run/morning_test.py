@@ -81,6 +81,16 @@ with tempfile.TemporaryDirectory() as tmp:
         f.write("Y\nY\nY\n\n")
     leftovers = {"FLOWAC.RPT": b"1 the report of a run that stopped\r\n", "FLOWAC.NAL": b"", "FLOWAC.R03": b"x\n"}
 
+    # 0. Answers that are a folder are no answers: refused before anything is moved or run.
+    t = os.path.join(tmp, "answers-folder")
+    exe = bin_with(t)
+    d = run_folder(t, "run1")
+    before = files(d)
+    r = flowac_run(exe, d, "--answers", t)
+    expect("answers a folder: exit status 2", r.returncode == 2, r.stdout + r.stderr)
+    expect("answers a folder: said", "not a file (a folder" in r.stderr, r.stderr)
+    expect("answers a folder: the folder as it was", files(d) == before and not aside(t, "run1"), str(sorted(files(d))))
+
     # 1. Refused by the check: no rights file. The earlier run's outputs are moved aside, the
     # rest is as it was, and nothing is run.
     t = os.path.join(tmp, "refused")
