@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <sys/stat.h>
 
 #include "platform/SystemCalls.h"
 
@@ -15,14 +17,15 @@ namespace platform::faults {
 
 namespace {
 
-enum Call { Open, Read, Write, Lseek, Ftruncate, Close, Calls };
-constexpr const char* callName[Calls] = {"open", "read", "write", "lseek", "ftruncate", "close"};
+enum Call { Open, Read, Write, Lseek, Ftruncate, Fsync, Rename, Close, Calls };
+constexpr const char* callName[Calls] = {"open", "read", "write", "lseek", "ftruncate", "fsync", "rename", "close"};
 enum class Fault { None, Eio, Enospc, Eintr, Erofs, Short, Full, Stuck, Kill };
 
 struct Planned {
     Call call;
     long k;
     Fault fault;
+    bool persists = false;  // K+: the k-th call and every later one of its kind
 };
 
 struct Plan {
@@ -33,14 +36,19 @@ struct Plan {
     bool full = false;   // a FULL or STUCK write fired: the disk takes no more
     bool stuck = false;  // a STUCK write fired: no file can be cut back either
     std::string countsFile;
+    int journal = -1;                   // --power-log: what the run changed on the disk
+    std::string cwd;                    // relative names in the journal are made absolute with it
+    std::map<int, std::string> paths;   // the descriptors opened through the seam, by name
 } plan;
 
 void writeCounts() {
     if (plan.countsFile.empty()) return;
     char text[256];
-    const int n = std::snprintf(text, sizeof text, "open %ld read %ld write %ld lseek %ld ftruncate %ld close %ld fired %d\n",
+    const int n = std::snprintf(text, sizeof text,
+                                "open %ld read %ld write %ld lseek %ld ftruncate %ld fsync %ld rename %ld close %ld fired %d\n",
                                 plan.count[Open], plan.count[Read], plan.count[Write], plan.count[Lseek],
-                                plan.count[Ftruncate], plan.count[Close], plan.fired);
+                                plan.count[Ftruncate], plan.count[Fsync], plan.count[Rename], plan.count[Close],
+                                plan.fired);
     const int fd = ::open(plan.countsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);  // not counted
     if (fd < 0) return;
     if (::write(fd, text, static_cast<size_t>(n)) < 0) { /* the test sees no counts */ }
@@ -64,6 +72,10 @@ void parsePlan(const char* arg) {
     p.call = static_cast<Call>(c);
     char* end = nullptr;
     p.k = std::strtol(k.c_str(), &end, 10);
+    if (end != k.c_str() && *end == '+') {
+        p.persists = true;
+        ++end;
+    }
     if (end == k.c_str() || *end != '\0' || p.k < 1) badPlan(arg);
     if (fault == "EIO") p.fault = Fault::Eio;
     else if (fault == "ENOSPC") p.fault = Fault::Enospc;
@@ -80,7 +92,8 @@ void parsePlan(const char* arg) {
 Fault faultOf(Call c) {
     const long n = ++plan.count[c];
     for (int i = 0; i < plan.planned; ++i) {
-        if (plan.faults[i].call == c && plan.faults[i].k == n) {
+        const Planned& p = plan.faults[i];
+        if (p.call == c && (p.k == n || (p.persists && n > p.k))) {
             ++plan.fired;
             return plan.faults[i].fault;
         }
@@ -109,6 +122,55 @@ void killIf(Fault f) {
     if (f == Fault::Kill) ::raise(SIGKILL);
 }
 
+// The journal: one line per change that succeeded, its fields separated by tabs, the bytes of a
+// write after its line. Written with the calls themselves (not counted, never failed).
+void journalBytes(const void* data, size_t n) {
+    const char* p = static_cast<const char*>(data);
+    while (n > 0) {
+        const ssize_t w = ::write(plan.journal, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) std::abort();  // a journal cut short would make the test read a wrong disk
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+}
+
+std::string absolute(const char* path) {
+    if (path[0] == '/') return path;
+    return plan.cwd + "/" + path;
+}
+
+void journal(const std::string& line) {
+    if (plan.journal < 0) return;
+    const std::string l = line + "\n";
+    journalBytes(l.data(), l.size());
+}
+
+std::string pathOf(int fd) {
+    auto it = plan.paths.find(fd);
+    return it == plan.paths.end() ? "?" + std::to_string(fd) : it->second;
+}
+
+// A write of `n` bytes at the descriptor's position `at`, its bytes gathered from `v`.
+void journalWrite(int fd, off_t at, const iovec* v, int count, size_t n) {
+    if (plan.journal < 0 || n == 0) return;
+    journal("write\t" + pathOf(fd) + "\t" + std::to_string(at) + "\t" + std::to_string(n));
+    for (int i = 0; i < count && n > 0; ++i) {
+        const size_t part = v[i].iov_len < n ? v[i].iov_len : n;
+        journalBytes(v[i].iov_base, part);
+        n -= part;
+    }
+}
+
+off_t positionOf(int fd) { return plan.journal < 0 ? 0 : ::lseek(fd, 0, SEEK_CUR); }
+
+void openJournal(const char* name) {
+    plan.journal = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    char here[4096];
+    if (plan.journal < 0 || ::getcwd(here, sizeof here) == nullptr) badPlan(name);
+    plan.cwd = here;
+}
+
 }  // namespace
 
 void takeArguments(int& argc, char** argv) {
@@ -118,6 +180,8 @@ void takeArguments(int& argc, char** argv) {
             parsePlan(argv[i] + 8);
         else if (std::strncmp(argv[i], "--fault-counts=", 15) == 0)
             plan.countsFile = argv[i] + 15;
+        else if (std::strncmp(argv[i], "--power-log=", 12) == 0)
+            openJournal(argv[i] + 12);
         else
             argv[out++] = argv[i];
     }
@@ -135,7 +199,13 @@ using faults::Fault;
 int open(const char* path, int flags, mode_t mode) {
     const Fault f = faults::faultOf(faults::Open);
     if (faults::fails(f)) return faults::failed<int>(f);
+    struct stat st;
+    const bool created = (flags & O_CREAT) != 0 && ::lstat(path, &st) != 0;
     const int r = ::open(path, flags, mode);
+    if (r >= 0) {
+        faults::plan.paths[r] = faults::absolute(path);
+        if (created) faults::journal("create\t" + faults::plan.paths[r]);
+    }
     faults::killIf(f);
     return r;
 }
@@ -151,9 +221,16 @@ ssize_t read(int fd, void* buf, size_t n) {
 ssize_t write(int fd, const void* buf, size_t n) {
     const Fault f = faults::faultOf(faults::Write);
     if (faults::plan.full) return faults::failed<ssize_t>(Fault::Enospc);
-    if (faults::cutShort(f)) return ::write(fd, buf, n > 1 ? n / 2 : n);
+    const off_t at = faults::positionOf(fd);
+    const iovec whole{const_cast<void*>(buf), n};
+    if (faults::cutShort(f)) {
+        const ssize_t r = ::write(fd, buf, n > 1 ? n / 2 : n);
+        if (r > 0) faults::journalWrite(fd, at, &whole, 1, static_cast<size_t>(r));
+        return r;
+    }
     if (faults::fails(f)) return faults::failed<ssize_t>(f);
     const ssize_t r = ::write(fd, buf, n);
+    if (r > 0) faults::journalWrite(fd, at, &whole, 1, static_cast<size_t>(r));
     faults::killIf(f);
     return r;
 }
@@ -172,10 +249,15 @@ ssize_t writev(int fd, const iovec* v, int n) {
             if (half[m].iov_len > left) half[m].iov_len = left;
             left -= half[m++].iov_len;
         }
-        return ::writev(fd, half, m);
+        const off_t at = faults::positionOf(fd);
+        const ssize_t r = ::writev(fd, half, m);
+        if (r > 0) faults::journalWrite(fd, at, half, m, static_cast<size_t>(r));
+        return r;
     }
     if (faults::fails(f)) return faults::failed<ssize_t>(f);
+    const off_t at = faults::positionOf(fd);
     const ssize_t r = ::writev(fd, v, n);
+    if (r > 0) faults::journalWrite(fd, at, v, n, static_cast<size_t>(r));
     faults::killIf(f);
     return r;
 }
@@ -193,6 +275,35 @@ int ftruncate(int fd, off_t length) {
     if (faults::plan.stuck) return faults::failed<int>(Fault::Eio);
     if (faults::fails(f)) return faults::failed<int>(f);
     const int r = ::ftruncate(fd, length);
+    if (r == 0) faults::journal("truncate\t" + faults::pathOf(fd) + "\t" + std::to_string(length));
+    faults::killIf(f);
+    return r;
+}
+
+int fsync(int fd) {
+    const Fault f = faults::faultOf(faults::Fsync);
+    if (faults::fails(f)) return faults::failed<int>(f);
+    const int r = ::fsync(fd);
+    struct stat st;
+    if (r == 0) faults::journal((::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) ? "syncdir\t" : "sync\t") + faults::pathOf(fd));
+    faults::killIf(f);
+    return r;
+}
+
+int mkdir(const char* path, mode_t mode) {
+    const Fault f = faults::faultOf(faults::Open);
+    if (faults::fails(f)) return faults::failed<int>(f);
+    const int r = ::mkdir(path, mode);
+    if (r == 0) faults::journal("mkdir\t" + faults::absolute(path));
+    faults::killIf(f);
+    return r;
+}
+
+int rename(const char* from, const char* to) {
+    const Fault f = faults::faultOf(faults::Rename);
+    if (faults::fails(f)) return faults::failed<int>(f);
+    const int r = ::rename(from, to);
+    if (r == 0) faults::journal("rename\t" + faults::absolute(from) + "\t" + faults::absolute(to));
     faults::killIf(f);
     return r;
 }
@@ -201,6 +312,7 @@ int close(int fd) {
     // A failed close releases the descriptor all the same, as on Linux.
     const Fault f = faults::faultOf(faults::Close);
     const int r = ::close(fd);
+    faults::plan.paths.erase(fd);
     if (faults::fails(f)) return faults::failed<int>(f);
     faults::killIf(f);
     return r;

@@ -6,13 +6,21 @@
 namespace platform::faults {
 
 // Takes the fault build's arguments out of argv (argc shrinks); a bad plan ends the process
-// with status 2. CALL is open, read, write, lseek, ftruncate or close; K counts from 1; FAULT
-// is EIO, ENOSPC, EINTR, EROFS (a read-only folder: open only), SHORT (write only: half the
-// bytes are written, the next call goes on), FULL (write only: half the bytes are written and
-// every later write fails with ENOSPC, a disk that fills up), STUCK (write only: as FULL, and
-// every later ftruncate fails with EIO, so that no file can be cut back) or KILL (SIGKILL right after the
-// call). Several --fault arguments make several faults. The counts are written to FILE when
-// the process ends: one line "open N read N write N lseek N ftruncate N close N fired F".
+// with status 2. CALL is open (mkdir counts as one), read, write, lseek, ftruncate, fsync,
+// rename or close; K counts from 1, and K+ makes the fault persist: the k-th call and every
+// later one of that kind fail. FAULT is EIO, ENOSPC, EINTR, EROFS (a read-only folder: open
+// only), SHORT (write only: half the bytes are written, the next call goes on), FULL (write
+// only: half the bytes are written and every later write fails with ENOSPC, a disk that fills
+// up), STUCK (write only: as FULL, and every later ftruncate fails with EIO, so that no file can
+// be cut back) or KILL (SIGKILL right after the call). Several --fault arguments make several
+// faults. The counts are written to FILE when the process ends: one line "open N read N write N
+// lseek N ftruncate N fsync N rename N close N fired F".
+// --power-log=FILE keeps a journal of every change the run made that reached the file system
+// (tests/robustness/powerloss.py rebuilds from it the disk as a power loss at any point would
+// leave it): one line per change, its fields separated by tabs, names made absolute:
+//   create NAME | mkdir NAME | write NAME OFFSET LENGTH (the LENGTH bytes follow the line) |
+//   truncate NAME LENGTH | sync NAME (fsync of a file) | syncdir NAME (of a folder) |
+//   rename FROM TO
 // Every other build takes nothing.
 #ifdef FLOWAC_FAULTS
 void takeArguments(int& argc, char** argv);

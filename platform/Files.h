@@ -119,8 +119,10 @@ public:
     // the file is appended to `into`, with the same buffering, whole-line and cut-back rules,
     // so that `into` ends as the file would; no file is created.
     static std::unique_ptr<OutputFile> inMemory(const std::string& name, std::string& into);
-    // Writes what is left and closes the file; a failure is said on standard error and makes
-    // the run end with status 1 (runProgram).
+    // Writes what is left, flushes the file to the disk (fsync), closes it and flushes its
+    // folder's names (platform::syncFolder), so that the file is on the disk whole when the run
+    // ends; a failure is said on standard error and makes the run end with status 1
+    // (runProgram).
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
