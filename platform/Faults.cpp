@@ -299,6 +299,24 @@ int mkdir(const char* path, mode_t mode) {
     return r;
 }
 
+int link(const char* from, const char* to) {
+    const Fault f = faults::faultOf(faults::Rename);
+    if (faults::fails(f)) return faults::failed<int>(f);
+    const int r = ::link(from, to);
+    if (r == 0) faults::journal("link\t" + faults::absolute(from) + "\t" + faults::absolute(to));
+    faults::killIf(f);
+    return r;
+}
+
+int unlink(const char* path) {
+    const Fault f = faults::faultOf(faults::Rename);
+    if (faults::fails(f)) return faults::failed<int>(f);
+    const int r = ::unlink(path);
+    if (r == 0) faults::journal("unlink\t" + faults::absolute(path));
+    faults::killIf(f);
+    return r;
+}
+
 int rename(const char* from, const char* to) {
     const Fault f = faults::faultOf(faults::Rename);
     if (faults::fails(f)) return faults::failed<int>(f);

@@ -7,7 +7,7 @@ namespace platform::faults {
 
 // Takes the fault build's arguments out of argv (argc shrinks); a bad plan ends the process
 // with status 2. CALL is open (mkdir counts as one), read, write, lseek, ftruncate, fsync,
-// rename or close; K counts from 1, and K+ makes the fault persist: the k-th call and every
+// rename (link and unlink count as one) or close; K counts from 1, and K+ makes the fault persist: the k-th call and every
 // later one of that kind fail. FAULT is EIO, ENOSPC, EINTR, EROFS (a read-only folder: open
 // only), SHORT (write only: half the bytes are written, the next call goes on), FULL (write
 // only: half the bytes are written and every later write fails with ENOSPC, a disk that fills
@@ -20,7 +20,7 @@ namespace platform::faults {
 // leave it): one line per change, its fields separated by tabs, names made absolute:
 //   create NAME | mkdir NAME | write NAME OFFSET LENGTH (the LENGTH bytes follow the line) |
 //   truncate NAME LENGTH | sync NAME (fsync of a file) | syncdir NAME (of a folder) |
-//   rename FROM TO
+//   rename FROM TO | link FROM TO | unlink NAME
 // Every other build takes nothing.
 #ifdef FLOWAC_FAULTS
 void takeArguments(int& argc, char** argv);

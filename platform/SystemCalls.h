@@ -52,6 +52,8 @@ inline int ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 inline int fsync(int fd) { return ::fsync(fd); }  // a file, or a folder opened to be read
 inline int rename(const char* from, const char* to) { return ::rename(from, to); }
 inline int mkdir(const char* path, mode_t mode) { return ::mkdir(path, mode); }
+inline int link(const char* from, const char* to) { return ::link(from, to); }
+inline int unlink(const char* path) { return ::unlink(path); }
 inline int close(int fd) { return ::close(fd); }
 #else
 int open(const char* path, int flags, mode_t mode = 0);
@@ -63,6 +65,8 @@ int ftruncate(int fd, off_t length);
 int fsync(int fd);
 int rename(const char* from, const char* to);
 int mkdir(const char* path, mode_t mode);  // counted as an open (a new name)
+int link(const char* from, const char* to);  // counted as a rename (a name put in place)
+int unlink(const char* path);                // counted as a rename (a name taken away)
 int close(int fd);
 #endif
 

@@ -121,6 +121,10 @@ class Disk:
             for p, ino in self.names.items():
                 if os.path.dirname(p) == folder:
                     self.flushed[p] = ino
+        elif op == "link":
+            self.names[os.path.normpath(e[2])] = self.names[os.path.normpath(e[1])]
+        elif op == "unlink":
+            del self.names[os.path.normpath(e[1])]
         elif op == "rename":
             a, b = os.path.normpath(e[1]), os.path.normpath(e[2])
             moved = {p: i for p, i in self.names.items() if p == a or p.startswith(a + os.sep)}
@@ -197,7 +201,7 @@ def sweep(exe, source, typed):
             # The image only changes with a sync (strict), a name (names) or a byte (data):
             # an image checked already is counted again without rebuilding it.
             e = entries[point - 1] if point > 0 else None
-            changes = e is None or e[0] in ("sync", "syncdir") or (way == "names" and e[0] in ("create", "rename", "mkdir")) \
+            changes = e is None or e[0] in ("sync", "syncdir") or (way == "names" and e[0] in ("create", "rename", "mkdir", "link", "unlink")) \
                 or (way == "data" and e[0] in ("write", "truncate"))
             if changes or checked[way] is None:
                 checked[way] = check(point, way, disk.image(way))

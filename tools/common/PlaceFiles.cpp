@@ -3,10 +3,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Files.h"
+#include "platform/Folders.h"
+#include "platform/SystemCalls.h"
 #ifdef _WIN32
 #include "platform/Windows.h"
 #endif
@@ -65,13 +68,23 @@ std::vector<std::string> placeFiles(const std::vector<PlacedFile>& files, bool r
         }
         beside.push_back(b);
 #else
-        std::FILE* out = std::fopen(b.c_str(), "wx");
-        if (!out) fail(b, "cannot be created");
+        // Through the platform's calls (the fault build's seam), flushed to the disk before it
+        // is put in place.
+        const int out = platform::sys::open(b.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (out < 0) fail(b, "cannot be created");
         beside.push_back(b);
-        bool ok = std::fwrite(f.text.data(), 1, f.text.size(), out) == f.text.size();
-        ok = std::fflush(out) == 0 && ::fsync(::fileno(out)) == 0 && ok;
-        ok = std::fclose(out) == 0 && ok;
-        if (!ok) fail(b, "cannot be written");
+        int error = 0;  // the first call that failed
+        for (std::size_t at = 0; error == 0 && at < f.text.size();) {
+            const ssize_t w = platform::sys::write(out, f.text.data() + at, f.text.size() - at);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) error = w < 0 ? errno : EIO;
+            else at += static_cast<std::size_t>(w);
+        }
+        while (error == 0 && platform::sys::fsync(out) != 0)
+            if (errno != EINTR) error = errno;
+        if (platform::sys::close(out) != 0 && error == 0 && errno != EINTR) error = errno;
+        errno = error;
+        if (error != 0) fail(b, "cannot be written");
 #endif
     }
     // Into place: a new name by link (which never overwrites), an empty file by rename.
@@ -83,10 +96,19 @@ std::vector<std::string> placeFiles(const std::vector<PlacedFile>& files, bool r
                                   : platform::windows::moveToNewName(beside[i], name);
         if (!ok) fail(name, "cannot be put in place");
 #else
-        const int rc = replacing ? std::rename(beside[i].c_str(), name.c_str()) : ::link(beside[i].c_str(), name.c_str());
+        const int rc = replacing ? platform::sys::rename(beside[i].c_str(), name.c_str())
+                                 : platform::sys::link(beside[i].c_str(), name.c_str());
         if (rc != 0) fail(name, "cannot be put in place");
-        if (!replacing) ::unlink(beside[i].c_str());
+        if (!replacing) platform::sys::unlink(beside[i].c_str());
 #endif
+    }
+    // The new names on the disk before the tool reports its end (the files' bytes were above).
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string folder = platform::folderOf(files[i].name);
+        if ((i == 0 || folder != platform::folderOf(files[i - 1].name)) && !platform::syncFolder(folder))
+            throw FileError(FileError::Kind::Other, files[i].name,
+                            files[i].name + ": put in place, but its folder cannot be written to the disk: " +
+                                std::strerror(errno));
     }
     return replaced;
 }
