@@ -190,6 +190,29 @@ void takeArguments(int& argc, char** argv) {
     std::atexit(writeCounts);
 }
 
+Injected next(const char* call) {
+    int c = 0;
+    while (c < Calls && std::strcmp(call, callName[c]) != 0) ++c;
+    if (c == Calls) std::abort();
+    const Fault f = faultOf(static_cast<Call>(c));
+    Injected i;
+    i.kill = f == Fault::Kill;
+    if (c == Write && plan.full) i.error = ENOSPC;
+    else if (c == Ftruncate && plan.stuck) i.error = EIO;
+    else if (c == Write && cutShort(f)) {
+        i.half = true;
+        i.error = plan.full ? ENOSPC : EIO;
+    } else if (fails(f)) {
+        failed<int>(f);
+        i.error = errno;
+    }
+    return i;
+}
+
+void after(const Injected& injected) {
+    if (injected.kill) ::raise(SIGKILL);
+}
+
 }  // namespace platform::faults
 
 namespace platform::sys {

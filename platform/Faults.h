@@ -24,6 +24,20 @@ namespace platform::faults {
 // Every other build takes nothing.
 #ifdef FLOWAC_FAULTS
 void takeArguments(int& argc, char** argv);
+
+// For a layer that makes calls on files of its own (SQLite's, through
+// tools/flowac-archive/FaultVfs.cpp): the planned fault of its next call of kind `call` (one of
+// the names above), counted with the seam's calls. `error` is the errno value the call is to
+// fail with (0: make the call); `half`: make it with half the bytes and fail it after (a write
+// cut short, the disk full after it when `error` is ENOSPC); after the call, `after` ends the
+// process when the plan says KILL.
+struct Injected {
+    int error = 0;
+    bool half = false;
+    bool kill = false;
+};
+Injected next(const char* call);
+void after(const Injected& injected);
 #else
 inline void takeArguments(int&, char**) {}
 #endif
