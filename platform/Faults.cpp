@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 
@@ -17,9 +18,10 @@ namespace platform::faults {
 
 namespace {
 
-enum Call { Open, Read, Write, Lseek, Ftruncate, Fsync, Rename, Close, Calls };
-constexpr const char* callName[Calls] = {"open", "read", "write", "lseek", "ftruncate", "fsync", "rename", "close"};
-enum class Fault { None, Eio, Enospc, Eintr, Erofs, Short, Full, Stuck, Kill };
+enum Call { Open, Read, Write, Lseek, Ftruncate, Fsync, Rename, Close, Alloc, Calls };
+constexpr const char* callName[Calls] = {"open",  "read",   "write", "lseek", "ftruncate",
+                                         "fsync", "rename", "close", "alloc"};
+enum class Fault { None, Eio, Enospc, Eintr, Erofs, Short, Full, Stuck, Kill, Enomem };
 
 struct Planned {
     Call call;
@@ -45,10 +47,11 @@ void writeCounts() {
     if (plan.countsFile.empty()) return;
     char text[256];
     const int n = std::snprintf(text, sizeof text,
-                                "open %ld read %ld write %ld lseek %ld ftruncate %ld fsync %ld rename %ld close %ld fired %d\n",
+                                "open %ld read %ld write %ld lseek %ld ftruncate %ld fsync %ld rename %ld close %ld "
+                                "alloc %ld fired %d\n",
                                 plan.count[Open], plan.count[Read], plan.count[Write], plan.count[Lseek],
                                 plan.count[Ftruncate], plan.count[Fsync], plan.count[Rename], plan.count[Close],
-                                plan.fired);
+                                plan.count[Alloc], plan.fired);
     const int fd = ::open(plan.countsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);  // not counted
     if (fd < 0) return;
     if (::write(fd, text, static_cast<size_t>(n)) < 0) { /* the test sees no counts */ }
@@ -84,7 +87,8 @@ void parsePlan(const char* arg) {
     else if (fault == "SHORT" && p.call == Write) p.fault = Fault::Short;
     else if (fault == "FULL" && p.call == Write) p.fault = Fault::Full;
     else if (fault == "STUCK" && p.call == Write) p.fault = Fault::Stuck;
-    else if (fault == "KILL") p.fault = Fault::Kill;
+    else if (fault == "KILL" && p.call != Alloc) p.fault = Fault::Kill;
+    else if (fault == "ENOMEM" && p.call == Alloc) p.fault = Fault::Enomem;
     else badPlan(arg);
 }
 
@@ -173,6 +177,8 @@ void openJournal(const char* name) {
 
 }  // namespace
 
+bool counting = false;  // allocations are counted (and failed) from the plan's taking on
+
 void takeArguments(int& argc, char** argv) {
     int out = 1;
     for (int i = 1; i < argc; ++i) {
@@ -188,6 +194,20 @@ void takeArguments(int& argc, char** argv) {
     argc = out;
     argv[argc] = nullptr;
     std::atexit(writeCounts);
+    counting = true;
+}
+
+// An allocation of the run: counted, and failed (std::bad_alloc) when planned.
+void* allocate(std::size_t n) {
+    if (counting) {
+        counting = false;  // the plan's own bookkeeping allocates nothing, but stays out of the count
+        const bool fails = faultOf(Alloc) == Fault::Enomem;
+        counting = true;
+        if (fails) throw std::bad_alloc();
+    }
+    void* p = std::malloc(n == 0 ? 1 : n);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
 }
 
 Injected next(const char* call) {
@@ -209,6 +229,15 @@ Injected next(const char* call) {
     return i;
 }
 
+void ended() { writeCounts(); }
+
+// The seam's own bookkeeping (names, the journal) is no allocation of the run: not counted.
+struct Uncounted {
+    bool was = counting;
+    Uncounted() { counting = false; }
+    ~Uncounted() { counting = was; }
+};
+
 void after(const Injected& injected) {
     if (injected.kill) ::raise(SIGKILL);
 }
@@ -220,6 +249,7 @@ namespace platform::sys {
 using faults::Fault;
 
 int open(const char* path, int flags, mode_t mode) {
+    const faults::Uncounted quiet;
     const Fault f = faults::faultOf(faults::Open);
     if (faults::fails(f)) return faults::failed<int>(f);
     struct stat st;
@@ -234,6 +264,7 @@ int open(const char* path, int flags, mode_t mode) {
 }
 
 ssize_t read(int fd, void* buf, size_t n) {
+    const faults::Uncounted quiet;
     const Fault f = faults::faultOf(faults::Read);
     if (faults::fails(f)) return faults::failed<ssize_t>(f);
     const ssize_t r = ::read(fd, buf, n);
@@ -242,6 +273,7 @@ ssize_t read(int fd, void* buf, size_t n) {
 }
 
 ssize_t write(int fd, const void* buf, size_t n) {
+    const faults::Uncounted quiet;
     const Fault f = faults::faultOf(faults::Write);
     if (faults::plan.full) return faults::failed<ssize_t>(Fault::Enospc);
     const off_t at = faults::positionOf(fd);
@@ -259,6 +291,7 @@ ssize_t write(int fd, const void* buf, size_t n) {
 }
 
 ssize_t writev(int fd, const iovec* v, int n) {
+    const faults::Uncounted quiet;
     const Fault f = faults::faultOf(faults::Write);
     if (faults::plan.full) return faults::failed<ssize_t>(Fault::Enospc);
     if (faults::cutShort(f)) {  // half of what was asked, as write: the pieces up to it, the last one cut
@@ -286,6 +319,7 @@ ssize_t writev(int fd, const iovec* v, int n) {
 }
 
 off_t lseek(int fd, off_t at, int whence) {
+    const faults::Uncounted quiet;
     const Fault f = faults::faultOf(faults::Lseek);
     if (faults::fails(f)) return faults::failed<off_t>(f);
     const off_t r = ::lseek(fd, at, whence);
@@ -294,6 +328,7 @@ off_t lseek(int fd, off_t at, int whence) {
 }
 
 int ftruncate(int fd, off_t length) {
+    const faults::Uncounted quiet;
     const Fault f = faults::faultOf(faults::Ftruncate);
     if (faults::plan.stuck) return faults::failed<int>(Fault::Eio);
     if (faults::fails(f)) return faults::failed<int>(f);
@@ -304,6 +339,7 @@ int ftruncate(int fd, off_t length) {
 }
 
 int fsync(int fd) {
+    const faults::Uncounted quiet;
     const Fault f = faults::faultOf(faults::Fsync);
     if (faults::fails(f)) return faults::failed<int>(f);
     const int r = ::fsync(fd);
@@ -314,6 +350,7 @@ int fsync(int fd) {
 }
 
 int mkdir(const char* path, mode_t mode) {
+    const faults::Uncounted quiet;
     const Fault f = faults::faultOf(faults::Open);
     if (faults::fails(f)) return faults::failed<int>(f);
     const int r = ::mkdir(path, mode);
@@ -323,6 +360,7 @@ int mkdir(const char* path, mode_t mode) {
 }
 
 int link(const char* from, const char* to) {
+    const faults::Uncounted quiet;
     const Fault f = faults::faultOf(faults::Rename);
     if (faults::fails(f)) return faults::failed<int>(f);
     const int r = ::link(from, to);
@@ -332,6 +370,7 @@ int link(const char* from, const char* to) {
 }
 
 int unlink(const char* path) {
+    const faults::Uncounted quiet;
     const Fault f = faults::faultOf(faults::Rename);
     if (faults::fails(f)) return faults::failed<int>(f);
     const int r = ::unlink(path);
@@ -341,6 +380,7 @@ int unlink(const char* path) {
 }
 
 int rename(const char* from, const char* to) {
+    const faults::Uncounted quiet;
     const Fault f = faults::faultOf(faults::Rename);
     if (faults::fails(f)) return faults::failed<int>(f);
     const int r = ::rename(from, to);
@@ -350,6 +390,7 @@ int rename(const char* from, const char* to) {
 }
 
 int close(int fd) {
+    const faults::Uncounted quiet;
     // A failed close releases the descriptor all the same, as on Linux.
     const Fault f = faults::faultOf(faults::Close);
     const int r = ::close(fd);
@@ -360,4 +401,13 @@ int close(int fd) {
 }
 
 }  // namespace platform::sys
+
+// Every allocation of the fault build through the plan (operator new replaced for the whole
+// program), so that a test can fail the k-th one: --fault=alloc:K:ENOMEM.
+void* operator new(std::size_t n) { return platform::faults::allocate(n); }
+void* operator new[](std::size_t n) { return platform::faults::allocate(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 #endif

@@ -236,7 +236,7 @@ std::unique_ptr<OutputFile> OutputFile::inMemory(const std::string& name, std::s
     return f;
 }
 
-OutputFile::OutputFile(std::string name, int fd) : name_(std::move(name)), fd_(fd) {
+OutputFile::OutputFile(std::string name, int fd) : name_(std::move(name)), folder_(folderOf(name_)), fd_(fd) {
     buffer_.reserve(kBufferSize + 4096);
 }
 
@@ -259,8 +259,8 @@ OutputFile::~OutputFile() {
     if (!synced) reportLateFailure(name_ + ": cannot be written to the disk: " + sys::errorText(errno));
     // Interrupted, the descriptor is closed all the same (Linux) and nothing was lost.
     if (sys::close(fd_) != 0 && errno != EINTR) reportLateFailure(name_ + ": cannot be closed: " + sys::errorText(errno));
-    if (synced && !failed_ && !syncFolder(folderOf(name_)))
-        reportLateFailure(name_ + ": cannot be written to the disk: its folder " + folderOf(name_) +
+    if (synced && !failed_ && !syncFolder(folder_))
+        reportLateFailure(name_ + ": cannot be written to the disk: its folder " + folder_ +
                           " cannot be synced: " + sys::errorText(errno));
 }
 

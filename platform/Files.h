@@ -200,6 +200,7 @@ private:
     [[noreturn]] void fail(const std::string& what, int error);
 
     std::string name_;
+    std::string folder_;           // its folder, made when it is created (a destructor that allocates could fail)
     int fd_;                       // -1: in memory, written to *memory_
     std::string* memory_ = nullptr;
     std::string buffer_;

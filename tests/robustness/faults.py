@@ -12,7 +12,8 @@ write  EIO ENOSPC EINTR SHORT (half written) FULL (the disk fills up) STUCK (ful
 lseek  EIO KILL;  ftruncate  EIO EINTR KILL;  close  EIO EINTR KILL
 fsync  EIO ENOSPC EINTR KILL;  rename  EIO ENOSPC KILL
 and EIO+ (every call but lseek): an error that persists, the k-th call and every later one of
-its kind failing (the others pass: the next call goes on).
+its kind failing (the others pass: the next call goes on); and every allocation of the run
+(operator new) failing in turn, which must stop the run with status 1 and "out of memory".
 
 Every run must reach its fault (the fault build counts what fired) and leave every input as it
 was. A run either succeeds with the clean run's outputs, standard output and status, or ends
@@ -130,7 +131,11 @@ def check(exe, files, typed, clean, call, k, fault, problems):
     message = [l for l in err.splitlines() if OPERATION.search(l)]
     names = set(left) | set(c_left) | {"standard input", "standard output"}
     named = [l for l in message if any(n in l for n in names)]
-    if not named:
+    if call == "alloc":  # an allocation that fails: the run stops saying so
+        named = [l for l in err.splitlines() if "out of memory" in l]
+        if not named:
+            bad("no message saying that memory ran out: %r" % err)
+    elif not named:
         bad("no message naming a file and the operation: %r" % err)
     stuck = any("ends inside one" in l for l in named)
     for n, t in outputs.items():
@@ -177,8 +182,10 @@ def main():
             if not counts:
                 sys.exit("%s: no call counts: not a fault build (-DFLOWAC_FAULTS=ON)" % exe)
             print("%s %s: clean run status %d, calls: %s" % (prog, case, clean[0],
-                  " ".join("%s %d" % (c, counts[c]) for c in CALLS)))
+                  " ".join("%s %d" % (c, counts.get(c, 0)) for c in CALLS + ["alloc"])))
             plans = [(c, k, f) for c in CALLS for k in range(1, counts[c] + 1) for f in FAULTS[c]]
+            # and every allocation of the run failing in turn (std::bad_alloc from operator new)
+            plans += [("alloc", k, "ENOMEM") for k in range(1, counts.get("alloc", 0) + 1)]
             found = []
             with concurrent.futures.ThreadPoolExecutor(a.j) as pool:
                 done = pool.map(lambda p: (p, check(exe, files, typed, clean, *p, found)), plans)

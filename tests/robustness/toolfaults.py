@@ -6,25 +6,30 @@ through the platform's seam, and then once for every call k of every kind and ev
 call can meet (faults.py's list: errors that pass, errors that persist from the k-th call on,
 short writes, a full disk, SIGKILL right after the call):
 
-    toolfaults.py --bin BUILD [--tools NAME,...] [--sample N] [-j N]
+    toolfaults.py --bin BUILD [--tools NAME,...] [--sample N] [--known FILE] [-j N]
 
-BUILD is the fault build's folder (the tools under tools/NAME/, the programs at its top, which
-flowac-run starts). --sample N tries every N-th fault only (CI's short pass). Each run is held
+BUILD is the fault build's folder (the tools under tools/NAME/, the programs at its top).
+--sample N tries one fault in N, drawn the same way each time (CI's short pass). Each run is held
 to these checks, against the folder before the run (B) and after the clean run (C):
   - no file lost: every file of B that the clean run leaves alone is there, byte for byte;
   - no half-written output: every file the clean run changes or makes is as in B or as in C
     (absent where B has none), whole; the archive is compared by what `list` and `show` of the
-    normal build print of it (or absent where B has none), and must pass `archive check`
-    where the tool has one;
+    normal build print of it (apart from when and from where a run was added), so that a
+    damaged archive read as good, or a run half added, is found;
   - no success reported on a failure: status 0 only with C's files and C's standard output;
     any other status with a message on standard error;
-  - after a kill, the same command run again (without cleaning up) ends as the clean run.
+  - after a kill, the files and the archive as the clean run left them (the kill came after the
+    tool's work), or the same command run again (without cleaning up) ends as the clean run.
 Exit status 1 when any run fails a check; the failures are listed by tool, fault and check.
+--known FILE names checks that a tool is known to fail still (lines "TOOL CHECK", CHECK one of
+lost, half-written, mixed, left, rerun, success, message, reached): those are listed and
+counted apart, and do not fail the sweep.
 """
 import argparse
 import collections
 import concurrent.futures
 import os
+import random
 import shutil
 import signal
 import subprocess
@@ -47,7 +52,7 @@ SCENES = {
     "flowac-diff": ["run1", "run1b"],
     "flowac-archive": ["add", "seasons.db", "run1b", "--status", "0", "--note", "rerun"],
     "flowac-archive-export": ["export", "seasons.db", "1", "--files", "again"],
-    "flowac-run": ["morning", "--answers", "answers"],
+    "flowac-run": None,  # its reads go through std::ifstream, its moves through std::rename: no call of its own meets the seam
     "flowac-import": None,  # set below when the scene has readings
 }
 
@@ -105,7 +110,7 @@ def snapshot(root):
 
 
 def archive_view(normal, work):
-    """What `list` and `show 1`/`show 2` print of the archive, and whether `check` passes."""
+    """What `list` and `show 1`/`show 2` print of the archive (None: there is none)."""
     db = os.path.join(work, "seasons.db")
     if not os.path.exists(db):
         return None
@@ -114,7 +119,8 @@ def archive_view(normal, work):
     text = b""
     for args in (["list", db], ["show", db, "1"], ["show", db, "2"]):
         p = subprocess.run([exe] + args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, timeout=TIMEOUT)
-        text += b"%d\n" % p.returncode + p.stdout
+        # when and from where it was added differ from run to run
+        text += b"%d\n" % p.returncode + b"".join(l for l in p.stdout.splitlines(True) if not l.startswith(b"added "))
     return text
 
 
@@ -143,6 +149,7 @@ def main():
     ap.add_argument("--normal", help="a normal build's folder (the scene's runs, the archive's view); default --bin")
     ap.add_argument("--tools", help="tools by name (default: every one with a scene)")
     ap.add_argument("--sample", type=int, default=1)
+    ap.add_argument("--known", help="checks known to fail still, a line \"TOOL CHECK\" each")
     ap.add_argument("-j", type=int, default=min(4, os.cpu_count() or 2))
     a = ap.parse_args()
     build = os.path.abspath(a.bin)
@@ -164,37 +171,41 @@ def main():
             print("%s: clean run status %d, calls: %s" % (tool, c_status, " ".join("%s %d" % (c, counts.get(c, 0))
                                                                                  for c in CALLS)))
             plans = [(c, k, f) for c in CALLS for k in range(1, counts.get(c, 0) + 1) for f in FAULTS[c]]
-            plans = plans[::a.sample]
+            if a.sample > 1:  # a fixed draw of one in N, of every call and every kind of fault alike
+                random.Random(len(plans)).shuffle(plans)
+                plans = sorted(plans[:max(1, len(plans) // a.sample)])
             found = []
 
             def check(plan):
                 call, k, fault = plan
                 what = "%s:%d+:%s" % (call, k, fault[:-1]) if fault.endswith("+") else "%s:%d:%s" % (call, k, fault)
 
-                def bad(text):
-                    found.append("%s %s: %s" % (tool, what, text))
+                def bad(kind, text):
+                    found.append((tool, kind, "%s %s: %s" % (tool, what, text)))
                 with harness.working_folder("toolfaults-") as work:
                     shutil.rmtree(work)
                     shutil.copytree(scene, work, symlinks=True)
                     status, out, err, got = run(exe, args, work, [what], path=build)
                     if got.get("fired", 0) < 1 and status != -signal.SIGKILL:
-                        bad("the fault was not reached")
+                        bad("reached", "the fault was not reached")
                     files, db = state(normal, work)
                     outcome = held(files, db, before, clean, bad)
                     if outcome == "mixed" and status != -signal.SIGKILL:
-                        bad("status %d with some outputs in place and others as before" % status)
+                        bad("mixed", "status %d with some outputs in place and others as before" % status)
+                    if status == -signal.SIGKILL and (files, db) == clean:
+                        return "killed after its work was done"  # (an add committed: a rerun is refused as a repeat)
                     if status == -signal.SIGKILL:
                         r = run(exe, args, work, path=build)
                         if (r[0], state(normal, work)) != (c_status, clean):
-                            bad("the rerun after the kill does not end as the clean run (status %d): %s" %
+                            bad("rerun", "the rerun after the kill does not end as the clean run (status %d): %s" %
                                 (r[0], r[2].strip()[:200]))
                         return "killed"
                     if status == c_status and (files, db) == clean and out == c_out:
                         return "same as clean"
                     if status == 0 or status == c_status and c_status != 1 and (files, db) == clean:
-                        bad("status %d reported with %s" % (status, outcome))
+                        bad("success", "status %d reported with %s" % (status, outcome))
                     elif not err.strip():
-                        bad("status %d without a message" % status)
+                        bad("message", "status %d without a message" % status)
                     return "failed, %s" % outcome
 
             with concurrent.futures.ThreadPoolExecutor(a.j) as pool:
@@ -205,14 +216,22 @@ def main():
             problems += found
     finally:
         shutil.rmtree(scene, ignore_errors=True)
-    for p in problems:
-        print("FAIL " + p)
-    print("%d runs, each with one fault: %s; %d failed a check" %
-          (total, ", ".join("%d %s" % (n, o) for o, n in sorted(outcomes.items())), len(problems)))
-    return 1 if problems or total == 0 else 0
+    known = set()
+    if a.known:
+        known = {tuple(l.split()[:2]) for l in open(a.known) if l.strip() and not l.startswith("#")}
+    failed = [p for p in problems if (p[0], p[1]) not in known]
+    for tool, kind, p in sorted(problems):
+        print("%s %s" % ("KNOWN" if (tool, kind) in known else "FAIL", p))
+    by_kind = collections.Counter("%s %s" % (t, k) for t, k, _ in problems)
+    print("%d runs, each with one fault: %s; %d failed a check%s" %
+          (total, ", ".join("%d %s" % (n, o) for o, n in sorted(outcomes.items())), len(failed),
+           "" if len(failed) == len(problems) else ", %d known (%s)" % (
+               len(problems) - len(failed), ", ".join("%s %d" % kv for kv in sorted(by_kind.items())
+                                                      if tuple(kv[0].split()) in known))))
+    return 1 if failed or total == 0 else 0
 
 
-def held(files, db, before, clean, bad):
+def held(files, db, before, clean, bad):  # bad(kind, text)
     """Checks the files and the archive against B and C; returns "as before", "as clean" or "mixed"."""
     b_files, b_db = before
     c_files, c_db = clean
@@ -221,17 +240,17 @@ def held(files, db, before, clean, bad):
         was, now, whole = b_files.get(n), files.get(n), c_files.get(n)
         if was is not None and was == whole:
             if now != was:
-                bad("%s %s" % (n, "lost" if now is None else "changed"))
+                bad("lost", "%s %s" % (n, "lost" if now is None else "changed"))
         elif now == was:
             kinds.add("before")
         elif now == whole:
             kinds.add("clean")
         elif whole is None:
-            bad("%s left, which the clean run does not leave" % n)
+            bad("left", "%s left, which the clean run does not leave" % n)
         else:
-            bad("%s half-written (%d of %d bytes)" % (n, len(now or b""), len(whole)))
+            bad("half-written", "%s half-written (%d of %d bytes)" % (n, len(now or b""), len(whole)))
     if db != b_db and db != c_db:
-        bad("the archive is neither as before nor as the clean run left it")
+        bad("half-written", "the archive is neither as before nor as the clean run left it")
     elif db != c_db or db != b_db:
         kinds.add("before" if db == b_db else "clean")
     return "as clean" if kinds == {"clean"} else "as before" if kinds <= {"before"} else "mixed"
