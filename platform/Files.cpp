@@ -1,5 +1,5 @@
-// Input files read a block at a time; output files created with O_EXCL and written through a
-// buffer. Every call on a file goes through platform/SystemCalls.h (the fault build's seam).
+// Input files read a block at a time; output files created with O_EXCL, written through a
+// buffer and flushed to the disk (the file, then its folder) as they are closed. Every call on a file goes through platform/SystemCalls.h (the fault build's seam).
 #include "platform/Files.h"
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #endif
 #include <unistd.h>
 
+#include "platform/Folders.h"
 #include "platform/Stop.h"
 #include "platform/SystemCalls.h"
 
@@ -249,7 +250,7 @@ std::unique_ptr<OutputFile> OutputFile::inMemory(const std::string& name, std::s
     return f;
 }
 
-OutputFile::OutputFile(std::string name, int fd) : name_(std::move(name)), fd_(fd) {
+OutputFile::OutputFile(std::string name, int fd) : name_(std::move(name)), folder_(folderOf(name_)), fd_(fd) {
     buffer_.reserve(kBufferSize + 4096);
 }
 
@@ -264,8 +265,17 @@ OutputFile::~OutputFile() {
     } catch (const FileError& e) {  // a destructor cannot throw: say what was lost
         reportLateFailure(e.what());
     }
+    if (fd_ < 0) return;
+    // On the disk before the run reports its end: the file, then its name in the folder, so
+    // that a power loss after a normal end keeps the file whole (a file that failed is as it
+    // was cut back, and already reported).
+    const bool synced = failed_ || again([&] { return sys::fsync(fd_); }) == 0;
+    if (!synced) reportLateFailure(name_ + ": cannot be written to the disk: " + sys::errorText(errno));
     // Interrupted, the descriptor is closed all the same (Linux) and nothing was lost.
-    if (fd_ >= 0 && sys::close(fd_) != 0 && errno != EINTR) reportLateFailure(name_ + ": cannot be closed: " + sys::errorText(errno));
+    if (sys::close(fd_) != 0 && errno != EINTR) reportLateFailure(name_ + ": cannot be closed: " + sys::errorText(errno));
+    if (synced && !failed_ && !syncFolder(folder_))
+        reportLateFailure(name_ + ": cannot be written to the disk: its folder " + folder_ +
+                          " cannot be synced: " + sys::errorText(errno));
 }
 
 void OutputFile::fail(const std::string& what, int error) {

@@ -134,8 +134,10 @@ public:
     // the memory `into` holds (a run on texts given room from the run before grows nothing),
     // and handed to `into` when flushed, not copied.
     static std::unique_ptr<OutputFile> inMemory(const std::string& name, std::string& into);
-    // Writes what is left and closes the file; a failure is said on standard error and makes
-    // the run end with status 1 (runProgram).
+    // Writes what is left, flushes the file to the disk (fsync), closes it and flushes its
+    // folder's names (platform::syncFolder), so that the file is on the disk whole when the run
+    // ends; a failure is said on standard error and makes the run end with status 1
+    // (runProgram).
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -214,6 +216,7 @@ private:
     [[noreturn]] void fail(const std::string& what, int error);
 
     std::string name_;
+    std::string folder_;           // its folder, made when it is created (a destructor that allocates could fail)
     int fd_;                       // -1: in memory, written to *memory_
     std::string* memory_ = nullptr;
     std::string buffer_;

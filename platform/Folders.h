@@ -1,4 +1,5 @@
-// Folders named by the tools: whether one is there, and a new one.
+// Folders named by the tools: whether one is there, a new one, and a folder's names flushed to
+// the disk.
 #pragma once
 
 #include <string>
@@ -12,5 +13,13 @@ std::string inFolder(const std::string& folder, const std::string& name);
 // Makes a new folder; false with errno set when it cannot (EEXIST: something of that name is
 // there already).
 bool makeFolder(const std::string& name);
+// The folder that holds the file `name`: the part before its last separator ("." for a bare
+// name, "/" for a file at the root).
+std::string folderOf(const std::string& name);
+// Flushes the names of `folder` (the files created, renamed or removed in it) to the disk, so
+// that a power loss after it keeps them; false with errno set when that fails. A file system
+// that keeps no names to flush (EINVAL from the folder's fsync) counts as done, and so does
+// Windows, whose file systems write a folder's changes through their journal.
+bool syncFolder(const std::string& folder);
 
 }  // namespace platform

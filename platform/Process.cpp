@@ -17,6 +17,7 @@ void startProgram(int& argc, char** argv) {
         if (::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) ::_exit(2);
     }
     std::signal(SIGPIPE, SIG_IGN);
+    stopOnUncaughtOutOfMemory();
     faults::takeArguments(argc, argv);
 }
 

@@ -17,6 +17,7 @@ void startProgram(int& argc, char** argv) {
         if (::_get_osfhandle(fd) != -1 && ::_get_osfhandle(fd) != -2) continue;
         if (!std::freopen("NUL", fd == 0 ? "r" : "w", streams[fd])) ::_exit(2);
     }
+    stopOnUncaughtOutOfMemory();
     faults::takeArguments(argc, argv);
 }
 

@@ -1,9 +1,12 @@
 #include "platform/Stop.h"
 
+#include <cstdlib>
 #include <exception>
 #include <new>
 #include <string>
+#include <unistd.h>
 
+#include "platform/Faults.h"
 #include "platform/Files.h"
 #include "records/Read.h"
 
@@ -11,6 +14,24 @@ namespace platform {
 
 namespace {
 bool lateFailure = false;
+}
+
+void stopOnUncaughtOutOfMemory() {
+    std::set_terminate([] {
+        if (std::exception_ptr e = std::current_exception()) {
+            try {
+                std::rethrow_exception(e);
+            } catch (const std::bad_alloc&) {
+                // Nothing here may allocate: the message is written as it stands.
+                static const char text[] = "stopped: out of memory (the run needs more memory than the system gives it)\n";
+                if (::write(2, text, sizeof text - 1) < 0) { /* nowhere left to say it */ }
+                faults::ended();
+                ::_exit(1);
+            } catch (...) {
+            }
+        }
+        std::abort();
+    });
 }
 
 void reportLateFailure(const std::string& message) {

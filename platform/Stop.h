@@ -45,6 +45,10 @@ records::Problem fileProblem(const FileError& e);
 // of that write (a stop with a message), not the end of the process. A fault build also takes
 // its fault plan from the arguments here (platform/Faults.h).
 void startProgram(int& argc, char** argv);
+// Installed by startProgram: an allocation that fails where no handler of the run can catch it
+// (before the run starts, or in a destructor) stops the process as runProgram stops a run out of
+// memory, with the message and status 1, not with an abort.
+void stopOnUncaughtOutOfMemory();
 
 // A failure found where it cannot be thrown (closing a file): said on standard error, and the
 // run ends with status 1 and no pause.

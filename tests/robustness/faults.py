@@ -10,6 +10,10 @@ read   EIO EINTR KILL
 write  EIO ENOSPC EINTR SHORT (half written) FULL (the disk fills up) STUCK (full, and no cut-
        back possible) KILL
 lseek  EIO KILL;  ftruncate  EIO EINTR KILL;  close  EIO EINTR KILL
+fsync  EIO ENOSPC EINTR KILL;  rename  EIO ENOSPC KILL
+and EIO+ (every call but lseek): an error that persists, the k-th call and every later one of
+its kind failing (the others pass: the next call goes on); and every allocation of the run
+(operator new) failing in turn, which must stop the run with status 1 and "out of memory".
 
 Every run must reach its fault (the fault build counts what fired) and leave every input as it
 was. A run either succeeds with the clean run's outputs, standard output and status, or ends
@@ -38,11 +42,13 @@ import harness  # noqa: E402  (a run in a working folder of its own)
 CASES = os.path.join(TOP, "tests", "cases")
 SMALL = {"flowacpc": ["flowacpc-both-builds"], "flowac": ["flowac-both-builds"],
          "storal": ["storal-typical-year"]}
-CALLS = ["open", "read", "write", "lseek", "ftruncate", "close"]
-FAULTS = {"open": ["EIO", "ENOSPC", "EINTR", "EROFS", "KILL"], "read": ["EIO", "EINTR", "KILL"],
-          "write": ["EIO", "ENOSPC", "EINTR", "SHORT", "FULL", "STUCK", "KILL"],
-          "lseek": ["EIO", "KILL"], "ftruncate": ["EIO", "EINTR", "KILL"],
-          "close": ["EIO", "EINTR", "KILL"]}
+CALLS = ["open", "read", "write", "lseek", "ftruncate", "fsync", "rename", "close"]
+# A fault ending in "+" persists: the k-th call and every later one of its kind fail.
+FAULTS = {"open": ["EIO", "ENOSPC", "EINTR", "EROFS", "KILL", "EIO+"], "read": ["EIO", "EINTR", "KILL", "EIO+"],
+          "write": ["EIO", "ENOSPC", "EINTR", "SHORT", "FULL", "STUCK", "KILL", "EIO+"],
+          "lseek": ["EIO", "KILL"], "ftruncate": ["EIO", "EINTR", "KILL", "EIO+"],
+          "fsync": ["EIO", "ENOSPC", "EINTR", "KILL", "EIO+"], "rename": ["EIO", "ENOSPC", "KILL", "EIO+"],
+          "close": ["EIO", "EINTR", "KILL", "EIO+"]}
 OPERATION = re.compile(r"cannot be (opened|created|read|read back|written|closed)")
 TIMEOUT = 30
 
@@ -96,8 +102,8 @@ def whole_day(clean, text):
 def check(exe, files, typed, clean, call, k, fault, problems):
     """Runs one fault and appends what is wrong to `problems`; returns the outcome's name."""
     c_status, c_out, _, c_left, _ = clean
-    status, out, err, left, counts = run(exe, files, typed, ["%s:%d:%s" % (call, k, fault)])
-    what = "%s:%d:%s" % (call, k, fault)
+    what = "%s:%d+:%s" % (call, k, fault[:-1]) if fault.endswith("+") else "%s:%d:%s" % (call, k, fault)
+    status, out, err, left, counts = run(exe, files, typed, [what])
 
     def bad(text):
         problems.append("%s: %s" % (what, text))
@@ -125,7 +131,11 @@ def check(exe, files, typed, clean, call, k, fault, problems):
     message = [l for l in err.splitlines() if OPERATION.search(l)]
     names = set(left) | set(c_left) | {"standard input", "standard output"}
     named = [l for l in message if any(n in l for n in names)]
-    if not named:
+    if call == "alloc":  # an allocation that fails: the run stops saying so
+        named = [l for l in err.splitlines() if "out of memory" in l]
+        if not named:
+            bad("no message saying that memory ran out: %r" % err)
+    elif not named:
         bad("no message naming a file and the operation: %r" % err)
     stuck = any("ends inside one" in l for l in named)
     for n, t in outputs.items():
@@ -172,8 +182,10 @@ def main():
             if not counts:
                 sys.exit("%s: no call counts: not a fault build (-DFLOWAC_FAULTS=ON)" % exe)
             print("%s %s: clean run status %d, calls: %s" % (prog, case, clean[0],
-                  " ".join("%s %d" % (c, counts[c]) for c in CALLS)))
+                  " ".join("%s %d" % (c, counts.get(c, 0)) for c in CALLS + ["alloc"])))
             plans = [(c, k, f) for c in CALLS for k in range(1, counts[c] + 1) for f in FAULTS[c]]
+            # and every allocation of the run failing in turn (std::bad_alloc from operator new)
+            plans += [("alloc", k, "ENOMEM") for k in range(1, counts.get("alloc", 0) + 1)]
             found = []
             with concurrent.futures.ThreadPoolExecutor(a.j) as pool:
                 done = pool.map(lambda p: (p, check(exe, files, typed, clean, *p, found)), plans)

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "platform/Files.h"
+#include "platform/SystemCalls.h"
 #ifdef _WIN32
 #include "platform/Folders.h"
 #include "platform/Windows.h"
@@ -114,13 +115,13 @@ bool same(const Node& a, const Node& b) { return a.exists && b.exists && a.dev =
 // A new file holding `text`, flushed to the disk; false with errno set.
 bool writeNew(const std::string& name, const std::string& text) {
     change("write " + name);
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = platform::sys::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     const char* p = text.data();
     std::size_t left = text.size();
     bool ok = true;
     while (ok && left > 0) {
-        const ssize_t n = ::write(fd, p, left);
+        const ssize_t n = platform::sys::write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = EIO;
@@ -130,18 +131,18 @@ bool writeNew(const std::string& name, const std::string& text) {
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    ok = ok && ::fsync(fd) == 0;
+    ok = ok && platform::sys::fsync(fd) == 0;
     const int error = errno;
-    ok = ::close(fd) == 0 && ok;
+    ok = platform::sys::close(fd) == 0 && ok;
     if (!ok && errno == 0) errno = error;
     return ok;
 }
 
 bool syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = platform::sys::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // (a file system that cannot flush a folder)
-    ::close(fd);
+    const bool ok = platform::sys::fsync(fd) == 0 || errno == EINVAL;  // (a file system that cannot flush a folder)
+    platform::sys::close(fd);
     return ok;
 }
 
@@ -188,25 +189,25 @@ void settle(const std::string& folder, const std::string& staging, Settle how) {
             const bool wasEmpty = node(in(staging, "empty." + n)).exists;
             if (ours && !keep.empty() && node(in(folder, keep)).exists) {
                 change("rename " + in(folder, keep));
-                std::rename(in(folder, keep).c_str(), target.c_str());  // the earlier file back
+                platform::sys::rename(in(folder, keep).c_str(), target.c_str());  // the earlier file back
             } else if (ours) {
                 change("unlink " + target);
-                ::unlink(target.c_str());
+                platform::sys::unlink(target.c_str());
             } else if (!keep.empty() && same(node(in(folder, keep)), t)) {
                 change("unlink " + in(folder, keep));
-                ::unlink(in(folder, keep).c_str());  // linked to keep it, not yet replaced
+                platform::sys::unlink(in(folder, keep).c_str());  // linked to keep it, not yet replaced
             }
             if (wasEmpty && !node(target).exists) {
                 change("write " + target);
-                const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-                if (fd >= 0) ::close(fd);
+                const int fd = platform::sys::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                if (fd >= 0) platform::sys::close(fd);
             }
         }
         syncFolder(folder);
     }
     for (const std::string& entry : entries) {
         change("unlink " + in(staging, entry));
-        ::unlink(in(staging, entry).c_str());
+        platform::sys::unlink(in(staging, entry).c_str());
     }
     change("rmdir " + staging);
     ::rmdir(staging.c_str());
@@ -295,7 +296,7 @@ Placed placeFiles(const std::vector<PlacedFile>& files, Existing existing) {
     return placed;
 #else
     change("mkdir " + staging);
-    if (::mkdir(staging.c_str(), 0700) != 0) fail(errno, staging, "cannot be made");
+    if (platform::sys::mkdir(staging.c_str(), 0700) != 0) fail(errno, staging, "cannot be made");
     auto undo = [&](int error, const std::string& name, const std::string& what) {
         settle(folder, staging, Settle::RollBack);
         fail(error, name, what);
@@ -317,7 +318,7 @@ Placed placeFiles(const std::vector<PlacedFile>& files, Existing existing) {
         const bool replacing = sizes[i] >= 0;
         if (!replacing) {
             change("link " + name);
-            if (::link(staged.c_str(), name.c_str()) != 0) {
+            if (platform::sys::link(staged.c_str(), name.c_str()) != 0) {
                 if (errno == EEXIST) {
                     settle(folder, staging, Settle::RollBack);
                     throw FileError(FileError::Kind::Exists, name, existsMessage(name, sizeOf(name), Existing::Refused));
@@ -332,12 +333,12 @@ Placed placeFiles(const std::vector<PlacedFile>& files, Existing existing) {
                 keep = name + "." + std::to_string(n);
                 if (sizeOf(keep) >= 0) continue;
                 const std::string marker = in(staging, "keep." + base), next = marker + ".next";
-                ::unlink(next.c_str());
+                platform::sys::unlink(next.c_str());
                 if (!writeNew(next, baseOf(keep))) undo(errno, name, "cannot be written");
                 change("rename " + marker);
-                if (std::rename(next.c_str(), marker.c_str()) != 0) undo(errno, name, "cannot be written");
+                if (platform::sys::rename(next.c_str(), marker.c_str()) != 0) undo(errno, name, "cannot be written");
                 change("link " + keep);
-                if (::link(name.c_str(), keep.c_str()) == 0) break;
+                if (platform::sys::link(name.c_str(), keep.c_str()) == 0) break;
                 if (errno != EEXIST) undo(errno, keep, "the earlier file cannot be kept here");
             }
             placed.kept.push_back(keep);
@@ -349,9 +350,9 @@ Placed placeFiles(const std::vector<PlacedFile>& files, Existing existing) {
         }
         const std::string swap = in(staging, "swap." + base);
         change("link " + swap);
-        if (::link(staged.c_str(), swap.c_str()) != 0) undo(errno, name, "cannot be put in place");
+        if (platform::sys::link(staged.c_str(), swap.c_str()) != 0) undo(errno, name, "cannot be put in place");
         change("rename " + name);
-        if (std::rename(swap.c_str(), name.c_str()) != 0) undo(errno, name, "cannot be put in place");
+        if (platform::sys::rename(swap.c_str(), name.c_str()) != 0) undo(errno, name, "cannot be put in place");
     }
     if (!syncFolder(folder)) undo(errno, folder, "cannot be flushed to the disk");
     settle(folder, staging, Settle::Finish);  // every file in place: the staging folder goes
