@@ -89,6 +89,8 @@ def main():
     problems = []
     for folder, command, transcript in steps:
         status, console = wine.run(folder, command, answers_of(transcript))
+        if command == "run.cmd" and "FLOWACPC ended normally" not in console:
+            status = status or -1
         if status != 0:
             problems.append(f"{folder}>{command}: exit status {status}\n{console}")
             break  # the steps after build on this one
@@ -100,6 +102,32 @@ def main():
                 break
             at = found + len(want)
     ran = len(steps) if not problems else steps.index((folder, command, transcript)) + 1
+
+    # What the steps made: the answers as section 2 and 4 mean them, run.cmd's run ended normally,
+    # and the runs, the allocation and the archive's copy of run 2 as the example season's own
+    # script made them (its last step).
+    if not problems:
+        accounts, season = wine.path("C:\\Accounts\\2025"), wine.path("C:\\WD17\\example\\season")
+        want = {
+            "run1/answers": b"Y\r\nY\r\nY\r\n\r\n",
+            "run2/answers": b"N\r\n\r\n",
+        }
+        for f, text in want.items():
+            got = open(os.path.join(accounts, f), "rb").read()
+            if got != text:
+                problems.append(f"C:\\Accounts\\2025\\{f} holds {got!r}, not {text!r}")
+        same = [("run1", "current/run1"), ("run2", "current/run2"), ("run2-from-archive", "current/run2"),
+                ("storal", "storal")]
+        for mine, theirs in same:
+            for f in ("FLOWAC.RPT", "FLOWAC.NAL", "FLOWAC.R03", "STORAL.RPT", "CARRYOUT", "FLOWAC.ALD"):
+                a, b = os.path.join(accounts, mine, f), os.path.join(season, theirs, f)
+                if os.path.exists(a) != os.path.exists(b) or (
+                        os.path.exists(a) and open(a, "rb").read() != open(b, "rb").read()):
+                    problems.append(f"{mine}/{f} is not the example season's {theirs}/{f}")
+        checked = sum(os.path.exists(os.path.join(accounts, m, f)) for m, _ in same
+                      for f in ("FLOWAC.RPT", "FLOWAC.NAL", "FLOWAC.R03", "STORAL.RPT", "CARRYOUT", "FLOWAC.ALD"))
+        if checked < 12:
+            problems.append(f"only {checked} of the runs' files were there to compare")
 
     # run.cmd's other ends, in the folder where the README ran it.
     ran_in = next((f for f, c, _ in steps if c == "run.cmd"), None)
