@@ -83,7 +83,9 @@ def main():
     wine = Wine()
     for d in ("WD17", "Accounts"):
         shutil.rmtree(os.path.join(wine.drive_c, d), ignore_errors=True)
-    shutil.copytree(release, os.path.join(wine.drive_c, "WD17"))
+    # The release as it is unpacked: without a season its example script has run already.
+    shutil.copytree(release, os.path.join(wine.drive_c, "WD17"),
+                    ignore=lambda d, names: ["season"] if os.path.samefile(d, os.path.join(release, "example")) else [])
     readme = open(os.path.join(release, "README.txt"), "rb").read().decode()
     steps = commands(readme)
     problems = []
