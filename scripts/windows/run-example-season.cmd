@@ -4,7 +4,9 @@ rem   1. the first run of the year, from the season files (answers Y, Y, Y);
 rem   2. the rest of the season, carried over from the first run's results file for the new
 rem      period's day 4 (flowac-carry replaces the run folder's empty FLOWAC.ALD, .ALR and .ALM);
 rem   3. the year-end storage allocation: storal-use writes STORAL.USE and STORAL.IND from the
-rem      second run's results (FLOWACPC's), and Storal runs on them.
+rem      second run's results (FLOWACPC's), and Storal runs on them;
+rem   4. the charts of each run and of the season, and the current build's two runs in a season
+rem      archive (seasons.db), listed, with run 2 exported as its files and as CSV.
 rem Each run works in its own folder under "season" beside this script; the answers come from
 rem the files in "answers". An earlier season is never overwritten. A program's status is
 rem checked with "if errorlevel 1"; the copies are checked by what they leave.
@@ -44,12 +46,28 @@ echo N> "%SEASON%\current\answers-run2"
 "%BIN%\flowac-view.exe" --run "%SEASON%\current\run1" --answers "%SEASON%\current\run1.answers" --run "%SEASON%\current\run2" --answers "%SEASON%\current\answers-run2" "%SEASON%\current\season-view" > nul
 if errorlevel 1 exit /b 1
 
+rem Both runs of the current build in a season archive: added, listed, run 2 written back.
+set "DB=%SEASON%\seasons.db"
+echo == the season archive (%DB%)
+"%BIN%\flowac-archive.exe" add "%DB%" "%SEASON%\current\run1" --status 0 > "%SEASON%\archive.txt"
+if errorlevel 1 ( type "%SEASON%\archive.txt" & exit /b 1 )
+"%BIN%\flowac-archive.exe" add "%DB%" "%SEASON%\current\run2" --status 0 >> "%SEASON%\archive.txt"
+if errorlevel 1 ( type "%SEASON%\archive.txt" & exit /b 1 )
+"%BIN%\flowac-archive.exe" list "%DB%" >> "%SEASON%\archive.txt"
+if errorlevel 1 ( type "%SEASON%\archive.txt" & exit /b 1 )
+type "%SEASON%\archive.txt"
+"%BIN%\flowac-archive.exe" export "%DB%" 2025/2 --files "%SEASON%\archive-run2"
+if errorlevel 1 exit /b 1
+"%BIN%\flowac-archive.exe" export "%DB%" 2025/2 --csv "%SEASON%\archive-run2-csv"
+if errorlevel 1 exit /b 1
+
 echo.
 echo The reports:
 echo   %SEASON%\current\run1\FLOWAC.RPT, %SEASON%\current\run2\FLOWAC.RPT and FLOWAC.R03
 echo   %SEASON%\legacy\run1\FLOWAC.RPT, %SEASON%\legacy\run2\FLOWAC.RPT
 echo   %SEASON%\storal\STORAL.RPT and CARRYOUT
 echo   season.html in each run's "view" folder and in %SEASON%\current\season-view (charts, for a web browser)
+echo   %SEASON%\seasons.db, the season archive of the current build's two runs
 exit /b 0
 
 rem One build's season: run 1, then run 2 carried over from run 1's results.

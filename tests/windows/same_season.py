@@ -3,7 +3,8 @@
 
     same_season.py LINUX-SEASON WINDOWS-SEASON
 
-Every file of the two season folders (both builds' runs, Storal and the charts) is compared
+Every file of the two season folders (both builds' runs, Storal, the charts and the archive's
+list and exports; not the archive's database file itself) is compared
 byte for byte, the Windows one after its CR LF line ends become LF; a Windows file with a line
 ended by LF alone differs. A line naming a file of the season names it from the season folder
 on both sides (SEASON/storal/..., whatever the folder and the system's separator). Files on one
@@ -14,7 +15,10 @@ import sys
 
 
 def files(root):
-    return {os.path.relpath(os.path.join(d, f), root) for d, _, fs in os.walk(root) for f in fs}
+    # A season archive (seasons.db and SQLite's -wal and -shm beside it) is a database file of
+    # its own layout, compared through what its list and export give.
+    return {os.path.relpath(os.path.join(d, f), root) for d, _, fs in os.walk(root) for f in fs
+            if not f.endswith((".db", ".db-wal", ".db-shm"))}
 
 
 def in_season(data, root, sep):

@@ -4,7 +4,6 @@
 
 #include <sqlite3.h>
 #include <zlib.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -26,6 +25,7 @@
 
 #include "Dates.h"
 #include "RunFiles.h"
+#include "Sha256.h"
 #include "Text.h"
 #include "flowacct/output/Results.h"
 #include "formats/flow/ControlFile.h"
@@ -487,17 +487,7 @@ void Database::exec(std::string_view sql) {
 // Hash, compression and text
 
 std::string sha256(std::string_view bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int n = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &n, EVP_sha256(), nullptr) != 1)
-        throw ArchiveError("SHA-256 failed");
-    static const char hex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < n; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
+    return sha256Hex(bytes);
 }
 
 std::string visible(std::string_view text) {

@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "RunFolder_test.h"
 #include "formats/flow/DailyFlows.h"
@@ -328,6 +330,18 @@ TEST_F(ArchiveTest, ArchiveInTheRunFolderIsNotStored) {
 
 TEST_F(ArchiveTest, ExportRecreatesTheFolderByteForByte) {
     fs::path run = runFolder("run1", results(2));
+#ifdef _WIN32
+    // The files as a Windows run leaves them, with CR LF lines. (A file with LF lines alone comes
+    // back with CR LF on Windows: export writes through the text files' line ends.)
+    std::vector<fs::path> texts;
+    for (const auto& e : fs::recursive_directory_iterator(run))
+        if (e.is_regular_file()) texts.push_back(e.path());
+    for (const fs::path& f : texts) {
+        std::string crlf;
+        for (char c : read(f)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        write(f, crlf);
+    }
+#endif
     Database d(db.string());
     AddOptions o;
     o.others = true;
@@ -347,8 +361,14 @@ TEST_F(ArchiveTest, ExportRecreatesTheFolderByteForByte) {
 
     exportCsv(d, r, (dir / "csv").string());
     std::string reaches = read(dir / "csv" / "reaches.csv");
+#ifdef _WIN32
+    const std::string lineEnd = "\r";  // the Windows build's CSV lines end in CR LF
+#else
+    const std::string lineEnd;
+#endif
     EXPECT_EQ(reaches.substr(0, reaches.find('\n')),
-              "date,flowStationNo,dateKey,reachNaturalFlow,reachActualFlow,reachStoredFlow,reachGain,lastRightDate");
+              "date,flowStationNo,dateKey,reachNaturalFlow,reachActualFlow,reachStoredFlow,reachGain,lastRightDate" +
+                  lineEnd);
     EXPECT_NE(reaches.find("\n2011-06-02,13185000,2011153,253.0,"), std::string::npos) << reaches;
 }
 
@@ -368,6 +388,7 @@ TEST_F(ArchiveTest, ReaderLooksWhileARunIsAdded) {
     EXPECT_EQ(listRuns(d).size(), 2u);
 }
 
+#ifndef _WIN32  // (a child process killed at a chosen point: fork, POSIX only)
 // The add is killed half-way (the process ends at once, as on a power cut of the program):
 // the archive is intact and without the run, and the run can be added afterwards.
 TEST_F(ArchiveTest, AddKilledHalfWayLeavesTheArchiveIntact) {
@@ -401,6 +422,7 @@ TEST_F(ArchiveTest, AddKilledHalfWayLeavesTheArchiveIntact) {
     Database d(db.string());
     EXPECT_EQ(addRun(d, run2.string()), 2);
 }
+#endif
 
 // The command: exit status 0 / 1 / 2 and what it prints.
 TEST_F(ArchiveTest, CommandExitStatusAndShow) {
@@ -408,9 +430,13 @@ TEST_F(ArchiveTest, CommandExitStatusAndShow) {
     const std::string exe = ARCHIVE_EXE, a = db.string(), out = (dir / "out.txt").string();
     auto sh = [&](const std::string& args) {
         int rc = std::system((exe + " " + args + " >" + out + " 2>&1").c_str());
+#ifdef _WIN32
+        return rc;  // the program's exit status itself
+#else
         return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+#endif
     };
-    EXPECT_EQ(sh("add " + a + " " + run.string() + " --status 1 --note 'rerun, corrected HSD'"), 0);
+    EXPECT_EQ(sh("add " + a + " " + run.string() + " --status 1 --note \"rerun, corrected HSD\""), 0);
     EXPECT_EQ(sh("add " + a + " " + run.string()), 1);
     EXPECT_EQ(sh("show " + a + " 1"), 0);
     const std::string shown = read(out);

@@ -161,8 +161,8 @@ Season archiveSeason(archive::Database& db, int year) {
     if (runs.empty()) throw ViewError(db.path() + ": the archive holds no run of season " + std::to_string(year));
     // Each run's results file read as flowac-view reads one (its stored bytes, exactly), with
     // the names of the last run's control file and diversion list.
-    char tmpl[] = "/tmp/flowac-view-XXXXXX";
-    const char* tmp = ::mkdtemp(tmpl);
+    std::string tmpl = (std::filesystem::temp_directory_path() / "flowac-view-XXXXXX").string();
+    const char* tmp = ::mkdtemp(tmpl.data());
     if (!tmp) throw ViewError(std::string("a temporary folder cannot be made: ") + std::strerror(errno));
     struct Remove {
         std::string dir;
