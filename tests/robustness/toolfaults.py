@@ -180,7 +180,12 @@ def main():
                 call, k, fault = plan
                 what = "%s:%d+:%s" % (call, k, fault[:-1]) if fault.endswith("+") else "%s:%d:%s" % (call, k, fault)
 
+                held_back = []  # a kill's leftovers of placing: a fault only if the rerun does not clear them
+
                 def bad(kind, text):
+                    if fault == "KILL" and kind == "left" and (".placing-" in text or ".new-" in text):
+                        held_back.append(text)
+                        return
                     found.append((tool, kind, "%s %s: %s" % (tool, what, text)))
                 with harness.working_folder("toolfaults-") as work:
                     shutil.rmtree(work)

@@ -167,8 +167,9 @@ bool running(long pid) {
 // this process has just put in place).
 enum class Settle { Recover, RollBack, Finish };
 
-// Settles one staging folder as told; the staging folder is removed in every case.
-void settle(const std::string& folder, const std::string& staging, Settle how) {
+// Settles one staging folder as told and removes it; false when it could not be removed whole
+// (errno set; the next placing in the folder settles what is left).
+bool settle(const std::string& folder, const std::string& staging, Settle how) {
     std::vector<std::string> names;  // NAME of every new.NAME
     std::vector<std::string> entries;
     std::error_code ec;
@@ -205,13 +206,17 @@ void settle(const std::string& folder, const std::string& staging, Settle how) {
         }
         syncFolder(folder);
     }
+    bool removed = true;
+    int error = 0;
     for (const std::string& entry : entries) {
         change("unlink " + in(staging, entry));
-        platform::sys::unlink(in(staging, entry).c_str());
+        if (platform::sys::unlink(in(staging, entry).c_str()) != 0 && removed) removed = false, error = errno;
     }
     change("rmdir " + staging);
-    ::rmdir(staging.c_str());
+    if (::rmdir(staging.c_str()) != 0 && removed) removed = false, error = errno;
     syncFolder(folder);
+    errno = error;
+    return removed;
 }
 
 #endif
@@ -355,7 +360,12 @@ Placed placeFiles(const std::vector<PlacedFile>& files, Existing existing) {
         if (platform::sys::rename(swap.c_str(), name.c_str()) != 0) undo(errno, name, "cannot be put in place");
     }
     if (!syncFolder(folder)) undo(errno, folder, "cannot be flushed to the disk");
-    settle(folder, staging, Settle::Finish);  // every file in place: the staging folder goes
+    // Every file in place: the staging folder goes. One that cannot be removed is said (a tool
+    // must not end as if all went well and leave it; the next placing here settles it).
+    if (!settle(folder, staging, Settle::Finish))
+        throw FileError(FileError::Kind::Other, staging,
+                        staging + ": the files are in place, but this folder of their placing cannot be removed: " +
+                            reason(errno) + " (the next tool to write here removes it)");
     return placed;
 #endif
 }

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
+#include <vector>
 
 #include "PlaceFiles.h"
 #include "Season.h"
@@ -58,12 +60,39 @@ void syncParent(const std::string& name) {
 #endif
 }
 
+// Removes what a view killed while it wrote `folder` left beside it (FOLDER.new-PID of a process
+// that has ended), so that a view after a kill leaves what one run leaves.
+void removeLeftovers(const std::string& folder) {
+#ifndef _WIN32
+    namespace fs = std::filesystem;
+    const fs::path path(folder);
+    const fs::path parent = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    const std::string prefix = path.filename().string() + ".new-";
+    std::error_code ec;
+    std::vector<fs::path> stale;
+    for (const auto& e : fs::directory_iterator(parent, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const long pid = std::stol(digits);
+        if (pid == static_cast<long>(::getpid())) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) continue;  // still running
+        if (e.is_directory(ec) && !e.is_symlink(ec)) stale.push_back(e.path());
+    }
+    for (const fs::path& p : stale) fs::remove_all(p, ec);
+#else
+    (void)folder;
+#endif
+}
+
 }  // namespace
 
 void writeFolder(const std::string& folderName, std::vector<ViewFile> files) {
     std::string folder = folderName;
     while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
     if (platform::fileExists(folder)) throw ViewError(folder + ": exists already; name a new folder");
+    removeLeftovers(folder);
     const std::string beside = folder + ".new-" + std::to_string(::getpid());
     if (!platform::makeFolder(beside))
         throw ViewError(beside + ": cannot be created: " + why(errno) + "; nothing was written");
