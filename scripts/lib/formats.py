@@ -297,7 +297,8 @@ def _formats_print():
     exe = os.environ.get("FORMATS_PRINT")
     if exe:
         return exe
-    found = glob.glob(os.path.join(TOP, "build*", "tools", "formats-print", "formats-print"))
+    found = [f for pattern in (("build*",), ("build", "*")) for f in
+             glob.glob(os.path.join(TOP, *pattern, "tools", "formats-print", "formats-print"))]
     if not found:
         raise RuntimeError("formats.py: no formats-print found: build it (cmake --build build --target "
                            "formats-print) or name it in FORMATS_PRINT")
