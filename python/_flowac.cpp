@@ -229,7 +229,7 @@ private:
 // The run: inputs as bytes by file name (read in place), the answers, the date (year, month,
 // day) or None. The outputs stay in the returned "output" until asked for.
 py::dict run(bool legacy, const std::map<std::string, py::bytes>& inputs, const std::string& answers,
-             std::optional<std::tuple<int, int, int>> date, bool keepTakes) {
+             std::optional<std::tuple<int, int, int>> date, bool keepTakes, bool reports) {
     std::map<std::string, std::string_view> texts;
     for (const auto& [name, b] : inputs)
         texts[name] = std::string_view(PYBIND11_BYTES_AS_STRING(b.ptr()), static_cast<std::size_t>(PYBIND11_BYTES_SIZE(b.ptr())));
@@ -239,7 +239,8 @@ py::dict run(bool legacy, const std::map<std::string, py::bytes>& inputs, const 
     {
         py::gil_scoped_release unlocked;
         output = std::make_unique<RunOutput>(flowacct::runOnTexts(legacy ? network::legacyProfile : network::currentProfile,
-                                                                  texts, answers, runDate, keepTakes, rooms().take()));
+                                                                  texts, answers, runDate, keepTakes, rooms().take(),
+                                                                  reports));
     }
     const flowacct::RunOnTexts& r = output->run();
     py::dict out;
@@ -434,8 +435,9 @@ PYBIND11_MODULE(_flowac, m) {
         .def("results", &RunOutput::results, "The results file's records as arrays, by type letter.")
         .def("takes", &RunOutput::takes, "The takes (a row per right and day told) as arrays, by name.");
     m.def("run", &run, py::arg("legacy"), py::arg("inputs"), py::arg("answers"), py::arg("date"),
-          py::arg("keep_takes"),
-          "The program's whole run on the inputs (bytes by file name) in memory; the interpreter lock "
+          py::arg("keep_takes"), py::arg("reports") = true,
+          "The program's whole run on the inputs (bytes by file name) in memory (without reports: no "
+          "report pages, trace lines, results file or listing laid out, no files); the interpreter lock "
           "is released while it runs. Its outputs are in the result's \"output\" (a RunOutput).");
     m.def("run_storal", &runStoral, py::arg("inputs"), py::arg("answers"), py::arg("date"),
           "Storal's whole run on its inputs (bytes by file name) in memory, the interpreter lock released.");

@@ -103,10 +103,14 @@ bool receivesDay(const State& s, int e) {
 // the day's results (a measured day).
 class PagesAndResults final : public DayObserver {
 public:
-    PagesAndResults(ReportStreams& streams, output::ResultsFile& results, std::vector<Overdrawn>* overdrawn)
-        : streams_(streams), results_(results), overdrawn_(overdrawn) {}
+    // Without `pages` (a run in memory without reports), the day's pages and the storage note
+    // are not laid out and the day's records go to `values` only, not into the results file.
+    PagesAndResults(ReportStreams& streams, output::ResultsFile& results, std::vector<Overdrawn>* overdrawn,
+                    bool pages = true, std::vector<output::ResultValues>* values = nullptr)
+        : streams_(streams), results_(results), overdrawn_(overdrawn), pages_(pages), values_(values) {}
 
     void dayAccounted(State& s) override {
+        if (!pages_) return;
         for (int k = 1; k <= network::cap::reportStreams; ++k) {
             const int e = s.reportStreams(k);
             if (!receivesDay(s, e)) continue;
@@ -117,10 +121,13 @@ public:
         s.reportStream = s.reportStreams(1);
     }
     void dayEnded(State& s, bool ruleApplied) override {
-        if (ruleApplied) output::writeStorageNote(s, streams_);
+        if (ruleApplied && pages_) output::writeStorageNote(s, streams_);
         s.reportStream = s.reportStreams(1);
         if (s.day <= s.measuredDays) {  // projected days write no results
-            results_.appendDay(s);
+            if (pages_)
+                results_.appendDay(s);
+            else if (values_)
+                output::appendDayValues(s, *values_);
             if (overdrawn_) noteOverdrawn(s, *overdrawn_);
         }
     }
@@ -129,6 +136,8 @@ private:
     ReportStreams& streams_;
     output::ResultsFile& results_;
     std::vector<Overdrawn>* overdrawn_;  // for the run summary
+    bool pages_;
+    std::vector<output::ResultValues>* values_;
     output::DayPages laidOut_;  // the day's pages, laid out once for the streams that get the same
 };
 
@@ -137,7 +146,7 @@ private:
 // The trace lines as the program writes them, and every take kept with its day.
 class LinesAndTakes final : public engine::AllocationReport {
 public:
-    LinesAndTakes(output::AllocationLines& lines, const State& s, DayTakes& takes)
+    LinesAndTakes(engine::AllocationReport& lines, const State& s, DayTakes& takes)
         : lines_(lines), s_(s), takes_(takes) {}
     void rightAllocated(const engine::RightTake& take) override { lines_.rightAllocated(take); }
     void passRepeated(std::span<const engine::RightTake> takes) override { lines_.passRepeated(takes); }
@@ -146,22 +155,32 @@ public:
     void rightTook(const engine::Take& take) override { takes_.take(s_.day, s_.dateKey(s_.day), take); }
 
 private:
-    output::AllocationLines& lines_;
+    engine::AllocationReport& lines_;
     const State& s_;
     DayTakes& takes_;
 };
 
+// No trace lines (a run without reports).
+struct NoLines final : engine::AllocationReport {
+    void rightAllocated(const engine::RightTake&) override {}
+    void passRepeated(std::span<const engine::RightTake>) override {}
+    void groupGaveUp(int, int) override {}
+    void traceSwitched(bool) override {}
+};
+
 void dayLoop(State& s, ReportStreams& streams, output::ResultsFile& results, DayTakes* takes,
-             std::vector<Overdrawn>* overdrawn) {
+             std::vector<Overdrawn>* overdrawn, bool reports, std::vector<output::ResultValues>* values) {
     output::AllocationLines allocationLines(streams, s);
-    PagesAndResults days(streams, results, overdrawn);
+    NoLines noLines;
+    engine::AllocationReport& lines = reports ? static_cast<engine::AllocationReport&>(allocationLines) : noLines;
+    PagesAndResults days(streams, results, overdrawn, reports, values);
     PeriodEnd end;
     if (takes) {
         takes->reset(s.lastDay, s.control.rightCount);
-        LinesAndTakes both(allocationLines, s, *takes);
+        LinesAndTakes both(lines, s, *takes);
         end = accountPeriod(s, both, days, {.everyTake = true});
     } else {
-        end = accountPeriod(s, allocationLines, days);
+        end = accountPeriod(s, lines, days);
     }
     if (end.outOfOrder) outOfOrderStop(s, streams, *end.outOfOrder);
 }
@@ -194,10 +213,12 @@ platform::Stop runStages(State& s, InputFiles& in, platform::OutputFile& nal, Re
         problems->results->reserve(static_cast<std::size_t>(std::max(s.measuredDays, 0)) *
                                    static_cast<std::size_t>(s.control.diversionCount + s.control.reservoirCount +
                                                             s.control.reachCount + 3));
+    const bool reports = !problems || problems->reports;
     output::ResultsFile results(nal, problems ? problems->results : nullptr);
-    dayLoop(s, streams, results, problems ? problems->takes : nullptr, &record.overdrawn);
+    dayLoop(s, streams, results, problems ? problems->takes : nullptr, &record.overdrawn, reports,
+            problems ? problems->results : nullptr);
 
-    if (s.control.resultsListingLimit >= 1) results.writeListing(s, streams);
+    if (reports && s.control.resultsListingLimit >= 1) results.writeListing(s, streams);
     streams.flushAll();
     nal.flush();
     return platform::Stop{0, true};
@@ -341,7 +362,8 @@ RunOnTexts runOnTexts(const network::Profile& profile, const std::map<std::strin
 }
 
 RunOnTexts runOnTexts(const network::Profile& profile, const std::map<std::string, std::string_view>& inputs,
-                      std::string answers, std::optional<platform::Date> runDate, bool keepTakes, RunOnTexts&& room) {
+                      std::string answers, std::optional<platform::Date> runDate, bool keepTakes, RunOnTexts&& room,
+                      bool reports) {
     RunOnTexts r;
     // The room's memory: each output's text under its name (those the run does not make are
     // dropped at the end), the results and the takes emptied.
@@ -357,6 +379,7 @@ RunOnTexts runOnTexts(const network::Profile& profile, const std::map<std::strin
     RunProblems problems;
     if (keepTakes) problems.takes = &r.takes;
     problems.results = &r.results;
+    problems.reports = reports;
     Kept kept;
     kept.memory = &r.files;
     kept.problems = &problems;
@@ -368,6 +391,7 @@ RunOnTexts runOnTexts(const network::Profile& profile, const std::map<std::strin
         else
             ++it;
     if (!keepTakes) r.takes.reset(0, 0);
+    if (!reports) r.files.clear();  // only the start-up's pages were made: none is the program's
     r.console = console.shown();
     r.standardError = standardError.text();
     r.warnings = std::move(problems.warnings);

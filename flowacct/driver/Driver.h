@@ -57,6 +57,7 @@ struct RunProblems {
     std::optional<records::Problem> stop;    // the problem the run stopped on (platform::Stop's)
     DayTakes* takes = nullptr;               // where given, every right's take of every day
     std::vector<output::ResultValues>* results = nullptr;  // where given, the results file's records
+    bool reports = true;  // false: no day pages, trace lines, storage notes, results file or listing
 };
 
 // A whole run of the program in memory: what runOnTexts returns.
@@ -84,9 +85,12 @@ RunOnTexts runOnTexts(const network::Profile& profile, const std::map<std::strin
 // The same on inputs read in place (the texts must stay as they are during the run), in the
 // memory of `room` (a RunOnTexts of a run before, whose contents are dropped): its outputs'
 // texts, results and takes are made in the memory they hold, so that a run after a like run
-// grows nothing.
+// grows nothing. Without `reports`, the run lays out none of its report pages, trace lines,
+// results file or listing: its files are empty; its status, problems, stop, summary, results
+// and takes are those of the run with them.
 RunOnTexts runOnTexts(const network::Profile& profile, const std::map<std::string, std::string_view>& inputs,
-                      std::string answers, std::optional<platform::Date> runDate, bool keepTakes, RunOnTexts&& room);
+                      std::string answers, std::optional<platform::Date> runDate, bool keepTakes, RunOnTexts&& room,
+                      bool reports = true);
 
 // The start-up and the day loop on files already read, with the report streams in memory and
 // neither day pages nor results (what a checker runs); the streams keep the start-up's text

@@ -114,15 +114,26 @@ class InputError(Exception):
     .status (the program's exit status), .files() (the outputs the stopped program leaves,
     its report ending in the message) and .summary (the run summary's lines)."""
 
-    def __init__(self, problems, files=None, status=1, summary=()):
+    def __init__(self, problems, files=None, status=1, summary=(), reports=True):
         self.problems, self.status, self.summary = list(problems), status, list(summary)
         self._files = dict(files or {})
+        self._reports = reports
         first = self.problems[0] if self.problems else None
         super().__init__(first.message.strip() if first else "the run stopped")
 
     def files(self):
         """The output files the stopped program leaves: {name: bytes}."""
+        if not self._reports:
+            raise NoFilesError()
         return dict(self._files)
+
+
+class NoFilesError(RuntimeError):
+    """files() of a run made with files=False: it laid out no output file."""
+
+    def __init__(self):
+        super().__init__("the run was made with files=False and laid out no output file; "
+                         "run the season with files=True (the default) for the program's files")
 
 
 def read_inputs(folder, names):
@@ -353,19 +364,23 @@ class Season:
             with open(os.path.join(folder, name), "xb") as f:
                 f.write(text)
 
-    def run(self, answers=("Y", "Y", "Y"), run_date=None, takes=True):
+    def run(self, answers=("Y", "Y", "Y"), run_date=None, takes=True, files=True):
         """The program's start-up and day loop in memory on the tables as they stand; no file is
         read or written. `answers`: the console lines as they would be piped (lines beyond those
         asked are ignored); `run_date`: a datetime.date for the report headings (None: as the
         program takes it, SOURCE_DATE_EPOCH where set, else today); `takes`: keep the takes of
-        every right and day (result.takes).
+        every right and day (result.takes); `files=False`: lay out none of the program's output
+        files (report pages, report streams, trace lines, results file, listing), for a run that
+        needs only the results and takes (their values, the status, problems and stops are those
+        of the run with files; result.files() then raises NoFilesError, and the summary's "wrote"
+        line names what the start-up created).
         Returns a Result; raises InputError where the program would stop."""
         date = None
         if run_date is not None:
             date = (run_date.year, run_date.month, run_date.day)
         typed = "".join(str(a) + "\n" for a in (answers or ()))
-        r = _flowac.run(self.legacy, self.texts(), typed, date, bool(takes))
-        return Result._of(r, self)
+        r = _flowac.run(self.legacy, self.texts(), typed, date, bool(takes), bool(files))
+        return Result._of(r, self, bool(files))
 
 
 def _date(keys):
@@ -415,7 +430,7 @@ class Result:
     .files() (the outputs the program leaves, byte for byte)."""
 
     @classmethod
-    def _of(cls, r, season):
+    def _of(cls, r, season, files=True):
         problems = [Problem._of(p) for p in r["warnings"]]
         if r["status"] != 0:
             stop = []
@@ -426,11 +441,13 @@ class Result:
                 stop.append(Problem("other", "", message=message))
             if r["status"] != 1:
                 raise RuntimeError("the run ended with status %d: %s" % (r["status"], r["stderr"].strip()))
-            raise InputError(stop + problems, r["output"].files(), r["status"], r["summary"])
+            raise InputError(stop + problems, r["output"].files() if files else None, r["status"], r["summary"],
+                             reports=files)
         self = cls()
         # the outputs stay in the module until asked for: a run in a sweep may need none of them
         self._output = r["output"]
         self._files = None
+        self._reports = files
         self.summary = list(r["summary"])
         self.problems = problems
         self.console = r["console"]
@@ -487,6 +504,8 @@ class Result:
 
     def files(self):
         """The output files the program leaves (FLOWAC.RPT, FLOWAC.NAL, FLOWAC.Rnn): {name: bytes}."""
+        if not self._reports:
+            raise NoFilesError()
         if self._files is None:
             self._files = self._output.files()
         return dict(self._files)

@@ -364,7 +364,7 @@ def run_scenario(base, index, scenario):
         if base.folders:
             out["texts"] = season.texts()
         kept = [n for n in range(1, base.rights + 1) if n not in set(scenario.get("remove_rights", ()))]
-        result = season.run(answers=base.answers, run_date=RUN_DATE, takes=True)
+        result = season.run(answers=base.answers, run_date=RUN_DATE, takes=True, files=False)
         out["values"] = measure(base, season, result, kept)
         out["status"] = "ok"
     except InputError as e:

@@ -11,6 +11,7 @@ import subprocess
 import sys
 
 import numpy
+import pandas
 import pytest
 
 import flowac
@@ -116,6 +117,52 @@ def test_capacity_case_is_the_programs_run_and_writes_back(capacity, tmp_path):
     assert r.diversions["date"].dtype.kind == "M"
     assert set(r.takes["limit"].cat.categories) >= {"none", "water"}
     assert_results_are_the_files_unrounded(r)
+
+
+def problems(r):
+    return [vars(p) for p in r.problems]
+
+
+def unwritten(summary):
+    """The run summary but its line of the files written."""
+    return [l for l in summary if not re.search(r": (wrote |no file written)", l)]
+
+
+def without_files_is_the_full_run(season, answers):
+    """A run with files=False gives what the full run gives: the status, the stop and problems,
+    the console, the results and takes value for value; its files() raise."""
+    def outcome(files):
+        try:
+            return season.run(answers=answers, files=files), None
+        except flowac.InputError as e:
+            return None, e
+    full, full_stop = outcome(True)
+    bare, bare_stop = outcome(False)
+    assert (full is None) == (bare is None)
+    if full is None:
+        assert (bare_stop.status, problems(bare_stop), str(bare_stop)) == (full_stop.status, problems(full_stop), str(full_stop))
+        with pytest.raises(flowac.NoFilesError, match="files=False"):
+            bare_stop.files()
+        return
+    for table in ("diversions", "reservoirs", "reaches", "system", "takes"):
+        pandas.testing.assert_frame_equal(getattr(bare, table), getattr(full, table), check_exact=True, obj=table)
+    assert (problems(bare), bare.console) == (problems(full), full.console)
+    assert unwritten(bare.summary) == unwritten(full.summary)
+    with pytest.raises(flowac.NoFilesError, match="files=False"):
+        bare.files()
+    return full
+
+
+@pytest.mark.parametrize("case", CASES, ids=os.path.basename)
+def test_a_run_without_files_gives_the_full_runs_results_and_takes(case):
+    legacy = os.path.basename(case).startswith("flowac-")
+    without_files_is_the_full_run(flowac.Season.read(case, legacy=legacy), answers_of(case))
+
+
+def test_the_capacity_case_without_files_gives_the_full_runs_results_and_takes(capacity):
+    legacy, folder = capacity
+    full = without_files_is_the_full_run(flowac.Season.read(folder, legacy=legacy), answers_of(folder))
+    assert len(full.takes) > 0 and len(full.diversions) > 0
 
 
 def results_file_values(text, kind):

@@ -11,6 +11,8 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <tuple>
 
 #include "flowacct/output/DailyReport.h"
 #include "platform/Console.h"
@@ -358,6 +360,40 @@ TEST(RunOnTexts, ProblemsTakesAndTheRunDate) {
     ASSERT_TRUE(stopped.stop);
     EXPECT_EQ(stopped.stop->file, "FLOWAC.HSF");
     EXPECT_EQ(stopped.stop->line, 1);
+}
+
+// Without reports a run lays out no file; its status, stop, problems, results and takes are the
+// full run's, value for value.
+TEST(RunOnTexts, WithoutReportsTheFullRunsResultsAndTakes) {
+    WorkingSet w, bad;
+    bad.other["FLOWAC.HSF"].replace(19, 4, " 1x0");
+    for (const WorkingSet* set : {&w, &bad}) {
+        const std::map<std::string, std::string> texts = set->files();
+        const std::map<std::string, std::string_view> views(texts.begin(), texts.end());
+        const platform::Date date{2030, 2, 3};
+        const RunOnTexts full = runOnTexts(network::currentProfile, views, "N\n", date, true, RunOnTexts{});
+        const RunOnTexts bare = runOnTexts(network::currentProfile, views, "N\n", date, true, RunOnTexts{}, false);
+        EXPECT_TRUE(bare.files.empty());
+        EXPECT_FALSE(full.files.empty());
+        EXPECT_EQ(bare.status, full.status);
+        EXPECT_EQ(bare.console, full.console);
+        ASSERT_EQ(bare.stop.has_value(), full.stop.has_value());
+        if (full.stop) {
+            EXPECT_EQ(bare.stop->message, full.stop->message);
+        }
+        ASSERT_EQ(bare.warnings.size(), full.warnings.size());
+        ASSERT_EQ(bare.results.size(), full.results.size());
+        for (std::size_t k = 0; k < full.results.size(); ++k) {
+            const output::ResultValues &a = bare.results[k], &b = full.results[k];
+            EXPECT_EQ(std::tie(a.type, a.id, a.dateKey, a.count), std::tie(b.type, b.id, b.dateKey, b.count)) << k;
+            for (int v = 0; v < 5; ++v) EXPECT_EQ(a.value[v], b.value[v]) << k;
+        }
+        EXPECT_EQ(bare.takes.taken, full.takes.taken);
+        EXPECT_EQ(bare.takes.asked, full.takes.asked);
+        EXPECT_EQ(bare.takes.limit, full.takes.limit);
+        EXPECT_EQ(bare.takes.told, full.takes.told);
+    }
+    EXPECT_GT(runOnTexts(network::currentProfile, w.files(), "N\n").results.size(), 0u);
 }
 
 }  // namespace
