@@ -120,7 +120,8 @@ with tempfile.TemporaryDirectory() as tmp:
         with open(os.path.join(d, n), "wb") as f:
             f.write(b)
     taken = []
-    for s in range(0, 6):  # the names of the next seconds, each holding a file of its own
+    window = 30  # (a slow build may start its move some seconds after the names were taken)
+    for s in range(0, window):  # the names of the next seconds, each holding a file of its own
         name = os.path.join(t, "run1.stopped-" + time.strftime("%Y-%m-%dT%H%M%S", time.localtime(time.time() + s)))
         os.makedirs(name, exist_ok=True)
         with open(os.path.join(name, "FLOWAC.RPT"), "wb") as f:
@@ -131,7 +132,10 @@ with tempfile.TemporaryDirectory() as tmp:
     for name in taken:
         expect("leftovers: a folder there is not written into", files(name) == {"FLOWAC.RPT": b"kept\n"}, name)
     fresh = [n for n in aside(t, "run1") if os.path.join(t, n) not in taken]
-    expect("leftovers: one new folder", len(fresh) == 1 and fresh[0].endswith("-2"), str(fresh))
+    # A name of the window taken: the next free one, NAME-2; a run that came after the window
+    # finds its own second's name free.
+    late = time.strftime("%Y-%m-%dT%H%M%S", time.localtime(time.time() - 1)) > os.path.basename(taken[-1])[-17:]
+    expect("leftovers: one new folder", len(fresh) == 1 and (fresh[0].endswith("-2") or late), str(fresh))
     if fresh:
         expect("leftovers: moved byte for byte", files(os.path.join(t, fresh[0])) == leftovers)
     # The same folder run by the program alone.
