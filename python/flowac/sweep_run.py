@@ -305,11 +305,15 @@ def measure(base, season, result, kept):
     n = len(season.rights)
     cell = at * (n + 1) + right
     # per right and day: asked at its first take, taken in all, the limit of its last take
-    order = np.argsort(cell, kind="stable")
-    ordered = cell[order]
-    first = np.flatnonzero(np.r_[True, ordered[1:] != ordered[:-1]]) if len(ordered) else np.zeros(0, np.int64)
-    cells = ordered[first]
-    last = np.r_[first[1:], len(order)] - 1
+    if len(cell) and np.all(cell[1:] > cell[:-1]):  # a row per right and day, in order: as the run gives them
+        order = first = last = np.arange(len(cell))
+        cells = cell
+    else:
+        order = np.argsort(cell, kind="stable")
+        ordered = cell[order]
+        first = np.flatnonzero(np.r_[True, ordered[1:] != ordered[:-1]]) if len(ordered) else np.zeros(0, np.int64)
+        cells = ordered[first]
+        last = np.r_[first[1:], len(order)] - 1
     grid_asked = np.zeros(len(days) * (n + 1))
     grid_taken = np.zeros(len(days) * (n + 1))
     grid_own = np.zeros(len(days) * (n + 1), dtype=bool)
