@@ -249,6 +249,17 @@ def _same(a, b):
     return a == b
 
 
+def _differing(now, was):
+    """The rows where a column's values differ from those read (as _same tells them apart): a
+    comparison of whole arrays where both are numbers, value by value otherwise."""
+    if now.dtype.kind in "iuf" and was.dtype.kind in "iuf":
+        differ = now != was
+        if now.dtype.kind == "f" and was.dtype.kind == "f":
+            differ &= ~(np.isnan(now) & np.isnan(was))
+        return np.flatnonzero(differ)
+    return np.flatnonzero(np.array([not _same(a, b) for a, b in zip(now, was)], dtype=bool))
+
+
 class Season:
     """The eleven inputs of a flow-accounting folder: the texts as read and the tables made of
     them. Season.read(folder) makes one; edit its tables in place, then run() or write()."""
@@ -314,7 +325,7 @@ class Season:
                 raise ValueError("%s: rows added, removed or moved (%d read, %d now): the rows of %s stay as "
                                  "read, change values only (season.rights takes rows added or removed)"
                                  % (attr, len(before), len(table), file))
-            _, ended = _split(self._texts[file].decode("latin-1"))
+            ended = self._texts[file].endswith(b"\n")  # as _split tells it, without splitting again
             out[file] = ("\n".join(lines) + ("\n" if ended or not self._lines[file] else "")).encode("latin-1")
         if control != self._control_read.values:
             _, ended = _split(self._texts["FLOWAC.IND"].decode("latin-1"))
@@ -327,7 +338,7 @@ class Season:
         lines = list(self._lines[file])
         for column in table.columns:
             now, was = table[column].to_numpy(), before[column].to_numpy()
-            for row in np.nonzero([not _same(a, b) for a, b in zip(now, was)])[0]:
+            for row in _differing(now, was):
                 _name, first, last, _l, kind, w, d = fields[column]
                 text = _field_text(_item(now[row]), kind, w, d, "%s row %d column %s" % (attr, row, column))
                 lines[row] = _control._put(lines[row], first, last, text)

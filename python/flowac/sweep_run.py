@@ -9,7 +9,7 @@ import time
 
 import numpy as np
 
-from . import Season, InputError
+from . import Season, InputError, _date
 from .sweep_manifest import MISSING, fit
 
 ACRE_FEET_PER_CFS_DAY = 1.9835
@@ -240,20 +240,57 @@ def _iso(key):
     return (datetime.date(y, 1, 1) + datetime.timedelta(doy - 1)).isoformat()
 
 
+_RESULT_COLUMNS = {}
+
+
+def _result_columns(kind):
+    """{field name: (its column in the run's row of values, whether a whole number)} of the
+    results file's record `kind` (D, R, F or M): its numeric fields after the station and the
+    date key."""
+    if kind not in _RESULT_COLUMNS:
+        from . import _definitions
+        columns, numbers = {}, 0
+        for name, _first, _last, _line, field, _w, _d in _definitions()[("FLOWAC.NAL", kind)]["fields"]:
+            if field == "A":
+                continue
+            if numbers >= 2:
+                columns[name] = (numbers - 2, field == "I")
+            numbers += 1
+        _RESULT_COLUMNS[kind] = columns
+    return _RESULT_COLUMNS[kind]
+
+
+class _Records:
+    """One kind of the results file's records straight from the run's arrays: the date keys and
+    each value as the results' tables give it (a whole-number field as an integer)."""
+
+    def __init__(self, kind, records):
+        self._columns = _result_columns(kind)
+        self.ids, self.keys, self._values = records[kind]
+
+    def __len__(self):
+        return len(self.keys)
+
+    def __getitem__(self, name):
+        at, whole = self._columns[name]
+        v = self._values[:, at]
+        return v.astype(np.int64) if whole else v
+
+
 def measure(base, season, result, kept):
     """The sweep's values of one run. `kept`: the base's right line of each of the season's
-    rights (a removed right has none). Returns {name: array} over the base's stations."""
-    t = result.takes
-    day = t["day"].to_numpy()
-    key = t["dateKey"].to_numpy()
-    right = t["right"].to_numpy()
-    asked = t["asked"].to_numpy(dtype=np.float64)
-    taken = t["taken"].to_numpy(dtype=np.float64)
-    limit = t["limit"]
-    categories = list(limit.cat.categories)
-    own = np.isin(limit.cat.codes.to_numpy(), [categories.index(x) for x in OWN_LIMITS if x in categories])
-    results = result.diversions
-    measured_keys = np.unique(result.system["dateKey"].to_numpy())
+    rights (a removed right has none). Returns {name: array} over the base's stations, worked out
+    from the run's arrays (its takes and results' records) without the result's tables."""
+    t = result._output.takes()
+    records = result._output.results()
+    day = t["day"]
+    key = t["dateKey"]
+    right = t["right"]
+    asked = t["asked"].astype(np.float64)
+    taken = t["taken"].astype(np.float64)
+    categories = list(result._limits)
+    own = np.isin(t["limit"], [categories.index(x) for x in OWN_LIMITS if x in categories])
+    measured_keys = np.unique(records["M"][1])
     last_day = int(day.max()) if len(day) else 0
     # the measured days: the first days of the period (the projected days follow them)
     keep = key <= measured_keys[-1] if len(measured_keys) else np.zeros(len(key), bool)
@@ -268,11 +305,15 @@ def measure(base, season, result, kept):
     n = len(season.rights)
     cell = at * (n + 1) + right
     # per right and day: asked at its first take, taken in all, the limit of its last take
-    order = np.argsort(cell, kind="stable")
-    ordered = cell[order]
-    first = np.flatnonzero(np.r_[True, ordered[1:] != ordered[:-1]]) if len(ordered) else np.zeros(0, np.int64)
-    cells = ordered[first]
-    last = np.r_[first[1:], len(order)] - 1
+    if len(cell) and np.all(cell[1:] > cell[:-1]):  # a row per right and day, in order: as the run gives them
+        order = first = last = np.arange(len(cell))
+        cells = cell
+    else:
+        order = np.argsort(cell, kind="stable")
+        ordered = cell[order]
+        first = np.flatnonzero(np.r_[True, ordered[1:] != ordered[:-1]]) if len(ordered) else np.zeros(0, np.int64)
+        cells = ordered[first]
+        last = np.r_[first[1:], len(order)] - 1
     grid_asked = np.zeros(len(days) * (n + 1))
     grid_taken = np.zeros(len(days) * (n + 1))
     grid_own = np.zeros(len(days) * (n + 1), dtype=bool)
@@ -287,8 +328,8 @@ def measure(base, season, result, kept):
     in_season = _in_season(season, base.lags, days, day_keys, last_day) if len(days) else np.zeros((n, 0), bool)
     served = (tk >= a - WITHIN_THE_RESULTS) | ow
     short = in_season & ~served
-    epoch = (np.array([np.datetime64(_iso(k)) for k in day_keys], dtype="datetime64[D]")
-             - np.datetime64("1970-01-01", "D")).astype(np.int64) if len(days) else np.zeros(0, np.int64)
+    epoch = (_date(day_keys) - np.datetime64("1970-01-01", "D")).astype(np.int64) if len(days) \
+        else np.zeros(0, np.int64)
     R = base.rights
     out = {
         "right_days_in_season": np.full(R, -1, np.int32),
@@ -318,26 +359,26 @@ def measure(base, season, result, kept):
         out["right_first_short_day"][at_base[any_short]] = epoch[first_short[any_short]]
         out["right_last_short_day"][at_base[any_short]] = epoch[last_short[any_short]]
     # diversions, reaches, reservoirs: from the results' records (the last measured day's totals)
-    d = results
+    d = _Records("D", records)
     lastkey = measured_keys[-1] if len(measured_keys) else None
-    lastd = d[d["dateKey"] == lastkey]
-    out["diversion_season_diverted"] = lastd["divDivertedToDate"].to_numpy(dtype=np.float64)
-    out["diversion_storage_used"] = lastd["divStorageUsedToDate"].to_numpy(dtype=np.float64)
-    f = result.reaches
+    lastd = d.keys == lastkey
+    out["diversion_season_diverted"] = d["divDivertedToDate"][lastd].astype(np.float64)
+    out["diversion_storage_used"] = d["divStorageUsedToDate"][lastd].astype(np.float64)
+    f = _Records("F", records)
     reaches = int(season.control["reachCount"])
-    nat = f["reachNaturalFlow"].to_numpy(dtype=np.float64).reshape(-1, reaches) if len(f) else np.zeros((0, reaches))
+    nat = f["reachNaturalFlow"].astype(np.float64).reshape(-1, reaches) if len(f) else np.zeros((0, reaches))
     out["reach_natural_flow_min"] = nat.min(axis=0) if len(nat) else np.full(reaches, np.nan)
     out["reach_natural_flow_mean"] = nat.mean(axis=0) if len(nat) else np.full(reaches, np.nan)
     junior = _junior_date(season)
-    cut = f["lastRightDate"].to_numpy().reshape(-1, reaches) != junior if len(f) else np.zeros((0, reaches), bool)
+    cut = f["lastRightDate"].reshape(-1, reaches) != junior if len(f) else np.zeros((0, reaches), bool)
     out["reach_days_priority_cut"] = cut.sum(axis=0).astype(np.int32)
-    rv = result.reservoirs
-    out["reservoir_content_last_day"] = rv[rv["dateKey"] == lastkey]["reservoirContent"].to_numpy(dtype=np.float64)
+    rv = _Records("R", records)
+    out["reservoir_content_last_day"] = rv["reservoirContent"][rv.keys == lastkey].astype(np.float64)
     for name in base.daily:
         table, _dim = DAILY[name]
-        tab = getattr(result, table)
-        stations = len(tab[tab["dateKey"] == lastkey]) if lastkey is not None else 0
-        v = tab[name].to_numpy(dtype=np.float64)
+        tab = _Records({"diversions": "D", "reservoirs": "R", "reaches": "F"}[table], records)
+        stations = int(np.count_nonzero(tab.keys == lastkey)) if lastkey is not None else 0
+        v = tab[name].astype(np.float64)
         out["daily_" + name] = v.reshape(-1, stations) if stations else v.reshape(0, 0)
     return out
 
@@ -363,7 +404,8 @@ def run_scenario(base, index, scenario):
         season = apply(base.season, scenario, base.fields)
         if base.folders:
             out["texts"] = season.texts()
-        kept = [n for n in range(1, base.rights + 1) if n not in set(scenario.get("remove_rights", ()))]
+        removed = set(scenario.get("remove_rights", ()))
+        kept = [n for n in range(1, base.rights + 1) if n not in removed]
         result = season.run(answers=base.answers, run_date=RUN_DATE, takes=True, files=False)
         out["values"] = measure(base, season, result, kept)
         out["status"] = "ok"
