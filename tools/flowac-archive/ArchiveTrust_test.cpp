@@ -12,12 +12,14 @@
 #include <fstream>
 #include <random>
 #include <set>
-#include <signal.h>
 #include <sstream>
+#ifndef _WIN32
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "Archive.h"
 #include "Dates.h"
@@ -34,8 +36,14 @@ using namespace archive::testing;
 class TrustTest : public ::testing::Test {
 protected:
     void SetUp() override {
+#ifdef _WIN32
+        std::string tmpl = (fs::temp_directory_path() / "archive-trust-XXXXXX").string();
+        dir = _mktemp(tmpl.data());
+        fs::create_directories(dir);
+#else
         char tmpl[] = "/tmp/archive-trust-XXXXXX";
         dir = mkdtemp(tmpl);
+#endif
         db = dir / "season.db";
     }
     void TearDown() override {
@@ -48,13 +56,18 @@ protected:
     int sh(const std::string& args, std::string* out = nullptr) {
         const std::string file = (dir / "sh.out").string();
         const int rc = std::system((std::string(ARCHIVE_EXE) + " " + args + " >" + file + " 2>&1").c_str());
+#ifdef _WIN32
+        const int status = rc;  // the program's exit status itself
+#else
+        const int status = WIFEXITED(rc) ? WEXITSTATUS(rc) : 128 + (WIFSIGNALED(rc) ? WTERMSIG(rc) : 0);
+#endif
         if (out) *out = read(file);
-        return WIFEXITED(rc) ? WEXITSTATUS(rc) : 128 + (WIFSIGNALED(rc) ? WTERMSIG(rc) : 0);
+        return status;
     }
     // SQL on an archive with none of the archive's own settings: what someone else may have done.
     static void raw(const fs::path& file, const std::string& sql) {
         sqlite3* h = nullptr;
-        ASSERT_EQ(sqlite3_open(file.c_str(), &h), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open(file.string().c_str(), &h), SQLITE_OK);
         char* err = nullptr;
         const int rc = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err);
         const std::string why = err ? err : "";
@@ -112,7 +125,7 @@ protected:
     fs::path dir, db;
 };
 
-std::vector<std::string> fileNames(const RunInfo& r) {
+[[maybe_unused]] std::vector<std::string> fileNames(const RunInfo& r) {
     std::vector<std::string> names;
     for (const RunInfo::File& f : r.files) names.push_back(f.name);
     return names;
@@ -156,6 +169,7 @@ TEST_F(TrustTest, FirstAddsAtOnceLeaveOneArchiveWithTheirRuns) {
     }
 }
 
+#ifndef _WIN32  // (links and FIFOs as POSIX makes them)
 // A run's own files are kept under their names in the folder with the content the run read (a
 // link followed, two links to one file both kept); the folder's other files only when asked,
 // and then only regular files inside it (a link, a link to a folder, a FIFO left out and said).
@@ -227,6 +241,7 @@ TEST_F(TrustTest, RunFilesByTheirNamesLinksFollowedOthersOnRequest) {
     ASSERT_EQ(warned.size(), 1u);
     EXPECT_NE(warned[0].find("FLOWAC.HSR: warning: not a regular file, not kept"), std::string::npos) << warned[0];
 }
+#endif
 
 // An archive whose tables are not the archive's is refused before anything is read from it,
 // naming what differs, to be read and to be written; the file is left as it was.
@@ -383,6 +398,7 @@ TEST_F(TrustTest, ArchiveMadeBeforeDigestsReadAndChecked) {
     EXPECT_NE(report.problems[0].find("run 1 (2011/1): its rows of table reach"), std::string::npos) << report.problems[0];
 }
 
+#ifndef _WIN32  // (file modes and another user)
 // A user who may read the archive but not write it, nor its folder: list, show, export and check
 // work and change nothing, on an archive as an add leaves it and on one with the -wal and -shm
 // files that a reader leaves. Run as another user (nobody) when this runs as root, who may
@@ -437,7 +453,9 @@ TEST_F(TrustTest, ReadOnlyForAUserWhoCannotWrite) {
         fs::remove_all(out / "files");
     }
 }
+#endif
 
+#ifndef _WIN32  // (a child process with a file size limit: POSIX only)
 // An export that fails on the way (here: files may be at most 100 bytes, as on a disk that
 // fills up) leaves nothing at its name, nor beside it; the next export works without cleaning
 // up. A folder of the name given, even an empty one, is never written into.
@@ -481,6 +499,7 @@ TEST_F(TrustTest, ExportsWholeOrAbsent) {
     EXPECT_NE(said.find("exists already"), std::string::npos) << said;
     EXPECT_TRUE(fs::is_empty(dir / "empty"));
 }
+#endif
 
 // Notes, messages, answers and file names with terminal controls: list and show print them made
 // visible, never as controls.
@@ -533,6 +552,7 @@ TEST_F(TrustTest, CsvExportAgreesWithTheStoredResultsFile) {
             std::string line;
             std::getline(lines, line);  // the header
             while (std::getline(lines, line)) {
+                if (!line.empty() && line.back() == '\r') line.pop_back();  // a Windows CSV's CR LF
                 std::vector<std::string> fields;
                 for (std::size_t from = 0;; ) {
                     const std::size_t comma = line.find(',', from);
