@@ -13,6 +13,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <thread>
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
@@ -125,7 +126,7 @@ protected:
     fs::path dir, db;
 };
 
-[[maybe_unused]] std::vector<std::string> fileNames(const RunInfo& r) {
+std::vector<std::string> fileNames(const RunInfo& r) {
     std::vector<std::string> names;
     for (const RunInfo::File& f : r.files) names.push_back(f.name);
     return names;
@@ -148,11 +149,22 @@ TEST_F(TrustTest, FirstAddsAtOnceLeaveOneArchiveWithTheirRuns) {
         SCOPED_TRACE("round " + std::to_string(round));
         const fs::path a = dir / ("new" + std::to_string(round) + ".db");
         const std::string exe = ARCHIVE_EXE, out = (dir / "out").string();
+#ifdef _WIN32
+        // (no shell to start both: a thread each, the program's exit status what std::system returns)
+        int rcA = -1, rcB = -1;
+        {
+            std::thread one([&] { rcA = std::system((exe + " add " + a.string() + " " + p.a.string() + " >" + out + "A 2>&1").c_str()); });
+            std::thread two([&] { rcB = std::system((exe + " add " + a.string() + " " + p.b.string() + " >" + out + "B 2>&1").c_str()); });
+            one.join();
+            two.join();
+        }
+#else
         const std::string line = "(" + exe + " add " + a.string() + " " + p.a.string() + " >" + out + "A 2>&1; echo $? >" +
                                  out + "A.rc) & (" + exe + " add " + a.string() + " " + p.b.string() + " >" + out +
                                  "B 2>&1; echo $? >" + out + "B.rc) & wait";
         ASSERT_EQ(std::system(("bash -c '" + line + "'").c_str()), 0);
         const int rcA = std::stoi(read(out + "A.rc")), rcB = std::stoi(read(out + "B.rc"));
+#endif
         if (p.rcA < 0) {
             EXPECT_EQ(std::min(rcA, rcB), 0);  // one added it, the other found it there
             EXPECT_EQ(std::max(rcA, rcB), 1);
@@ -238,6 +250,53 @@ TEST_F(TrustTest, RunFilesByTheirNamesLinksFollowedOthersOnRequest) {
     r = findRun(d, std::to_string(addRun(d, fifo.string(), stop)));
     const std::vector<std::string> kept = fileNames(r);
     EXPECT_EQ(std::count(kept.begin(), kept.end(), "FLOWAC.HSR"), 0);
+    ASSERT_EQ(warned.size(), 1u);
+    EXPECT_NE(warned[0].find("FLOWAC.HSR: warning: not a regular file, not kept"), std::string::npos) << warned[0];
+}
+#endif
+
+#ifdef _WIN32
+// The Windows form: a folder by a run file's name is refused (a run that stopped on it is kept
+// without it, and that is said); the folder's other files only when asked, regular files only;
+// a link (a reparse point), where the system lets this user make one, left out and said.
+TEST_F(TrustTest, RunFilesRegularOnlyOthersWithoutLinks) {
+    const fs::path run = runFolder(dir / "run1", results(2));
+    write(run / "notes.txt", "called the gauge office\n");
+    write(dir / "outside.txt", "not of the run\n");
+    std::error_code ec;
+    fs::create_symlink(dir / "outside.txt", run / "link.txt", ec);
+    const bool links = !ec;
+    Database d(db.string());
+    std::vector<std::string> warned;
+    AddOptions o;
+    o.others = true;
+    o.warn = [&](const std::string& w) { warned.push_back(w); };
+    const RunInfo r = findRun(d, std::to_string(addRun(d, run.string(), o)));
+    const std::vector<std::string> names = fileNames(r);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "notes.txt"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "link.txt"), 0);
+    if (links) {
+        std::string said;
+        for (const std::string& w : warned) said += w + "\n";
+        EXPECT_NE(said.find("link.txt: warning: a link"), std::string::npos) << said;
+    }
+
+    const fs::path folder = runFolder(dir / "folder", results(2));
+    fs::create_directories(folder / "FLOWAC.HSR");
+    try {
+        addRun(d, folder.string());
+        FAIL() << "a folder was taken as a run's file";
+    } catch (const ArchiveError& e) {
+        EXPECT_NE(std::string(e.what()).find("FLOWAC.HSR: error: not a regular file"), std::string::npos) << e.what();
+    }
+    AddOptions stop;
+    stop.stopped = true;
+    stop.message = "FLOWAC.HSR: not a regular file";
+    warned.clear();
+    stop.warn = o.warn;
+    const RunInfo kept = findRun(d, std::to_string(addRun(d, folder.string(), stop)));
+    const std::vector<std::string> keptNames = fileNames(kept);
+    EXPECT_EQ(std::count(keptNames.begin(), keptNames.end(), "FLOWAC.HSR"), 0);
     ASSERT_EQ(warned.size(), 1u);
     EXPECT_NE(warned[0].find("FLOWAC.HSR: warning: not a regular file, not kept"), std::string::npos) << warned[0];
 }
@@ -502,7 +561,9 @@ TEST_F(TrustTest, ExportsWholeOrAbsent) {
 #endif
 
 // Notes, messages, answers and file names with terminal controls: list and show print them made
-// visible, never as controls.
+// visible, never as controls. (POSIX only: Windows names hold no controls, and its command lines
+// carry text that is valid UTF-8 alone, through a shell without single quotes.)
+#ifndef _WIN32
 TEST_F(TrustTest, HostileTextShownEscaped) {
     const fs::path run = runFolder(dir / "run1", results(2));
     write(run / "answers", "Y\n\x1b]0;owned\x07\nY\n");
@@ -526,6 +587,7 @@ TEST_F(TrustTest, HostileTextShownEscaped) {
     EXPECT_NE(shown.find("answers      Y | \\x1b]0;owned\\x07 | Y | "), std::string::npos) << shown;
     EXPECT_EQ(visible("Müller, 1.5 \\ cfs\t"), "Müller, 1.5 \\\\ cfs\\x09");
 }
+#endif
 
 // Standing cross-check: for every end-to-end case with a results file, each row of the CSV
 // export holds the values of its record in the stored FLOWAC.NAL, field by field (asterisks:
