@@ -39,6 +39,7 @@
 #include "network/Profile.h"
 #include "network/State.h"
 #include "platform/Files.h"
+#include "platform/LineEnds.h"
 #include "records/Read.h"
 #include "records/Write.h"
 
@@ -607,10 +608,9 @@ std::vector<FolderFile> readFolder(const std::string& dir, const Database& db, c
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (roleOf(name) == "other") continue;
-        struct stat st;
-        const bool there = ::stat(it->path().c_str(), &st) == 0;
-        if (!there && errno == ENOENT) continue;  // a link to nothing: not there for the run
-        if (options.stopped && there && !S_ISREG(st.st_mode)) {
+        const Found found = whatIs(it->path().string());
+        if (found == Found::nothing) continue;  // a link to nothing: not there for the run
+        if (options.stopped && found == Found::other) {
             // What a stopped run may have stopped on (a folder or FIFO by an input's name): said, not kept.
             if (options.warn) options.warn(visible(it->path().string()) + ": warning: not a regular file, not kept");
             continue;
@@ -634,7 +634,7 @@ std::vector<FolderFile> readFolder(const std::string& dir, const Database& db, c
             if (fs::is_directory(st) || (it.depth() == 0 && roleOf(name) != "other")) continue;
             std::error_code canonical;
             if (own.count((fs::weakly_canonical(p.parent_path(), canonical) / p.filename()).string())) continue;
-            if (fs::is_symlink(st)) {
+            if (fs::is_symlink(st) || isLink(p.string())) {
                 warn(visible(p.string()) + ": warning: a link, not kept (only regular files inside the folder are)");
             } else if (!fs::is_regular_file(st)) {
                 warn(visible(p.string()) + ": warning: not a regular file, not kept");
@@ -1390,6 +1390,7 @@ void exportCsv(Database& db, const RunInfo& run, const std::string& dir) {
             }
             csv += "\n";
         }
+        platform::systemLineEnds(csv, 0);  // a text file of this system (the files of --files are kept as stored)
         out.emplace_back(std::string(t.csv), std::move(csv));
     }
     for (const auto& [name, csv] : out) folder.write(name, csv);

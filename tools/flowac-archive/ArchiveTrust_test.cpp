@@ -12,12 +12,15 @@
 #include <fstream>
 #include <random>
 #include <set>
-#include <signal.h>
 #include <sstream>
+#include <thread>
+#ifndef _WIN32
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "Archive.h"
 #include "Dates.h"
@@ -34,8 +37,14 @@ using namespace archive::testing;
 class TrustTest : public ::testing::Test {
 protected:
     void SetUp() override {
+#ifdef _WIN32
+        std::string tmpl = (fs::temp_directory_path() / "archive-trust-XXXXXX").string();
+        dir = _mktemp(tmpl.data());
+        fs::create_directories(dir);
+#else
         char tmpl[] = "/tmp/archive-trust-XXXXXX";
         dir = mkdtemp(tmpl);
+#endif
         db = dir / "season.db";
     }
     void TearDown() override {
@@ -48,13 +57,18 @@ protected:
     int sh(const std::string& args, std::string* out = nullptr) {
         const std::string file = (dir / "sh.out").string();
         const int rc = std::system((std::string(ARCHIVE_EXE) + " " + args + " >" + file + " 2>&1").c_str());
+#ifdef _WIN32
+        const int status = rc;  // the program's exit status itself
+#else
+        const int status = WIFEXITED(rc) ? WEXITSTATUS(rc) : 128 + (WIFSIGNALED(rc) ? WTERMSIG(rc) : 0);
+#endif
         if (out) *out = read(file);
-        return WIFEXITED(rc) ? WEXITSTATUS(rc) : 128 + (WIFSIGNALED(rc) ? WTERMSIG(rc) : 0);
+        return status;
     }
     // SQL on an archive with none of the archive's own settings: what someone else may have done.
     static void raw(const fs::path& file, const std::string& sql) {
         sqlite3* h = nullptr;
-        ASSERT_EQ(sqlite3_open(file.c_str(), &h), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open(file.string().c_str(), &h), SQLITE_OK);
         char* err = nullptr;
         const int rc = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err);
         const std::string why = err ? err : "";
@@ -135,11 +149,22 @@ TEST_F(TrustTest, FirstAddsAtOnceLeaveOneArchiveWithTheirRuns) {
         SCOPED_TRACE("round " + std::to_string(round));
         const fs::path a = dir / ("new" + std::to_string(round) + ".db");
         const std::string exe = ARCHIVE_EXE, out = (dir / "out").string();
+#ifdef _WIN32
+        // (no shell to start both: a thread each, the program's exit status what std::system returns)
+        int rcA = -1, rcB = -1;
+        {
+            std::thread one([&] { rcA = std::system((exe + " add " + a.string() + " " + p.a.string() + " >" + out + "A 2>&1").c_str()); });
+            std::thread two([&] { rcB = std::system((exe + " add " + a.string() + " " + p.b.string() + " >" + out + "B 2>&1").c_str()); });
+            one.join();
+            two.join();
+        }
+#else
         const std::string line = "(" + exe + " add " + a.string() + " " + p.a.string() + " >" + out + "A 2>&1; echo $? >" +
                                  out + "A.rc) & (" + exe + " add " + a.string() + " " + p.b.string() + " >" + out +
                                  "B 2>&1; echo $? >" + out + "B.rc) & wait";
         ASSERT_EQ(std::system(("bash -c '" + line + "'").c_str()), 0);
         const int rcA = std::stoi(read(out + "A.rc")), rcB = std::stoi(read(out + "B.rc"));
+#endif
         if (p.rcA < 0) {
             EXPECT_EQ(std::min(rcA, rcB), 0);  // one added it, the other found it there
             EXPECT_EQ(std::max(rcA, rcB), 1);
@@ -156,6 +181,7 @@ TEST_F(TrustTest, FirstAddsAtOnceLeaveOneArchiveWithTheirRuns) {
     }
 }
 
+#ifndef _WIN32  // (links and FIFOs as POSIX makes them)
 // A run's own files are kept under their names in the folder with the content the run read (a
 // link followed, two links to one file both kept); the folder's other files only when asked,
 // and then only regular files inside it (a link, a link to a folder, a FIFO left out and said).
@@ -227,6 +253,54 @@ TEST_F(TrustTest, RunFilesByTheirNamesLinksFollowedOthersOnRequest) {
     ASSERT_EQ(warned.size(), 1u);
     EXPECT_NE(warned[0].find("FLOWAC.HSR: warning: not a regular file, not kept"), std::string::npos) << warned[0];
 }
+#endif
+
+#ifdef _WIN32
+// The Windows form: a folder by a run file's name is refused (a run that stopped on it is kept
+// without it, and that is said); the folder's other files only when asked, regular files only;
+// a link (a reparse point), where the system lets this user make one, left out and said.
+TEST_F(TrustTest, RunFilesRegularOnlyOthersWithoutLinks) {
+    const fs::path run = runFolder(dir / "run1", results(2));
+    write(run / "notes.txt", "called the gauge office\n");
+    write(dir / "outside.txt", "not of the run\n");
+    std::error_code ec;
+    fs::create_symlink(dir / "outside.txt", run / "link.txt", ec);
+    const bool links = !ec;
+    Database d(db.string());
+    std::vector<std::string> warned;
+    AddOptions o;
+    o.others = true;
+    o.warn = [&](const std::string& w) { warned.push_back(w); };
+    const RunInfo r = findRun(d, std::to_string(addRun(d, run.string(), o)));
+    const std::vector<std::string> names = fileNames(r);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "notes.txt"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "link.txt"), 0);
+    if (links) {
+        std::string said;
+        for (const std::string& w : warned) said += w + "\n";
+        EXPECT_NE(said.find("link.txt: warning: a link"), std::string::npos) << said;
+    }
+
+    const fs::path folder = runFolder(dir / "folder", results(2));
+    fs::create_directories(folder / "FLOWAC.HSR");
+    try {
+        addRun(d, folder.string());
+        FAIL() << "a folder was taken as a run's file";
+    } catch (const ArchiveError& e) {
+        EXPECT_NE(std::string(e.what()).find("FLOWAC.HSR: error: not a regular file"), std::string::npos) << e.what();
+    }
+    AddOptions stop;
+    stop.stopped = true;
+    stop.message = "FLOWAC.HSR: not a regular file";
+    warned.clear();
+    stop.warn = o.warn;
+    const RunInfo kept = findRun(d, std::to_string(addRun(d, folder.string(), stop)));
+    const std::vector<std::string> keptNames = fileNames(kept);
+    EXPECT_EQ(std::count(keptNames.begin(), keptNames.end(), "FLOWAC.HSR"), 0);
+    ASSERT_EQ(warned.size(), 1u);
+    EXPECT_NE(warned[0].find("FLOWAC.HSR: warning: not a regular file, not kept"), std::string::npos) << warned[0];
+}
+#endif
 
 // An archive whose tables are not the archive's is refused before anything is read from it,
 // naming what differs, to be read and to be written; the file is left as it was.
@@ -383,6 +457,7 @@ TEST_F(TrustTest, ArchiveMadeBeforeDigestsReadAndChecked) {
     EXPECT_NE(report.problems[0].find("run 1 (2011/1): its rows of table reach"), std::string::npos) << report.problems[0];
 }
 
+#ifndef _WIN32  // (file modes and another user)
 // A user who may read the archive but not write it, nor its folder: list, show, export and check
 // work and change nothing, on an archive as an add leaves it and on one with the -wal and -shm
 // files that a reader leaves. Run as another user (nobody) when this runs as root, who may
@@ -437,7 +512,9 @@ TEST_F(TrustTest, ReadOnlyForAUserWhoCannotWrite) {
         fs::remove_all(out / "files");
     }
 }
+#endif
 
+#ifndef _WIN32  // (a child process with a file size limit: POSIX only)
 // An export that fails on the way (here: files may be at most 100 bytes, as on a disk that
 // fills up) leaves nothing at its name, nor beside it; the next export works without cleaning
 // up. A folder of the name given, even an empty one, is never written into.
@@ -481,9 +558,12 @@ TEST_F(TrustTest, ExportsWholeOrAbsent) {
     EXPECT_NE(said.find("exists already"), std::string::npos) << said;
     EXPECT_TRUE(fs::is_empty(dir / "empty"));
 }
+#endif
 
 // Notes, messages, answers and file names with terminal controls: list and show print them made
-// visible, never as controls.
+// visible, never as controls. (POSIX only: Windows names hold no controls, and its command lines
+// carry text that is valid UTF-8 alone, through a shell without single quotes.)
+#ifndef _WIN32
 TEST_F(TrustTest, HostileTextShownEscaped) {
     const fs::path run = runFolder(dir / "run1", results(2));
     write(run / "answers", "Y\n\x1b]0;owned\x07\nY\n");
@@ -507,6 +587,7 @@ TEST_F(TrustTest, HostileTextShownEscaped) {
     EXPECT_NE(shown.find("answers      Y | \\x1b]0;owned\\x07 | Y | "), std::string::npos) << shown;
     EXPECT_EQ(visible("Müller, 1.5 \\ cfs\t"), "Müller, 1.5 \\\\ cfs\\x09");
 }
+#endif
 
 // Standing cross-check: for every end-to-end case with a results file, each row of the CSV
 // export holds the values of its record in the stored FLOWAC.NAL, field by field (asterisks:
@@ -533,6 +614,7 @@ TEST_F(TrustTest, CsvExportAgreesWithTheStoredResultsFile) {
             std::string line;
             std::getline(lines, line);  // the header
             while (std::getline(lines, line)) {
+                if (!line.empty() && line.back() == '\r') line.pop_back();  // a Windows CSV's CR LF
                 std::vector<std::string> fields;
                 for (std::size_t from = 0;; ) {
                     const std::size_t comma = line.find(',', from);

@@ -331,15 +331,15 @@ TEST_F(ArchiveTest, ArchiveInTheRunFolderIsNotStored) {
 TEST_F(ArchiveTest, ExportRecreatesTheFolderByteForByte) {
     fs::path run = runFolder("run1", results(2));
 #ifdef _WIN32
-    // The files as a Windows run leaves them, with CR LF lines. (A file with LF lines alone comes
-    // back with CR LF on Windows: export writes through the text files' line ends.)
+    // Every other file as a Windows run leaves it, with CR LF lines; the rest keep LF lines
+    // alone, and come back so: the stored bytes are written as they are.
     std::vector<fs::path> texts;
     for (const auto& e : fs::recursive_directory_iterator(run))
         if (e.is_regular_file()) texts.push_back(e.path());
-    for (const fs::path& f : texts) {
+    for (std::size_t k = 0; k < texts.size(); k += 2) {
         std::string crlf;
-        for (char c : read(f)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        write(f, crlf);
+        for (char c : read(texts[k])) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        write(texts[k], crlf);
     }
 #endif
     Database d(db.string());

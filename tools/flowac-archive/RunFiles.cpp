@@ -81,6 +81,17 @@ bool nameTaken(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
 }
 
+Found whatIs(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? Found::nothing : Found::unknown;
+    return S_ISREG(st.st_mode) ? Found::file : Found::other;
+}
+
+bool isLink(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 NewFolder::NewFolder(std::string dir) : dir_(withoutTrailingSlashes(std::move(dir))) {
     if (nameTaken(dir_)) throw ArchiveError(dir_ + ": error: exists already; name a new folder");
     std::string pattern = dir_ + ".new-XXXXXX";

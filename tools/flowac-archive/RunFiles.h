@@ -22,6 +22,12 @@ std::string readRegularFile(const std::string& path, bool followLink);
 
 // Whether `path` names anything, a link itself counted.
 bool nameTaken(const std::string& path);
+// What a name leads to, a link followed: nothing (a link to nothing too), a regular file,
+// something else (a folder, FIFO or device), or what cannot be told (readRegularFile says why).
+enum class Found { nothing, file, other, unknown };
+Found whatIs(const std::string& path);
+// Whether `path` is a link itself (on Windows any reparse point: a link or a junction).
+bool isLink(const std::string& path);
 
 // A folder that appears whole or not at all: written under a new name beside `dir`, each file
 // flushed to the disk, and renamed to `dir` by commit() only if that name is still free. Until

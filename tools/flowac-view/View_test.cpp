@@ -8,10 +8,12 @@
 #include <map>
 #include <set>
 #include <sstream>
-#include <sys/wait.h>
 #include <stdexcept>
 #include <string>
+#ifndef _WIN32
+#include <sys/wait.h>
 #include <unistd.h>
+#endif
 #include <vector>
 
 #include "Rerun.h"
@@ -647,7 +649,11 @@ int viewCommand(const std::string& dir, const std::string& args, std::string* sa
     const std::string err = tempDir() + "/stderr";
     const int rc = std::system(("cd '" + dir + "' && " VIEW_EXE " " + args + " >/dev/null 2>'" + err + "'").c_str());
     if (said) *said = read(err);
+#ifdef _WIN32
+    return rc;  // the program's exit status itself
+#else
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+#endif
 }
 
 std::vector<std::string> namesIn(const std::string& dir) {
