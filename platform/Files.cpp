@@ -66,8 +66,13 @@ InputFile InputFile::open(const std::string& name) {
         sys::close(fd);
         throw FileError(FileError::Kind::Other, name, name + ": " + why);
     };
+#ifdef _WIN32
+    struct _stati64 st;  // (the plain stat's size is of 32 bits there: a 3 GB file would read as less than 0)
+    if (::_fstati64(fd, &st) != 0) refuse(std::string("cannot be read: ") + sys::errorText(errno));
+#else
     struct stat st;
     if (::fstat(fd, &st) != 0) refuse(std::string("cannot be read: ") + sys::errorText(errno));
+#endif
     if (!S_ISREG(st.st_mode)) refuse(kindOf(st.st_mode));
     if (st.st_size > maxBytes)
         refuse("is " + std::to_string(st.st_size) + " bytes long, more than the " + std::to_string(maxBytes) +

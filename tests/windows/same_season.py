@@ -27,7 +27,7 @@ def in_season(data, root, sep):
     for line in data.split(b"\n"):
         if root in line:
             head, _, tail = line.partition(root)
-            line = head + b"SEASON" + tail.replace(sep, b"/")
+            line = head + b"SEASON" + tail.replace(root, b"SEASON").replace(sep, b"/")  # (every path of the line)
         out.append(line)
     return b"\n".join(out)
 

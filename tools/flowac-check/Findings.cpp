@@ -57,8 +57,15 @@ Input readInput(const std::string& path, const std::string& name) {
     const int fd = platform::sys::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     std::string text;
     bool ok = fd >= 0;
+#ifdef _WIN32
+    struct _stati64 st;  // (the plain stat's size is of 32 bits there: a 3 GB file would read as less than 0)
+    if (ok) ok = ::_fstati64(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+                 st.st_size <= platform::InputFile::maxBytes;
+#else
     struct stat st;
-    if (ok) ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= platform::InputFile::maxBytes;
+    if (ok) ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+                 st.st_size <= platform::InputFile::maxBytes;
+#endif
     if (ok) {
         text.resize(static_cast<std::size_t>(st.st_size) + 1);
         std::size_t got = 0;

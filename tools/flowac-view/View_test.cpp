@@ -411,6 +411,9 @@ TEST(View, ReRunThatStopsSaysWhy) {
         const std::string dir = changedCase(c.file, c.from, c.to);
         std::string message = c.message;
         if (const auto at = message.find('@'); at != std::string::npos) message.replace(at, 1, dir);
+#ifdef _WIN32  // (a file of the folder is named with the system's separator)
+        for (std::size_t at; (at = message.find("/FLOWAC.")) != std::string::npos;) message[at] = '\\';
+#endif
         view::Season season;
         try {
             view::rerun(season, dir, view::answersOf(dir));
@@ -647,7 +650,11 @@ namespace {
 // The command line's exit status, run in folder `dir`, its standard error kept in `said`.
 int viewCommand(const std::string& dir, const std::string& args, std::string* said = nullptr) {
     const std::string err = tempDir() + "/stderr";
+#ifdef _WIN32  // (cmd: no single quotes, and cd /d to change the drive too)
+    const int rc = std::system(("cd /d \"" + dir + "\" && " VIEW_EXE " " + args + " >NUL 2>\"" + err + "\"").c_str());
+#else
     const int rc = std::system(("cd '" + dir + "' && " VIEW_EXE " " + args + " >/dev/null 2>'" + err + "'").c_str());
+#endif
     if (said) *said = read(err);
 #ifdef _WIN32
     return rc;  // the program's exit status itself
