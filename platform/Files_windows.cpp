@@ -50,10 +50,8 @@ std::string utf8(std::wstring_view w) {
     return s;
 }
 
-namespace {
-
 // The errno nearest to a Windows error; EBUSY stands for a file another program holds.
-int errnoOf(DWORD e) {
+int errnoOf(unsigned long e) {
     switch (e) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -81,6 +79,8 @@ int errnoOf(DWORD e) {
         return EIO;
     }
 }
+
+namespace {
 
 // A descriptor of the C runtime for `h`; -1 with errno set when `h` is none (the open failed).
 int descriptor(HANDLE h, int flags) {

@@ -41,6 +41,9 @@ bool makeFolder(const std::string& name);
 // errno of a failed call, in words: the Linux build's for what both systems have, and the
 // Windows cases of their own ("In use by another program").
 const char* errorText(int error);
+// The errno nearest to a Windows error (GetLastError's); EBUSY stands for a file another
+// program holds.
+int errnoOf(unsigned long windowsError);
 
 }  // namespace platform::windows
 

@@ -39,7 +39,8 @@ using platform::FileError;
 
 constexpr const char* stagingPrefix = ".placing-";
 
-void change(const std::string& what) {
+// A step of the placing told to the tests (the Windows placing tells none).
+[[maybe_unused]] void change(const std::string& what) {
     if (testing::beforeChange) testing::beforeChange(what);
 }
 
